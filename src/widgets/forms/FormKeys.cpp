@@ -1,47 +1,108 @@
 #include "widgets/forms/FormKeys.h"
 
 #include "widgets/forms/SheetForm.h"
+#include "widgets/forms/SheetSteppers.h"
 
 namespace tp {
 
+namespace {
+
+void showValue(SheetForm& form, const QString& control, KeyHolder holder, const QString& value)
+{
+    switch (holder) {
+    case KeyHolder::Text:
+        form.setText(control, value);
+        break;
+    case KeyHolder::PopUp:
+        form.selectItemWithTitle(control, value);
+        break;
+    case KeyHolder::Check:
+        form.setChecked(control, value == QLatin1String("Yes"));
+        break;
+    }
+}
+
+QString valueOf(const SheetForm& form, const QString& control, KeyHolder holder)
+{
+    switch (holder) {
+    case KeyHolder::Text:
+        return form.text(control);
+    case KeyHolder::PopUp:
+        return form.titleOfSelectedItem(control);
+    case KeyHolder::Check:
+        // The check boxes have two states: each flag is "Yes" or "No".
+        return form.isChecked(control) ? QStringLiteral("Yes") : QStringLiteral("No");
+    }
+    return {};
+}
+
+KeyHolder holderOf(FieldKind kind)
+{
+    switch (kind) {
+    case FieldKind::PopUp:
+        return KeyHolder::PopUp;
+    case FieldKind::Check:
+        return KeyHolder::Check;
+    default:
+        return KeyHolder::Text;
+    }
+}
+
+void showRow(SheetForm& form, SheetSteppers* steppers, const FormRow& row, const QString& value)
+{
+    showValue(form, row.name, holderOf(row.kind), value);
+    // The stepper takes the field's number at single precision, as the sheets' steppers always have.
+    if (steppers && !row.stepper.isEmpty() && holderOf(row.kind) == KeyHolder::Text)
+        steppers->setValue(row.stepper, value.toFloat());
+}
+
+}  // namespace
+
 void showKeys(SheetForm& form, const Dictionary& properties, KeyControls controls)
 {
-    for (const KeyControl& entry : controls) {
-        const QString value = properties.stringValue(QLatin1String(entry.key));
-        const QString control = QLatin1String(entry.control);
-        switch (entry.holder) {
-        case KeyHolder::Text:
-            form.setText(control, value);
-            break;
-        case KeyHolder::PopUp:
-            form.selectItemWithTitle(control, value);
-            break;
-        case KeyHolder::Check:
-            form.setChecked(control, value == QLatin1String("Yes"));
-            break;
-        }
-    }
+    for (const KeyControl& entry : controls)
+        showValue(form, QLatin1String(entry.control), entry.holder, properties.stringValue(QLatin1String(entry.key)));
 }
 
 void storeKeys(const SheetForm& form, Dictionary properties, KeyControls controls)
 {
-    for (const KeyControl& entry : controls) {
-        const QString control = QLatin1String(entry.control);
-        QString value;
-        switch (entry.holder) {
-        case KeyHolder::Text:
-            value = form.text(control);
-            break;
-        case KeyHolder::PopUp:
-            value = form.titleOfSelectedItem(control);
-            break;
-        case KeyHolder::Check:
-            // The check boxes have two states: each flag is "Yes" or "No".
-            value = form.isChecked(control) ? QStringLiteral("Yes") : QStringLiteral("No");
-            break;
-        }
-        properties.setValue(QLatin1String(entry.key), value);
-    }
+    for (const KeyControl& entry : controls)
+        properties.setValue(QLatin1String(entry.key), valueOf(form, QLatin1String(entry.control), entry.holder));
+}
+
+void addRowDefaults(Dictionary properties, FormRowList rows)
+{
+    for (const FormRow& row : rows)
+        if (row.key && row.initial && !properties.contains(QLatin1String(row.key)))
+            properties.setValue(QLatin1String(row.key), QString::fromUtf8(row.initial));
+}
+
+void showRowDefaults(SheetForm& form, SheetSteppers* steppers, FormRowList rows)
+{
+    for (const FormRow& row : rows)
+        if (row.initial)
+            showRow(form, steppers, row, QString::fromUtf8(row.initial));
+}
+
+void showRows(SheetForm& form, SheetSteppers* steppers, const Dictionary& properties, FormRowList rows)
+{
+    for (const FormRow& row : rows)
+        if (row.key)
+            showRow(form, steppers, row, properties.stringValue(QLatin1String(row.key)));
+}
+
+void storeRows(const SheetForm& form, Dictionary properties, FormRowList rows)
+{
+    for (const FormRow& row : rows)
+        if (row.key)
+            properties.setValue(QLatin1String(row.key), valueOf(form, row.name, holderOf(row.kind)));
+}
+
+void defineRowSteppers(SheetSteppers& steppers, FormRowList rows)
+{
+    for (const FormRow& row : rows)
+        if (row.steps && !row.stepper.isEmpty())
+            steppers.define(row.stepper, *row.steps);
 }
 
 void fillPopUps(SheetForm& form, std::span<const PopUpItems> popUps)

@@ -4,6 +4,7 @@
 // form's pop-ups start with.
 
 #include "model/values/PropertyList.h"
+#include "widgets/forms/FormRows.h"
 
 #include <QStringList>
 
@@ -26,6 +27,22 @@ using KeyControls = std::span<const KeyControl>;
 void showKeys(SheetForm& form, const Dictionary& properties, KeyControls controls);
 // Each key takes its control's value.
 void storeKeys(const SheetForm& form, Dictionary properties, KeyControls controls);
+
+// ---- A form's rows with their keys ----
+// A row's control holds its key as the kind of its control says: a field its text, a pop-up the
+// selected title, a check box "Yes" or "No"; a row with a stepper shows the field's number on it too.
+using FormRowList = std::span<const FormRow>;
+
+// Each key the properties lack takes its row's default.
+void addRowDefaults(Dictionary properties, FormRowList rows);
+// Each row's control (and stepper) shows its key's default.
+void showRowDefaults(SheetForm& form, SheetSteppers* steppers, FormRowList rows);
+// Each row's control (and stepper) shows its key's value.
+void showRows(SheetForm& form, SheetSteppers* steppers, const Dictionary& properties, FormRowList rows);
+// Each key takes its row's control's value.
+void storeRows(const SheetForm& form, Dictionary properties, FormRowList rows);
+// Each row's stepper gets its range.
+void defineRowSteppers(SheetSteppers& steppers, FormRowList rows);
 
 struct PopUpItems {
     const char* control;

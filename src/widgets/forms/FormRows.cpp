@@ -321,6 +321,11 @@ int FormRows::place(QGridLayout* grid, int line, int column, const FormRow& row)
 
 int FormRows::add(QGridLayout* grid, int first, int column, std::initializer_list<FormRow> rows)
 {
+    return add(grid, first, column, std::span<const FormRow>(rows.begin(), rows.size()));
+}
+
+int FormRows::add(QGridLayout* grid, int first, int column, std::span<const FormRow> rows)
+{
     int at = first;
     for (const FormRow& row : rows)
         place(grid, at++, column, row);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <span>
 
 class QAbstractItemModel;
 class QFormLayout;
@@ -51,6 +52,10 @@ struct NumberRange {
 struct FormRow {
     const char* label = nullptr;
     QString name = {};  // the form's control
+    // The key of a dictionary the control holds and the key's default: a form's rows show, default
+    // and store the dictionary from these (widgets/forms/FormKeys.h).
+    const char* key = nullptr;
+    const char* initial = nullptr;
     FieldKind kind = FieldKind::Text;
     int width = 0;                   // a field's or slider's least width, a pop-up's least characters; 0: its own
     int maximumWidth = 0;            // a field's most width, the row then kept at the left; 0: none
@@ -101,6 +106,7 @@ public:
     // check box), the control in the next column (or the next `span` columns), a control beside it
     // in the one after. Answers the row after the last.
     int add(QGridLayout* grid, int first, int column, std::initializer_list<FormRow> rows);
+    int add(QGridLayout* grid, int first, int column, std::span<const FormRow> rows);
     // Lays the rows out side by side on the grid's row `line` from column `first`, each taking the
     // columns of its label, control and control beside. Answers the column after the last.
     int across(QGridLayout* grid, int line, int first, std::initializer_list<FormRow> rows);

@@ -20,15 +20,13 @@ const QString undefinedKindInput = QStringLiteral("undefined");
 const QString placeholder = QLatin1String(ExperimentVariables::placeholder);
 
 constexpr KeyDefault afcDefaults[] = {
-    {"AFCn", "2"},
     {"AFCType", "Temporal"},
     {"AFCSpatialConf", "Vertical Split"},
-    {"AFCEccentricity", "5."},
     {"NameLevel", ExperimentVariables::placeholder},
-    {"PedestalValue", "0."},
-    {"PedestalRange", "0."},
     {"PedestalType", "Uniform"},
 };
+constexpr ProcedureFields afcFieldGroups[] = {ProcedureFields::Alternatives, ProcedureFields::Eccentricity,
+                                              ProcedureFields::Pedestal};
 constexpr KeyDefault discDefaults[] = {
     {"DiscN", "2"},
     {"MultipleResponseCollection", "NO"},
@@ -39,15 +37,10 @@ constexpr KeyDefault discDefaults[] = {
 };
 constexpr KeyDefault adjustDefaults[] = {
     {"NameLevel", ExperimentVariables::placeholder},
-    {"AdjustMeanInit", "1."},
-    {"AdjustRangeInit", "0."},
-    {"AdjustStepSize", "0.1"},
     {"AdjustStepSizeType", "Absolute"},
     {"AdjustAdaptive", "No"},
-    {"AdjustNbReversals", "6"},
-    {"AdjustAnalyzedReversals", "6"},
-    {"AdjustMaxTrials", "0"},
 };
+constexpr ProcedureFields adjustFieldGroups[] = {ProcedureFields::Adjust, ProcedureFields::Adaptive};
 
 // The four report flags of "Disc", written only while multiple responses are collected.
 struct FlagControl {
@@ -60,6 +53,12 @@ constexpr FlagControl discReportFlags[] = {
     {"ReportSwappingStatistics", reportSwappingStatistics},
     {"PressReleaseDetection", pressReleaseDetection},
 };
+
+// The key of the count of alternatives, which sizes the list of interval inputs.
+QString alternativesKey()
+{
+    return QLatin1String(ProcedureSheet::fields(ProcedureFields::Alternatives).front().key);
+}
 
 Array undefinedInputs(int count)
 {
@@ -100,8 +99,10 @@ QStringList inputsOf(const Dictionary& properties, const char* key)
 void ProcedureSheet::setDefaultProcedureAFC(Dictionary properties)
 {
     addMissingKeys(properties, afcDefaults);
+    for (const ProcedureFields group : afcFieldGroups)
+        addRowDefaults(properties, fields(group));
     if (!properties.contains(QStringLiteral("IntervalInput")))
-        properties.setValue(QStringLiteral("IntervalInput"), undefinedInputs(std::max(properties.intValue("AFCn"), 1)));
+        properties.setValue(QStringLiteral("IntervalInput"), undefinedInputs(std::max(properties.intValue(alternativesKey()), 1)));
     setDefaultProcedureRT(properties);
 }
 
@@ -131,6 +132,8 @@ void ProcedureSheet::setDefaultProcedureDisc(Dictionary properties)
 void ProcedureSheet::setDefaultProcedureAdjust(Dictionary properties)
 {
     addMissingKeys(properties, adjustDefaults);
+    for (const ProcedureFields group : adjustFieldGroups)
+        addRowDefaults(properties, fields(group));
     if (!properties.contains(QStringLiteral("ResponseInput")))
         properties.setValue(QStringLiteral("ResponseInput"), undefinedInputs(3));
 }
@@ -139,8 +142,7 @@ void ProcedureSheet::setDefaultProcedureAdjust(Dictionary properties)
 
 void ProcedureSheet::setDefaultProcedureAFCGUI()
 {
-    sheetForm.setText(QLatin1String(afcN), QStringLiteral("2"));
-    sheetSteppers.setValue(stepperOf(QLatin1String(afcN)), 2);
+    showRowDefaults(sheetForm, &sheetSteppers, fields(ProcedureFields::Alternatives));
     sheetForm.setVisible(QLatin1String(afcEccBox), false);
     sheetForm.setVisible(QLatin1String(afcSpatialConf), false);
     sheetForm.selectItemAtIndex(QLatin1String(afcType), 1);
@@ -149,8 +151,7 @@ void ProcedureSheet::setDefaultProcedureAFCGUI()
     updateAFCIntervalInput();
     setPedestalEnabled(true);
     sheetForm.setText(QLatin1String(afcPedestalParameter), placeholder);
-    setFieldAndStepper(afcPedestalValue, QStringLiteral("0."));
-    setFieldAndStepper(afcPedestalRange, QStringLiteral("0."));
+    showRowDefaults(sheetForm, &sheetSteppers, fields(ProcedureFields::Pedestal));
     sheetForm.selectItemAtIndex(QLatin1String(afcPedestalType), 0);
     setMultipleResponsesEnabled(false);
     setRandomizeStandardTestEnabled(false);
@@ -185,13 +186,8 @@ void ProcedureSheet::setDefaultProcedureDiscGUI()
 void ProcedureSheet::setDefaultProcedureAdjustGUI()
 {
     sheetForm.setText(QLatin1String(adjustParameter), placeholder);
-    const struct {
-        const char* field;
-        const char* text;
-    } fields[] = {{adjustMeanInit, "1."},         {adjustRangeInit, "0."},         {adjustStepSize, "0.1"},
-                  {adjustNbReversals, "6"},        {adjustAnalyzedReversals, "6"},  {adjustMaxTrials, "0"}};
-    for (const auto& entry : fields)
-        setFieldAndStepper(entry.field, QLatin1String(entry.text));
+    for (const ProcedureFields group : adjustFieldGroups)
+        showRowDefaults(sheetForm, &sheetSteppers, fields(group));
     sheetForm.setChecked(QLatin1String(adjustAdaptive), false);
     sheetForm.selectItemWithTitle(QLatin1String(adjustStepSizeType), QStringLiteral("Absolute"));
     updateWithAdaptiveAdjust();
@@ -204,8 +200,8 @@ void ProcedureSheet::setDefaultProcedureAdjustGUI()
 void ProcedureSheet::populateAFC(Dictionary properties)
 {
     setDefaultProcedureAFC(properties);
-    setFieldAndStepper(afcN, properties.stringValue(QStringLiteral("AFCn")));
-    setFieldAndStepper(afcEccentricity, properties.stringValue(QStringLiteral("AFCEccentricity")));
+    showRows(sheetForm, &sheetSteppers, properties, fields(ProcedureFields::Alternatives));
+    showRows(sheetForm, &sheetSteppers, properties, fields(ProcedureFields::Eccentricity));
     sheetForm.setVisible(QLatin1String(afcEccBox), false);
     sheetForm.setVisible(QLatin1String(afcSpatialConf), false);
     const QString type = properties.stringValue(QStringLiteral("AFCType"));
@@ -224,8 +220,7 @@ void ProcedureSheet::populateAFC(Dictionary properties)
     }
     setPedestalEnabled(true);
     setVariable(afcPedestalParameter, properties.stringValue(QStringLiteral("NameLevel")));
-    setFieldAndStepper(afcPedestalValue, properties.stringValue(QStringLiteral("PedestalValue")));
-    setFieldAndStepper(afcPedestalRange, properties.stringValue(QStringLiteral("PedestalRange")));
+    showRows(sheetForm, &sheetSteppers, properties, fields(ProcedureFields::Pedestal));
     const QString pedestal = properties.stringValue(QStringLiteral("PedestalType"));
     if (pedestal == QLatin1String("Fixed")) {
         // A fixed pedestal is a uniform one without range, at zero.
@@ -242,7 +237,7 @@ void ProcedureSheet::populateAFC(Dictionary properties)
     setMultipleResponsesEnabled(false);
     setRandomizeStandardTestEnabled(false);
     designer.responseVocabularies().IntervalInputArray = inputsOf(properties, "IntervalInput");
-    sheetSteppers.setMaximum(QLatin1String(afcIntervalStepper), std::max(properties.intValue("AFCn"), 1));
+    sheetSteppers.setMaximum(QLatin1String(afcIntervalStepper), std::max(properties.intValue(alternativesKey()), 1));
     updateAFCIntervalInput();
 }
 
@@ -308,18 +303,11 @@ void ProcedureSheet::populateAdjust(Dictionary properties)
     setMultipleResponsesEnabled(false);
     setRandomizeStandardTestEnabled(false);
     setVariable(adjustParameter, properties.stringValue(QStringLiteral("NameLevel")));
-    const struct {
-        const char* field;
-        const char* key;
-    } fields[] = {{adjustMeanInit, "AdjustMeanInit"},
-                  {adjustRangeInit, "AdjustRangeInit"},
-                  {adjustStepSize, "AdjustStepSize"},
-                  {adjustMaxTrials, "AdjustMaxTrials"},
-                  {adjustNbReversals, "AdjustNbReversals"}};
-    for (const auto& entry : fields)
-        setFieldAndStepper(entry.field, properties.stringValue(QLatin1String(entry.key)));
-    const QString reversals = properties.stringValue(QStringLiteral("AdjustNbReversals"));
-    const QString analysed = properties.stringValue(QStringLiteral("AdjustAnalyzedReversals"));
+    for (const ProcedureFields group : adjustFieldGroups)
+        showRows(sheetForm, &sheetSteppers, properties, fields(group));
+    // The analysed reversals never exceed the reversals.
+    const QString reversals = sheetForm.text(QLatin1String(adjustNbReversals));
+    const QString analysed = sheetForm.text(QLatin1String(adjustAnalyzedReversals));
     setFieldAndStepper(adjustAnalyzedReversals, reversals.toInt() < analysed.toInt() ? reversals : analysed);
     sheetForm.setChecked(QLatin1String(adjustAdaptive), isYes(properties, "AdjustAdaptive"));
     sheetForm.selectItemWithTitle(QLatin1String(adjustStepSizeType), properties.stringValue(QStringLiteral("AdjustStepSizeType")));
@@ -333,8 +321,8 @@ void ProcedureSheet::populateAdjust(Dictionary properties)
 
 void ProcedureSheet::writeAFC(Dictionary properties) const
 {
-    properties.setValue(QStringLiteral("AFCn"), sheetForm.text(QLatin1String(afcN)));
-    properties.setValue(QStringLiteral("AFCEccentricity"), sheetForm.text(QLatin1String(afcEccentricity)));
+    for (const ProcedureFields group : afcFieldGroups)
+        storeRows(sheetForm, properties, fields(group));
     const int type = sheetForm.indexOfSelectedItem(QLatin1String(afcType));
     if (type == 0) {
         properties.setValue(QStringLiteral("AFCType"), QStringLiteral("Spatial"));
@@ -346,8 +334,6 @@ void ProcedureSheet::writeAFC(Dictionary properties) const
         appLog(QStringLiteral("Error in Selected AFCType in setProcedureProperties: %1 does not exist!").arg(type));
     }
     properties.setValue(QStringLiteral("NameLevel"), withoutBrackets(sheetForm.text(QLatin1String(afcPedestalParameter))));
-    properties.setValue(QStringLiteral("PedestalValue"), sheetForm.text(QLatin1String(afcPedestalValue)));
-    properties.setValue(QStringLiteral("PedestalRange"), sheetForm.text(QLatin1String(afcPedestalRange)));
     const int pedestal = sheetForm.indexOfSelectedItem(QLatin1String(afcPedestalType));
     if (pedestal == 0 || pedestal == 1)
         properties.setValue(QStringLiteral("PedestalType"), sheetForm.titleOfSelectedItem(QLatin1String(afcPedestalType)));
@@ -393,14 +379,8 @@ void ProcedureSheet::writeDisc(Dictionary properties) const
 void ProcedureSheet::writeAdjust(Dictionary properties) const
 {
     properties.setValue(QStringLiteral("NameLevel"), withoutBrackets(sheetForm.text(QLatin1String(adjustParameter))));
-    const struct {
-        const char* key;
-        const char* field;
-    } fields[] = {{"AdjustMeanInit", adjustMeanInit},       {"AdjustRangeInit", adjustRangeInit},
-                  {"AdjustMaxTrials", adjustMaxTrials},     {"AdjustStepSize", adjustStepSize},
-                  {"AdjustNbReversals", adjustNbReversals}, {"AdjustAnalyzedReversals", adjustAnalyzedReversals}};
-    for (const auto& entry : fields)
-        properties.setValue(QLatin1String(entry.key), sheetForm.text(QLatin1String(entry.field)));
+    for (const ProcedureFields group : adjustFieldGroups)
+        storeRows(sheetForm, properties, fields(group));
     properties.setValue(QStringLiteral("AdjustStepSizeType"), sheetForm.titleOfSelectedItem(QLatin1String(adjustStepSizeType)));
     properties.setValue(QStringLiteral("AdjustAdaptive"), yesNo(sheetForm.isChecked(QLatin1String(adjustAdaptive))));
     properties.setValue(QStringLiteral("ResponseInput"), arrayOf(designer.responseVocabularies().ResponseInputArray));

@@ -30,15 +30,12 @@ const QString undefinedInput = QStringLiteral("undefined");
 const QString notFoundFormat = QStringLiteral("%1 Not Found!");
 
 constexpr KeyDefault commonDefaults[] = {
-    {"TempMod", "None"},           {"TempDuration", "0.5"},       {"TempSigma", "0."},
-    {"ISI", "0.5"},                {"AuditoryInd", "Yes"},        {"Feedback", "Yes"},
-    {"FixationMark", "Yes"},       {"ResponseDevice", "Mouse"},   {"ResponseTimeLimited", "No"},
-    {"ResponseTime", "1.0"},       {"ResponseEndStimulus", "Yes"}, {"ResponsePostStimulus", "Yes"},
+    {"TempMod", "None"},       {"AuditoryInd", "Yes"},        {"Feedback", "Yes"},
+    {"FixationMark", "Yes"},   {"ResponseDevice", "Mouse"},   {"ResponseTimeLimited", "No"},
+    {"ResponseEndStimulus", "Yes"}, {"ResponsePostStimulus", "Yes"},
 };
 
-// The common fields and check boxes with their keys.
-constexpr KeyControl commonFields[] = {
-    {"ResponseTime", responseTime}, {"ISI", isi}, {"TempDuration", tempDuration}, {"TempSigma", tempSigma}};
+// The common check boxes with their keys.
 constexpr KeyControl commonFlags[] = {
     {"AuditoryInd", auditoryInd, KeyHolder::Check},
     {"Feedback", feedback, KeyHolder::Check},
@@ -47,6 +44,49 @@ constexpr KeyControl commonFlags[] = {
     {"ResponseEndStimulus", responseEndStimulus, KeyHolder::Check},
     {"ResponsePostStimulus", responsePostStimulus, KeyHolder::Check},
 };
+
+FormRow field(const char* label, const char* name, const char* key, const char* initial, StepperRange steps)
+{
+    const QString control = QLatin1String(name);
+    return {.label = label,
+            .name = control,
+            .key = key,
+            .initial = initial,
+            .stepper = ProcedureSheet::stepperOf(control),
+            .steps = steps};
+}
+
+const FormRow timingFields[] = {
+    field("Duration (s):", tempDuration, "TempDuration", "0.5", {0, 60, 0.1}),
+    field("Width (s):", tempSigma, "TempSigma", "0.", {0, 60, 0.05}),
+    field("Inter-stimulus interval (s):", isi, "ISI", "0.5", {0, 60, 0.1}),
+};
+const FormRow responseTimeFields[] = {
+    field(nullptr, responseTime, "ResponseTime", "1.0", {0, 60, 0.1}),
+};
+const FormRow alternativesFields[] = {
+    field("Alternatives:", afcN, "AFCn", "2", {2, 16, 1}),
+};
+const FormRow eccentricityFields[] = {
+    field(nullptr, afcEccentricity, "AFCEccentricity", "5.", {0, 90, 0.5}),
+};
+const FormRow pedestalFields[] = {
+    field("Value:", afcPedestalValue, "PedestalValue", "0.", {-10000, 10000, 0.1}),
+    field("Range:", afcPedestalRange, "PedestalRange", "0.", {0, 10000, 0.1}),
+};
+const FormRow adjustFields[] = {
+    field("Initial value:", adjustMeanInit, "AdjustMeanInit", "1.", {-10000, 10000, 0.1}),
+    field("Initial range:", adjustRangeInit, "AdjustRangeInit", "0.", {0, 10000, 0.1}),
+    field("Step:", adjustStepSize, "AdjustStepSize", "0.1", {0, 1000, 0.5}),
+    field("Maximum trials:", "procedureAdjustMaxTrials", "AdjustMaxTrials", "0", {0, 100000, 1}),
+};
+const FormRow adaptiveFields[] = {
+    field("Reversals:", adjustNbReversals, "AdjustNbReversals", "6", {1, 100, 1}),
+    field("Analysed reversals:", adjustAnalyzedReversals, "AdjustAnalyzedReversals", "6", {1, 100, 1}),
+};
+// In the order of ProcedureFields.
+const FormRowList fieldGroups[] = {timingFields,   responseTimeFields, alternativesFields, eccentricityFields,
+                                   pedestalFields, adjustFields,       adaptiveFields};
 
 const PopUpItems procedurePopUps[] = {
     {tempModType, {"None", "Square", "Gaussian", "Triangle", "Raised Cosinus"}},
@@ -58,27 +98,6 @@ const PopUpItems procedurePopUps[] = {
     {adjustStepSizeType, {"Absolute", "Relative"}},
 };
 
-// The fields kept equal to their steppers, with the steppers' ranges.
-struct SteppedField {
-    const char* field;
-    StepperRange range;
-};
-const SteppedField steppedFieldTable[] = {
-    {isi, {0, 60, 0.1}},
-    {responseTime, {0, 60, 0.1}},
-    {tempDuration, {0, 60, 0.1}},
-    {tempSigma, {0, 60, 0.05}},
-    {afcPedestalValue, {-10000, 10000, 0.1}},
-    {afcPedestalRange, {0, 10000, 0.1}},
-    {afcEccentricity, {0, 90, 0.5}},
-    {afcN, {2, 16, 1}},
-    {adjustMeanInit, {-10000, 10000, 0.1}},
-    {adjustRangeInit, {0, 10000, 0.1}},
-    {adjustStepSize, {0, 1000, 0.5}},
-    {adjustNbReversals, {1, 100, 1}},
-    {adjustAnalyzedReversals, {1, 100, 1}},
-    {adjustMaxTrials, {0, 100000, 1}},
-};
 // The steppers that only choose: the count of "Disc" and the interval or answer being assigned.
 const struct {
     const char* stepper;
@@ -99,12 +118,18 @@ const QStringList& ProcedureSheet::tabIdentifiers()
     return tabs;
 }
 
+FormRowList ProcedureSheet::fields(ProcedureFields group)
+{
+    return fieldGroups[int(group)];
+}
+
 const QStringList& ProcedureSheet::steppedFields()
 {
     static const QStringList fields = [] {
         QStringList names;
-        for (const SteppedField& entry : steppedFieldTable)
-            names << QLatin1String(entry.field);
+        for (const FormRowList group : fieldGroups)
+            for (const FormRow& row : group)
+                names << row.name;
         return names;
     }();
     return fields;
@@ -120,8 +145,8 @@ ProcedureSheet::ProcedureSheet(SheetsHost& designer, QObject* parent)
     rtView->setObjectName(QStringLiteral("procedureRTView"));
     // Every pop-up and radio matrix starts at its first item.
     fillPopUps(sheetForm, procedurePopUps);
-    for (const SteppedField& entry : steppedFieldTable)
-        sheetSteppers.define(stepperOf(QLatin1String(entry.field)), entry.range);
+    for (const FormRowList group : fieldGroups)
+        defineRowSteppers(sheetSteppers, group);
     for (const auto& entry : choosingSteppers)
         sheetSteppers.define(QLatin1String(entry.stepper), entry.range);
     sheetForm.selectTab(procedureExamplesKind);
@@ -166,6 +191,8 @@ bool ProcedureSheet::isLocked() const
 void ProcedureSheet::setDefaultProcedure(Dictionary properties)
 {
     addMissingKeys(properties, commonDefaults);
+    addRowDefaults(properties, timingFields);
+    addRowDefaults(properties, responseTimeFields);
 }
 
 void ProcedureSheet::setDefaultProcedureRT(Dictionary properties)
@@ -268,8 +295,7 @@ void ProcedureSheet::populateProcedureProperties(const TreeNode::Ptr& node)
     }
     setDefaultProcedure(properties);
 
-    setFieldAndStepper(tempDuration, properties.stringValue(QStringLiteral("TempDuration")));
-    setFieldAndStepper(tempSigma, properties.stringValue(QStringLiteral("TempSigma")));
+    showRows(sheetForm, &sheetSteppers, properties, timingFields);
     const QString modulation = properties.stringValue(QStringLiteral("TempMod"));
     if (!sheetForm.items(QLatin1String(tempModType)).contains(modulation)) {
         appLog(QStringLiteral("Error: TempMod '%1' in populateProcedureProperties unknown (set to None by default)")
@@ -280,7 +306,6 @@ void ProcedureSheet::populateProcedureProperties(const TreeNode::Ptr& node)
     }
     updateTrialTemporalModulation();
 
-    setFieldAndStepper(isi, properties.stringValue(QStringLiteral("ISI")));
     // The indicator, feedback and fixation flags; the response flags follow with their own rules.
     showKeys(sheetForm, properties, KeyControls(commonFlags).first(3));
 
@@ -288,7 +313,7 @@ void ProcedureSheet::populateProcedureProperties(const TreeNode::Ptr& node)
 
     sheetForm.setChecked(QLatin1String(responseTimeLimited),
                          properties.stringValue(QStringLiteral("ResponseTimeLimited")) == "Yes");
-    setFieldAndStepper(responseTime, properties.stringValue(QStringLiteral("ResponseTime")));
+    showRows(sheetForm, &sheetSteppers, properties, responseTimeFields);
     updateTimeLimitedResponse();
     sheetForm.setChecked(QLatin1String(responseEndStimulus),
                          properties.stringValue(QStringLiteral("ResponseEndStimulus")) == "Yes");
@@ -343,7 +368,8 @@ void ProcedureSheet::setProcedureProperties(const TreeNode::Ptr& node)
 
 void ProcedureSheet::writeCommon(Dictionary properties) const
 {
-    storeKeys(sheetForm, properties, commonFields);
+    storeRows(sheetForm, properties, timingFields);
+    storeRows(sheetForm, properties, responseTimeFields);
     properties.setValue(QStringLiteral("TempMod"), sheetForm.titleOfSelectedItem(QLatin1String(tempModType)));
     storeKeys(sheetForm, properties, commonFlags);
     const QString device = sheetForm.titleOfSelectedItem(QLatin1String(responseDevice));

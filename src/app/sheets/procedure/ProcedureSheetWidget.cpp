@@ -99,31 +99,39 @@ void ProcedureSheetWidget::refresh()
                 item->setEnabled(!item->text().endsWith(QLatin1String(" Not Found!")));
 }
 
-FormRow ProcedureSheetWidget::steppedRow(const char* label, const char* field, std::function<void()> after)
+FormRow ProcedureSheetWidget::steppedRow(const FormRow& field, std::function<void()> after)
 {
+    FormRow row = field;
+    row.width = 60;
+    row.maximumWidth = 90;
+    // The sheet defined the stepper's range with its value; making the row must not define it again.
+    row.steps.reset();
     // Each of the two keeps the other equal, then the field's own rule runs.
-    const QString name = QLatin1String(field);
-    const QString stepperName = ProcedureSheet::stepperOf(name);
-    return {.label = label,
-            .name = name,
-            .width = 60,
-            .maximumWidth = 90,
-            .stepper = stepperName,
-            .changed = [this, name, after] {
-                sheet.syncTextStepper(name);
-                if (after)
-                    after();
-            },
-            .stepped = [this, stepperName, after] {
-                sheet.syncTextStepper(stepperName);
-                if (after)
-                    after();
-            }};
+    row.changed = [this, name = row.name, after] {
+        sheet.syncTextStepper(name);
+        if (after)
+            after();
+    };
+    row.stepped = [this, stepperName = row.stepper, after] {
+        sheet.syncTextStepper(stepperName);
+        if (after)
+            after();
+    };
+    return row;
 }
 
-QWidget* ProcedureSheetWidget::steppedField(QWidget* parent, const char* field, std::function<void()> after)
+std::vector<FormRow> ProcedureSheetWidget::steppedRows(ProcedureFields group)
 {
-    return FormRows(binder(), &sheet.steppers()).make(parent, steppedRow(nullptr, field, std::move(after)));
+    std::vector<FormRow> rows;
+    for (const FormRow& field : ProcedureSheet::fields(group))
+        rows.push_back(steppedRow(field));
+    return rows;
+}
+
+QWidget* ProcedureSheetWidget::steppedField(QWidget* parent, ProcedureFields group, std::function<void()> after)
+{
+    return FormRows(binder(), &sheet.steppers())
+        .make(parent, steppedRow(ProcedureSheet::fields(group).front(), std::move(after)));
 }
 
 QWidget* ProcedureSheetWidget::choosingStepper(QWidget* parent, const char* stepper, std::function<void()> clicked)
@@ -157,13 +165,12 @@ QWidget* ProcedureSheetWidget::makeCommonSettings()
     auto* box = new QGroupBox(QStringLiteral("Every Trial"), this);
     auto* grid = new QGridLayout(box);
     FormRows rows(binder(), &sheet.steppers());
-    const int checks = rows.add(grid, 0, 0,
-                                {{.label = "Temporal modulation:",
-                                  .name = tempModType,
-                                  .kind = FieldKind::PopUp,
-                                  .changed = [this] { sheet.updateTrialTemporalModulation(); }},
-                                 steppedRow("Duration (s):", tempDuration), steppedRow("Width (s):", tempSigma),
-                                 steppedRow("Inter-stimulus interval (s):", isi)});
+    rows.add(grid, 0, 0,
+             {{.label = "Temporal modulation:",
+               .name = tempModType,
+               .kind = FieldKind::PopUp,
+               .changed = [this] { sheet.updateTrialTemporalModulation(); }}});
+    const int checks = rows.add(grid, 1, 0, steppedRows(ProcedureFields::Timing));
     // The check boxes side by side under the rows, in a grid of their own in the rows' two columns.
     auto* marks = new QGridLayout;
     grid->addLayout(marks, checks, 0, 1, 2);
@@ -183,7 +190,7 @@ QWidget* ProcedureSheetWidget::makeCommonSettings()
                .name = responseTimeLimited,
                .kind = FieldKind::Check,
                .changed = [this] { sheet.updateTimeLimitedResponse(); },
-               .beside = [this](QWidget* parent) { return steppedField(parent, responseTime); }},
+               .beside = [this](QWidget* parent) { return steppedField(parent, ProcedureFields::ResponseTime); }},
               {.label = "A response ends the stimulus",
                .name = responseEndStimulus,
                .kind = FieldKind::Check,
@@ -214,7 +221,7 @@ QWidget* ProcedureSheetWidget::makeAFCTab()
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
     FormRows rows(binder(), &sheet.steppers());
-    rows.add(grid, 0, 0, {steppedRow("Alternatives:", afcN, [this] {
+    rows.add(grid, 0, 0, {steppedRow(ProcedureSheet::fields(ProcedureFields::Alternatives).front(), [this] {
                               sheet.updateAFCIntervalInput(QLatin1String(afcNStepper));
                           })});
     auto* spatial = popUp(page, afcSpatialConf);
@@ -235,7 +242,7 @@ QWidget* ProcedureSheetWidget::makeAFCTab()
     auto* eccentricityLayout = new QHBoxLayout(eccentricity);
     eccentricityLayout->setContentsMargins(0, 0, 0, 0);
     eccentricityLayout->addWidget(new QLabel(QStringLiteral("Eccentricity (deg):"), eccentricity));
-    eccentricityLayout->addWidget(steppedField(eccentricity, afcEccentricity));
+    eccentricityLayout->addWidget(steppedField(eccentricity, ProcedureFields::Eccentricity));
     binder().shownOnly(eccentricity, QLatin1String(afcEccBox));
     grid->addWidget(eccentricity, 2, 0, 1, 2);
 
@@ -253,11 +260,11 @@ QWidget* ProcedureSheetWidget::makeAFCTab()
 
     auto* pedestal = new QGroupBox(QStringLiteral("Pedestal"), page);
     auto* pedestalGrid = new QGridLayout(pedestal);
-    const int types = rows.add(pedestalGrid, 0, 0,
-                               {{.label = "Variable:",
-                                 .kind = FieldKind::Custom,
-                                 .custom = variableComboBoxMaker(designer, sheet.form(), afcPedestalParameter)},
-                                steppedRow("Value:", afcPedestalValue), steppedRow("Range:", afcPedestalRange)});
+    rows.add(pedestalGrid, 0, 0,
+             {{.label = "Variable:",
+               .kind = FieldKind::Custom,
+               .custom = variableComboBoxMaker(designer, sheet.form(), afcPedestalParameter)}});
+    const int types = rows.add(pedestalGrid, 1, 0, steppedRows(ProcedureFields::Pedestal));
     pedestalGrid->addWidget(binder().radioMatrix(pedestal, QLatin1String(afcPedestalType), {}), types, 1);
     grid->addWidget(pedestal, 0, 2, 4, 1, Qt::AlignTop);
     grid->setColumnStretch(3, 1);
@@ -368,25 +375,24 @@ QWidget* ProcedureSheetWidget::makeAdjustTab()
 {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
-    FormRow step = steppedRow("Step:", adjustStepSize);
-    step.beside = [this](QWidget* parent) {
-        return popUp(parent, adjustStepSizeType, [this] { sheet.updateWithAdaptiveAdjust(); });
-    };
+    std::vector<FormRow> values = steppedRows(ProcedureFields::Adjust);
+    for (FormRow& row : values)
+        if (row.name == QLatin1String(adjustStepSize))
+            row.beside = [this](QWidget* parent) {
+                return popUp(parent, adjustStepSizeType, [this] { sheet.updateWithAdaptiveAdjust(); });
+            };
     FormRows rows(binder(), &sheet.steppers());
     rows.add(grid, 0, 0,
              {{.label = "Adjusted variable:", .kind = FieldKind::Custom,
-               .custom = variableComboBoxMaker(designer, sheet.form(), adjustParameter)},
-              steppedRow("Initial value:", adjustMeanInit), steppedRow("Initial range:", adjustRangeInit), step,
-              steppedRow("Maximum trials:", adjustMaxTrials)});
+               .custom = variableComboBoxMaker(designer, sheet.form(), adjustParameter)}});
+    const int below = rows.add(grid, 1, 0, values);
 
     auto* adaptive = new QGroupBox(QStringLiteral("Adaptive"), page);
     auto* adaptiveGrid = new QGridLayout(adaptive);
     adaptiveGrid->addWidget(checkBox(adaptive, adjustAdaptive, "Adaptive adjustment",
                                      [this] { sheet.updateWithAdaptiveAdjust(); }),
                             0, 0, 1, 2);
-    rows.add(adaptiveGrid, 1, 0,
-             {steppedRow("Reversals:", adjustNbReversals),
-              steppedRow("Analysed reversals:", adjustAnalyzedReversals)});
+    rows.add(adaptiveGrid, 1, 0, steppedRows(ProcedureFields::Adaptive));
     grid->addWidget(adaptive, 0, 3, 4, 1, Qt::AlignTop);
 
     auto* input = new QGroupBox(QStringLiteral("Response Input"), page);
@@ -398,9 +404,9 @@ QWidget* ProcedureSheetWidget::makeAdjustTab()
     inputLayout->addWidget(choosingStepper(input, adjustInputStepper, [this] { sheet.updateAdjustInput(); }));
     inputLayout->addWidget(inputComboBox(input, adjustInput, [this] { sheet.selectAdjustInput(); }));
     inputLayout->addStretch();
-    grid->addWidget(input, 5, 0, 1, 4);
+    grid->addWidget(input, below, 0, 1, 4);
     grid->setColumnStretch(4, 1);
-    grid->setRowStretch(6, 1);
+    grid->setRowStretch(below + 1, 1);
     return page;
 }
 

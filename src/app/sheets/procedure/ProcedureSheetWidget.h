@@ -7,12 +7,15 @@
 #include "model/services/ConnectionScope.h"
 #include "widgets/forms/FormRows.h"
 
+#include <vector>
+
 class QComboBox;
 class QTableView;
 
 namespace tp {
 
 class ProcedureSheet;
+enum class ProcedureFields;
 
 class ProcedureSheetWidget : public CategorySheetDialog {
     Q_OBJECT
@@ -39,8 +42,10 @@ private:
     // The response device's pop-up with the mark shown while the device is not on this workstation.
     QWidget* responseDeviceRow(QWidget* parent);
     // A field beside its stepper, the two kept equal; after runs after either changes.
-    FormRow steppedRow(const char* label, const char* field, std::function<void()> after = {});
-    QWidget* steppedField(QWidget* parent, const char* field, std::function<void()> after = {});
+    FormRow steppedRow(const FormRow& field, std::function<void()> after = {});
+    std::vector<FormRow> steppedRows(ProcedureFields group);
+    // The only field of the group.
+    QWidget* steppedField(QWidget* parent, ProcedureFields group, std::function<void()> after = {});
     QWidget* choosingStepper(QWidget* parent, const char* stepper, std::function<void()> clicked);
     // The pop-ups, the editable input boxes and the check boxes that the tabs place themselves, made
     // by the form's builder like the rows.

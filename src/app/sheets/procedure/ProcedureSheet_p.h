@@ -9,6 +9,7 @@
 // Main thread only.
 
 #include "model/tree/SimpleTreeNode.h"
+#include "widgets/forms/FormKeys.h"
 #include "widgets/forms/SheetForm.h"
 #include "widgets/forms/SheetSteppers.h"
 
@@ -87,17 +88,21 @@ inline constexpr const char* adjustNbReversals = "procedureAdjustNbReversals";
 inline constexpr const char* adjustNbReversalsStepper = "procedureAdjustNbReversalsStepper";
 inline constexpr const char* adjustAnalyzedReversals = "procedureAdjustAnalyzedReversals";
 inline constexpr const char* adjustAnalyzedReversalsStepper = "procedureAdjustAnalyzedReversalsStepper";
-inline constexpr const char* adjustMaxTrials = "procedureAdjustMaxTrials";
 inline constexpr const char* adjustInput = "procedureAdjustInput";
 inline constexpr const char* adjustInputStepper = "procedureAdjustInputStepper";
 inline constexpr const char* adjustResponse = "procedureAdjustResponse";
 }  // namespace proceduretab
+
+// The sheet's number fields by where the window lays them out. Each field is one row: its control
+// (with its stepper, named as stepperOf names it), its key, its default and its stepper's range.
+enum class ProcedureFields { Timing, ResponseTime, Alternatives, Eccentricity, Pedestal, Adjust, Adaptive };
 
 class ProcedureSheet : public QObject {
     Q_OBJECT
 
 public:
     static const QStringList& tabIdentifiers();
+    static FormRowList fields(ProcedureFields group);
     // The fields that have a stepper, and the stepper of each (the stepper's name is the field's
     // with "Stepper" appended).
     static const QStringList& steppedFields();
