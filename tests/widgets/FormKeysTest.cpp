@@ -17,7 +17,7 @@ protected:
     {
         for (const char* item : {"Absolute", "Relative"})
             form.addItem(QStringLiteral("kind"), QLatin1String(item));
-        defineRowSteppers(steppers, rows);
+        declareRows(form, &steppers, rows);
     }
 
     SheetForm form;
@@ -63,4 +63,24 @@ TEST_F(FormKeysTest, EachControlShowsItsKeyAsItsKindHoldsItAndStoresItBack)
     EXPECT_EQ(stored.stringValue("Kind"), "Absolute");
     EXPECT_EQ(stored.stringValue("Adaptive"), "Yes");
     EXPECT_EQ(stored.stringValue("Other"), "kept");
+}
+
+TEST(SheetFormDeathTest, ANameTheFormDidNotDeclareIsRefusedWhereItIsAskedFor)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    SheetForm form;
+    const FormRow rows[] = {{.name = "count", .stepper = "countStepper"}};
+    declareRows(form, nullptr, rows);
+    form.refuseUndeclaredNames();
+    form.setText("count", "3");
+    form.setText("countStepper", "3");
+    EXPECT_EQ(form.text("count"), "3");
+    EXPECT_DEATH(form.setText("cuont", "3"), "is named \"cuont\"");
+    EXPECT_DEATH((void)form.text("cuont"), "cuont");
+    EXPECT_DEATH(form.selectItemAtIndex("shape", 0), "shape");
+
+    // Until a form refuses them, a name makes its control on first use.
+    SheetForm open;
+    open.setText("anything", "kept");
+    EXPECT_EQ(open.text("anything"), "kept");
 }

@@ -98,17 +98,25 @@ void storeRows(const SheetForm& form, Dictionary properties, FormRowList rows)
             properties.setValue(QLatin1String(row.key), valueOf(form, row.name, holderOf(row.kind)));
 }
 
-void defineRowSteppers(SheetSteppers& steppers, FormRowList rows)
+void declareRows(SheetForm& form, SheetSteppers* steppers, FormRowList rows)
 {
-    for (const FormRow& row : rows)
-        if (row.steps && !row.stepper.isEmpty())
-            steppers.define(row.stepper, *row.steps);
+    for (const FormRow& row : rows) {
+        if (!row.name.isEmpty())
+            form.declare(row.name);
+        if (row.stepper.isEmpty())
+            continue;
+        if (steppers && row.steps)
+            steppers->define(row.stepper, *row.steps);
+        else
+            form.declare(row.stepper);
+    }
 }
 
 void fillPopUps(SheetForm& form, std::span<const PopUpItems> popUps)
 {
     for (const PopUpItems& popUp : popUps) {
         const QString control = QLatin1String(popUp.control);
+        form.declare(control);
         for (const QString& item : popUp.items)
             form.addItem(control, item);
         form.selectItemAtIndex(control, 0);

@@ -41,14 +41,14 @@ void showRowDefaults(SheetForm& form, SheetSteppers* steppers, FormRowList rows)
 void showRows(SheetForm& form, SheetSteppers* steppers, const Dictionary& properties, FormRowList rows);
 // Each key takes its row's control's value.
 void storeRows(const SheetForm& form, Dictionary properties, FormRowList rows);
-// Each row's stepper gets its range.
-void defineRowSteppers(SheetSteppers& steppers, FormRowList rows);
+// Each row's control and stepper are declared in the form, a stepper with its range.
+void declareRows(SheetForm& form, SheetSteppers* steppers, FormRowList rows);
 
 struct PopUpItems {
     const char* control;
     QStringList items;
 };
-// Each pop-up (or radio matrix) gets its items and starts at the first.
+// Each pop-up (or radio matrix) is declared, gets its items and starts at the first.
 void fillPopUps(SheetForm& form, std::span<const PopUpItems> popUps);
 
 }  // namespace tp

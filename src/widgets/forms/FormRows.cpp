@@ -334,6 +334,11 @@ int FormRows::add(QGridLayout* grid, int first, int column, std::span<const Form
 
 int FormRows::across(QGridLayout* grid, int line, int first, std::initializer_list<FormRow> rows)
 {
+    return across(grid, line, first, std::span<const FormRow>(rows.begin(), rows.size()));
+}
+
+int FormRows::across(QGridLayout* grid, int line, int first, std::span<const FormRow> rows)
+{
     int at = first;
     for (const FormRow& row : rows)
         at = place(grid, line, at, row);

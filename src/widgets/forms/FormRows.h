@@ -110,6 +110,7 @@ public:
     // Lays the rows out side by side on the grid's row `line` from column `first`, each taking the
     // columns of its label, control and control beside. Answers the column after the last.
     int across(QGridLayout* grid, int line, int first, std::initializer_list<FormRow> rows);
+    int across(QGridLayout* grid, int line, int first, std::span<const FormRow> rows);
     // Adds the rows to a form layout set on its widget (or within one that is): each label beside
     // its control, with the control beside it in the same field (right after a field kept at the
     // left). A row without a label, and a check box, span the form's width.

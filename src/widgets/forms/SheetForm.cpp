@@ -2,13 +2,27 @@
 
 namespace tp {
 
+void SheetForm::declare(const QString& name)
+{
+    controls[name];
+}
+
+void SheetForm::check(const QString& name) const
+{
+    // A misspelt name would otherwise make a control that no widget shows and no key stores.
+    if (closed && !controls.contains(name))
+        qFatal("No control of the form is named \"%s\"", qPrintable(name));
+}
+
 FormControl& SheetForm::control(const QString& name)
 {
+    check(name);
     return controls[name];
 }
 
 const FormControl* SheetForm::find(const QString& name) const
 {
+    check(name);
     const auto it = controls.constFind(name);
     return it == controls.constEnd() ? nullptr : &*it;
 }

@@ -34,8 +34,15 @@ class SheetForm : public QObject {
 public:
     explicit SheetForm(QObject* parent = nullptr) : QObject(parent) {}
 
-    // The control of that name, made on first use.
+    // Declares a control of the form (its rows, pop-ups and steppers declare theirs).
+    void declare(const QString& name);
+    bool isDeclared(const QString& name) const { return controls.contains(name); }
+    // From here on the form refuses every name it was not declared: asking for one is a fault of
+    // the program, stopped where it is asked. Until then a control is made on first use.
+    void refuseUndeclaredNames() { closed = true; }
+
     FormControl& control(const QString& name);
+    // None when the form holds no control of that name (a form of declared controls refuses it).
     const FormControl* find(const QString& name) const;
 
     QString text(const QString& name) const;
@@ -74,7 +81,10 @@ Q_SIGNALS:
     void tabChanged(const QString& identifier);
 
 private:
+    void check(const QString& name) const;
+
     QHash<QString, FormControl> controls;
+    bool closed = false;
     QString tab;
 };
 

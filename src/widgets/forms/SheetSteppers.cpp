@@ -8,6 +8,7 @@ namespace tp {
 
 void SheetSteppers::define(const QString& name, StepperRange stepperRange)
 {
+    form.declare(name);
     ranges.insert(name, stepperRange);
     setValue(name, stepperRange.minimum);
 }

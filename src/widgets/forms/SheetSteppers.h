@@ -22,7 +22,7 @@ class SheetSteppers {
 public:
     explicit SheetSteppers(SheetForm& form) : form(form) {}
 
-    // A stepper of the form with its range; its value starts at the minimum.
+    // A stepper of the form (declared in it) with its range; its value starts at the minimum.
     void define(const QString& name, StepperRange range);
     bool isStepper(const QString& name) const { return ranges.contains(name); }
     StepperRange range(const QString& name) const { return ranges.value(name); }

@@ -20,25 +20,25 @@ const QString undefinedKindInput = QStringLiteral("undefined");
 const QString placeholder = QLatin1String(ExperimentVariables::placeholder);
 
 constexpr KeyDefault afcDefaults[] = {
-    {"AFCType", "Temporal"},
-    {"AFCSpatialConf", "Vertical Split"},
-    {"NameLevel", ExperimentVariables::placeholder},
-    {"PedestalType", "Uniform"},
+    {procedurekey::AFCType, "Temporal"},
+    {procedurekey::AFCSpatialConf, "Vertical Split"},
+    {procedurekey::NameLevel, ExperimentVariables::placeholder},
+    {procedurekey::PedestalType, "Uniform"},
 };
 constexpr ProcedureFields afcFieldGroups[] = {ProcedureFields::Alternatives, ProcedureFields::Eccentricity,
                                               ProcedureFields::Pedestal};
 constexpr KeyDefault discDefaults[] = {
-    {"DiscN", "2"},
-    {"MultipleResponseCollection", "NO"},
-    {"ReportTotalDuration", "NO"},
-    {"ReportSelectionNumber", "NO"},
-    {"ReportSwappingStatistics", "NO"},
-    {"PressReleaseDetection", "NO"},
+    {procedurekey::DiscN, "2"},
+    {procedurekey::MultipleResponseCollection, "NO"},
+    {procedurekey::ReportTotalDuration, "NO"},
+    {procedurekey::ReportSelectionNumber, "NO"},
+    {procedurekey::ReportSwappingStatistics, "NO"},
+    {procedurekey::PressReleaseDetection, "NO"},
 };
 constexpr KeyDefault adjustDefaults[] = {
-    {"NameLevel", ExperimentVariables::placeholder},
-    {"AdjustStepSizeType", "Absolute"},
-    {"AdjustAdaptive", "No"},
+    {procedurekey::NameLevel, ExperimentVariables::placeholder},
+    {procedurekey::AdjustStepSizeType, "Absolute"},
+    {procedurekey::AdjustAdaptive, "No"},
 };
 constexpr ProcedureFields adjustFieldGroups[] = {ProcedureFields::Adjust, ProcedureFields::Adaptive};
 
@@ -48,10 +48,10 @@ struct FlagControl {
     const char* control;
 };
 constexpr FlagControl discReportFlags[] = {
-    {"ReportTotalDuration", reportTotalDuration},
-    {"ReportSelectionNumber", reportSelectionNumber},
-    {"ReportSwappingStatistics", reportSwappingStatistics},
-    {"PressReleaseDetection", pressReleaseDetection},
+    {procedurekey::ReportTotalDuration, reportTotalDuration},
+    {procedurekey::ReportSelectionNumber, reportSelectionNumber},
+    {procedurekey::ReportSwappingStatistics, reportSwappingStatistics},
+    {procedurekey::PressReleaseDetection, pressReleaseDetection},
 };
 
 // The key of the count of alternatives, which sizes the list of interval inputs.
@@ -101,32 +101,32 @@ void ProcedureSheet::setDefaultProcedureAFC(Dictionary properties)
     addMissingKeys(properties, afcDefaults);
     for (const ProcedureFields group : afcFieldGroups)
         addRowDefaults(properties, fields(group));
-    if (!properties.contains(QStringLiteral("IntervalInput")))
-        properties.setValue(QStringLiteral("IntervalInput"), undefinedInputs(std::max(properties.intValue(alternativesKey()), 1)));
+    if (!properties.contains(QLatin1String(procedurekey::IntervalInput)))
+        properties.setValue(QLatin1String(procedurekey::IntervalInput), undefinedInputs(std::max(properties.intValue(alternativesKey()), 1)));
     setDefaultProcedureRT(properties);
 }
 
 void ProcedureSheet::setDefaultProcedureYesNo(Dictionary properties)
 {
     setDefaultProcedureRT(properties);
-    if (!properties.contains(QStringLiteral("ResponseInput"))) {
+    if (!properties.contains(QLatin1String(procedurekey::ResponseInput))) {
         appLog(QStringLiteral("ResponseInput is nil in setDefaultProcedureYesNo"));
-        properties.setValue(QStringLiteral("ResponseInput"), undefinedInputs(3));
+        properties.setValue(QLatin1String(procedurekey::ResponseInput), undefinedInputs(3));
     }
-    if (!properties.contains(QStringLiteral("DecisionVarCombine")))
-        properties.setValue(QStringLiteral("DecisionVarCombine"), QStringLiteral("&"));
-    if (!properties.contains(QStringLiteral("DecisionVarList")))
-        properties.setValue(QStringLiteral("DecisionVarList"), Array());
+    if (!properties.contains(QLatin1String(procedurekey::DecisionVarCombine)))
+        properties.setValue(QLatin1String(procedurekey::DecisionVarCombine), QStringLiteral("&"));
+    if (!properties.contains(QLatin1String(procedurekey::DecisionVarList)))
+        properties.setValue(QLatin1String(procedurekey::DecisionVarList), Array());
 }
 
 void ProcedureSheet::setDefaultProcedureDisc(Dictionary properties)
 {
     setDefaultProcedureRT(properties);
     addMissingKeys(properties, discDefaults);
-    if (!properties.contains(QStringLiteral("IntervalInput")))
-        properties.setValue(QStringLiteral("IntervalInput"), undefinedInputs(std::max(properties.intValue("DiscN"), 1)));
-    if (!properties.contains(QStringLiteral("DecisionVarList")))
-        properties.setValue(QStringLiteral("DecisionVarList"), Array());
+    if (!properties.contains(QLatin1String(procedurekey::IntervalInput)))
+        properties.setValue(QLatin1String(procedurekey::IntervalInput), undefinedInputs(std::max(properties.intValue(procedurekey::DiscN), 1)));
+    if (!properties.contains(QLatin1String(procedurekey::DecisionVarList)))
+        properties.setValue(QLatin1String(procedurekey::DecisionVarList), Array());
 }
 
 void ProcedureSheet::setDefaultProcedureAdjust(Dictionary properties)
@@ -134,8 +134,8 @@ void ProcedureSheet::setDefaultProcedureAdjust(Dictionary properties)
     addMissingKeys(properties, adjustDefaults);
     for (const ProcedureFields group : adjustFieldGroups)
         addRowDefaults(properties, fields(group));
-    if (!properties.contains(QStringLiteral("ResponseInput")))
-        properties.setValue(QStringLiteral("ResponseInput"), undefinedInputs(3));
+    if (!properties.contains(QLatin1String(procedurekey::ResponseInput)))
+        properties.setValue(QLatin1String(procedurekey::ResponseInput), undefinedInputs(3));
 }
 
 // ---- Default values in the tabs ----
@@ -204,10 +204,10 @@ void ProcedureSheet::populateAFC(Dictionary properties)
     showRows(sheetForm, &sheetSteppers, properties, fields(ProcedureFields::Eccentricity));
     sheetForm.setVisible(QLatin1String(afcEccBox), false);
     sheetForm.setVisible(QLatin1String(afcSpatialConf), false);
-    const QString type = properties.stringValue(QStringLiteral("AFCType"));
+    const QString type = properties.stringValue(QLatin1String(procedurekey::AFCType));
     if (type == QLatin1String("Spatial")) {
         sheetForm.selectItemAtIndex(QLatin1String(afcType), 0);
-        sheetForm.selectItemWithTitle(QLatin1String(afcSpatialConf), properties.stringValue(QStringLiteral("AFCSpatialConf")));
+        sheetForm.selectItemWithTitle(QLatin1String(afcSpatialConf), properties.stringValue(QLatin1String(procedurekey::AFCSpatialConf)));
         sheetForm.setVisible(QLatin1String(afcEccBox), true);
         sheetForm.setVisible(QLatin1String(afcSpatialConf), true);
         setReactionTimeEnabled(true);
@@ -219,9 +219,9 @@ void ProcedureSheet::populateAFC(Dictionary properties)
         appLog(QStringLiteral("Error: AFCType '%1' in populateProcedureProperties unknown").arg(type));
     }
     setPedestalEnabled(true);
-    setVariable(afcPedestalParameter, properties.stringValue(QStringLiteral("NameLevel")));
+    setVariable(afcPedestalParameter, properties.stringValue(QLatin1String(procedurekey::NameLevel)));
     showRows(sheetForm, &sheetSteppers, properties, fields(ProcedureFields::Pedestal));
-    const QString pedestal = properties.stringValue(QStringLiteral("PedestalType"));
+    const QString pedestal = properties.stringValue(QLatin1String(procedurekey::PedestalType));
     if (pedestal == QLatin1String("Fixed")) {
         // A fixed pedestal is a uniform one without range, at zero.
         sheetForm.selectItemAtIndex(QLatin1String(afcPedestalType), 0);
@@ -236,7 +236,7 @@ void ProcedureSheet::populateAFC(Dictionary properties)
     }
     setMultipleResponsesEnabled(false);
     setRandomizeStandardTestEnabled(false);
-    designer.responseVocabularies().IntervalInputArray = inputsOf(properties, "IntervalInput");
+    designer.responseVocabularies().IntervalInputArray = inputsOf(properties, procedurekey::IntervalInput);
     sheetSteppers.setMaximum(QLatin1String(afcIntervalStepper), std::max(properties.intValue(alternativesKey()), 1));
     updateAFCIntervalInput();
 }
@@ -254,23 +254,23 @@ void ProcedureSheet::populateYesNo(const TreeNode::Ptr& node, Dictionary propert
                 sheetForm.addItem(QLatin1String(popUp), data->name());
     }
     sheetForm.setEnabled(QLatin1String(randomizeStandardTest), true);
-    sheetForm.setChecked(QLatin1String(randomizeStandardTest), isYes(properties, "RandomizeStandardTest"));
-    sheetForm.selectItemWithTitle(QLatin1String(standardEvent), properties.stringValue(QStringLiteral("StandardEvent")));
-    sheetForm.selectItemWithTitle(QLatin1String(testEvent), properties.stringValue(QStringLiteral("TestEvent")));
-    sheetForm.setChecked(QLatin1String(insertISI), isYes(properties, "ISIBetweenTestStandard"));
+    sheetForm.setChecked(QLatin1String(randomizeStandardTest), isYes(properties, procedurekey::RandomizeStandardTest));
+    sheetForm.selectItemWithTitle(QLatin1String(standardEvent), properties.stringValue(QLatin1String(procedurekey::StandardEvent)));
+    sheetForm.selectItemWithTitle(QLatin1String(testEvent), properties.stringValue(QLatin1String(procedurekey::TestEvent)));
+    sheetForm.setChecked(QLatin1String(insertISI), isYes(properties, procedurekey::ISIBetweenTestStandard));
     setMultipleResponsesEnabled(false);
-    designer.responseVocabularies().ResponseInputArray = inputsOf(properties, "ResponseInput");
+    designer.responseVocabularies().ResponseInputArray = inputsOf(properties, procedurekey::ResponseInput);
     sheetSteppers.setValue(QLatin1String(yesNoInputStepper), 0);
     updateYesNoInput();
-    sheetForm.selectItemWithTitle(QLatin1String(yesNoVarCombine), properties.stringValue(QStringLiteral("DecisionVarCombine")));
-    yesNoConditions->setVarList(properties.arrayValue(QStringLiteral("DecisionVarList")), nullptr);
+    sheetForm.selectItemWithTitle(QLatin1String(yesNoVarCombine), properties.stringValue(QLatin1String(procedurekey::DecisionVarCombine)));
+    yesNoConditions->setVarList(properties.arrayValue(QLatin1String(procedurekey::DecisionVarList)), nullptr);
     updateWithStandardTestRandomization();
 }
 
 void ProcedureSheet::populateDisc(Dictionary properties)
 {
     setDefaultProcedureDisc(properties);
-    const QString count = properties.stringValue(QStringLiteral("DiscN"));
+    const QString count = properties.stringValue(QLatin1String(procedurekey::DiscN));
     sheetForm.setText(QLatin1String(discN), count);
     sheetSteppers.setValue(QLatin1String(discNStepper), count.toInt());
     setReactionTimeEnabled(true);
@@ -278,10 +278,10 @@ void ProcedureSheet::populateDisc(Dictionary properties)
     setPedestalEnabled(false);
     setRandomizeStandardTestEnabled(false);
     sheetForm.setEnabled(QLatin1String(collectMultipleResponses), true);
-    sheetForm.setChecked(QLatin1String(collectMultipleResponses), isYes(properties, "MultipleResponseCollection"));
+    sheetForm.setChecked(QLatin1String(collectMultipleResponses), isYes(properties, procedurekey::MultipleResponseCollection));
     for (const FlagControl& flag : discReportFlags)
         sheetForm.setChecked(QLatin1String(flag.control), isYes(properties, flag.key));
-    const Array stored = properties.arrayValue(QStringLiteral("DecisionVarList"));
+    const Array stored = properties.arrayValue(QLatin1String(procedurekey::DecisionVarList));
     if (stored.count() != count.toInt())
         appLog(QStringLiteral("Potential problem for PROCEDURE_DISC_KIND in populateProcedureProperties: %1 expected, %2 "
                               "stored in DecisionVarList = %3")
@@ -289,7 +289,7 @@ void ProcedureSheet::populateDisc(Dictionary properties)
                    .arg(stored.count())
                    .arg(describe(Value(stored))));
     discVariableValueArray = stored.shallowCopy();
-    designer.responseVocabularies().IntervalInputArray = inputsOf(properties, "IntervalInput");
+    designer.responseVocabularies().IntervalInputArray = inputsOf(properties, procedurekey::IntervalInput);
     sheetSteppers.setMaximum(QLatin1String(discIntervalStepper), std::max(count.toInt(), 1));
     updateDiscIntervalInput(QLatin1String(discIntervalStepper));
     updateWithMultipleResponses();
@@ -302,16 +302,16 @@ void ProcedureSheet::populateAdjust(Dictionary properties)
     setPedestalEnabled(false);
     setMultipleResponsesEnabled(false);
     setRandomizeStandardTestEnabled(false);
-    setVariable(adjustParameter, properties.stringValue(QStringLiteral("NameLevel")));
+    setVariable(adjustParameter, properties.stringValue(QLatin1String(procedurekey::NameLevel)));
     for (const ProcedureFields group : adjustFieldGroups)
         showRows(sheetForm, &sheetSteppers, properties, fields(group));
     // The analysed reversals never exceed the reversals.
     const QString reversals = sheetForm.text(QLatin1String(adjustNbReversals));
     const QString analysed = sheetForm.text(QLatin1String(adjustAnalyzedReversals));
     setFieldAndStepper(adjustAnalyzedReversals, reversals.toInt() < analysed.toInt() ? reversals : analysed);
-    sheetForm.setChecked(QLatin1String(adjustAdaptive), isYes(properties, "AdjustAdaptive"));
-    sheetForm.selectItemWithTitle(QLatin1String(adjustStepSizeType), properties.stringValue(QStringLiteral("AdjustStepSizeType")));
-    designer.responseVocabularies().ResponseInputArray = inputsOf(properties, "ResponseInput");
+    sheetForm.setChecked(QLatin1String(adjustAdaptive), isYes(properties, procedurekey::AdjustAdaptive));
+    sheetForm.selectItemWithTitle(QLatin1String(adjustStepSizeType), properties.stringValue(QLatin1String(procedurekey::AdjustStepSizeType)));
+    designer.responseVocabularies().ResponseInputArray = inputsOf(properties, procedurekey::ResponseInput);
     sheetSteppers.setValue(QLatin1String(adjustInputStepper), 0);
     updateAdjustInput();
     updateWithAdaptiveAdjust();
@@ -325,65 +325,65 @@ void ProcedureSheet::writeAFC(Dictionary properties) const
         storeRows(sheetForm, properties, fields(group));
     const int type = sheetForm.indexOfSelectedItem(QLatin1String(afcType));
     if (type == 0) {
-        properties.setValue(QStringLiteral("AFCType"), QStringLiteral("Spatial"));
-        properties.setValue(QStringLiteral("AFCSpatialConf"), sheetForm.titleOfSelectedItem(QLatin1String(afcSpatialConf)));
+        properties.setValue(QLatin1String(procedurekey::AFCType), QStringLiteral("Spatial"));
+        properties.setValue(QLatin1String(procedurekey::AFCSpatialConf), sheetForm.titleOfSelectedItem(QLatin1String(afcSpatialConf)));
         writeReactionTime(properties);
     } else if (type == 1) {
-        properties.setValue(QStringLiteral("AFCType"), QStringLiteral("Temporal"));
+        properties.setValue(QLatin1String(procedurekey::AFCType), QStringLiteral("Temporal"));
     } else {
         appLog(QStringLiteral("Error in Selected AFCType in setProcedureProperties: %1 does not exist!").arg(type));
     }
-    properties.setValue(QStringLiteral("NameLevel"), withoutBrackets(sheetForm.text(QLatin1String(afcPedestalParameter))));
+    properties.setValue(QLatin1String(procedurekey::NameLevel), withoutBrackets(sheetForm.text(QLatin1String(afcPedestalParameter))));
     const int pedestal = sheetForm.indexOfSelectedItem(QLatin1String(afcPedestalType));
     if (pedestal == 0 || pedestal == 1)
-        properties.setValue(QStringLiteral("PedestalType"), sheetForm.titleOfSelectedItem(QLatin1String(afcPedestalType)));
+        properties.setValue(QLatin1String(procedurekey::PedestalType), sheetForm.titleOfSelectedItem(QLatin1String(afcPedestalType)));
     else
         appLog(QStringLiteral("Error in Selected PedestalType in setProcedureProperties: %1 does not exist!").arg(pedestal));
-    properties.setValue(QStringLiteral("IntervalInput"), arrayOf(designer.responseVocabularies().IntervalInputArray));
+    properties.setValue(QLatin1String(procedurekey::IntervalInput), arrayOf(designer.responseVocabularies().IntervalInputArray));
 }
 
 void ProcedureSheet::writeYesNo(Dictionary properties) const
 {
     writeReactionTime(properties);
     const bool randomized = sheetForm.isChecked(QLatin1String(randomizeStandardTest));
-    properties.setValue(QStringLiteral("RandomizeStandardTest"), yesNo(randomized));
+    properties.setValue(QLatin1String(procedurekey::RandomizeStandardTest), yesNo(randomized));
     if (randomized) {
-        properties.setValue(QStringLiteral("StandardEvent"), sheetForm.titleOfSelectedItem(QLatin1String(standardEvent)));
-        properties.setValue(QStringLiteral("TestEvent"), sheetForm.titleOfSelectedItem(QLatin1String(testEvent)));
-        properties.setValue(QStringLiteral("ISIBetweenTestStandard"), yesNo(sheetForm.isChecked(QLatin1String(insertISI))));
+        properties.setValue(QLatin1String(procedurekey::StandardEvent), sheetForm.titleOfSelectedItem(QLatin1String(standardEvent)));
+        properties.setValue(QLatin1String(procedurekey::TestEvent), sheetForm.titleOfSelectedItem(QLatin1String(testEvent)));
+        properties.setValue(QLatin1String(procedurekey::ISIBetweenTestStandard), yesNo(sheetForm.isChecked(QLatin1String(insertISI))));
     }
-    properties.setValue(QStringLiteral("ResponseInput"), arrayOf(designer.responseVocabularies().ResponseInputArray));
-    properties.setValue(QStringLiteral("DecisionVarCombine"), sheetForm.titleOfSelectedItem(QLatin1String(yesNoVarCombine)));
+    properties.setValue(QLatin1String(procedurekey::ResponseInput), arrayOf(designer.responseVocabularies().ResponseInputArray));
+    properties.setValue(QLatin1String(procedurekey::DecisionVarCombine), sheetForm.titleOfSelectedItem(QLatin1String(yesNoVarCombine)));
     const Array conditions = yesNoConditions->getVarList();
-    properties.setValue(QStringLiteral("DecisionVarList"), conditions);
+    properties.setValue(QLatin1String(procedurekey::DecisionVarList), conditions);
     appLog(QStringLiteral("Yes/No DecisionVarList = %1").arg(describe(Value(conditions))));
 }
 
 void ProcedureSheet::writeDisc(Dictionary properties) const
 {
-    properties.setValue(QStringLiteral("DiscN"), sheetForm.text(QLatin1String(discN)));
+    properties.setValue(QLatin1String(procedurekey::DiscN), sheetForm.text(QLatin1String(discN)));
     writeReactionTime(properties);
     const bool multiple = sheetForm.isChecked(QLatin1String(collectMultipleResponses));
-    properties.setValue(QStringLiteral("MultipleResponseCollection"), yesNo(multiple));
+    properties.setValue(QLatin1String(procedurekey::MultipleResponseCollection), yesNo(multiple));
     if (multiple)
         for (const FlagControl& flag : discReportFlags)
             properties.setValue(QLatin1String(flag.key), yesNo(sheetForm.isChecked(QLatin1String(flag.control))));
-    properties.setValue(QStringLiteral("IntervalInput"), arrayOf(designer.responseVocabularies().IntervalInputArray));
+    properties.setValue(QLatin1String(procedurekey::IntervalInput), arrayOf(designer.responseVocabularies().IntervalInputArray));
     Array perInterval;
     const int n = sheetForm.text(QLatin1String(discN)).toInt();
     for (int i = 0; i < n; ++i)
         perInterval.append(i < discVariableValueArray.count() ? discVariableValueArray.at(i) : Value(Dictionary()));
-    properties.setValue(QStringLiteral("DecisionVarList"), perInterval);
+    properties.setValue(QLatin1String(procedurekey::DecisionVarList), perInterval);
 }
 
 void ProcedureSheet::writeAdjust(Dictionary properties) const
 {
-    properties.setValue(QStringLiteral("NameLevel"), withoutBrackets(sheetForm.text(QLatin1String(adjustParameter))));
+    properties.setValue(QLatin1String(procedurekey::NameLevel), withoutBrackets(sheetForm.text(QLatin1String(adjustParameter))));
     for (const ProcedureFields group : adjustFieldGroups)
         storeRows(sheetForm, properties, fields(group));
-    properties.setValue(QStringLiteral("AdjustStepSizeType"), sheetForm.titleOfSelectedItem(QLatin1String(adjustStepSizeType)));
-    properties.setValue(QStringLiteral("AdjustAdaptive"), yesNo(sheetForm.isChecked(QLatin1String(adjustAdaptive))));
-    properties.setValue(QStringLiteral("ResponseInput"), arrayOf(designer.responseVocabularies().ResponseInputArray));
+    properties.setValue(QLatin1String(procedurekey::AdjustStepSizeType), sheetForm.titleOfSelectedItem(QLatin1String(adjustStepSizeType)));
+    properties.setValue(QLatin1String(procedurekey::AdjustAdaptive), yesNo(sheetForm.isChecked(QLatin1String(adjustAdaptive))));
+    properties.setValue(QLatin1String(procedurekey::ResponseInput), arrayOf(designer.responseVocabularies().ResponseInputArray));
 }
 
 // ---- Kind actions ----
@@ -418,8 +418,8 @@ void ProcedureSheet::tableViewDiscVariableValueAction()
         return;
     while (discVariableValueArray.count() < k)
         discVariableValueArray.append(Dictionary());
-    discVariableValueArray.replace(k - 1, Dictionary{{"Variables", discConditions->getVarList()},
-                                                     {"Combination", sheetForm.titleOfSelectedItem(QLatin1String(discVarCombine))}});
+    discVariableValueArray.replace(k - 1, Dictionary{{procedurekey::Variables, discConditions->getVarList()},
+                                                     {procedurekey::Combination, sheetForm.titleOfSelectedItem(QLatin1String(discVarCombine))}});
 }
 
 void ProcedureSheet::showDiscConditions(int interval)
@@ -427,9 +427,9 @@ void ProcedureSheet::showDiscConditions(int interval)
     const Dictionary entry = interval >= 1 && interval <= discVariableValueArray.count()
         ? discVariableValueArray.at(interval - 1).toDictionary()
         : Dictionary();
-    discConditions->setVarList(entry.arrayValue(QStringLiteral("Variables")), nullptr);
+    discConditions->setVarList(entry.arrayValue(QLatin1String(procedurekey::Variables)), nullptr);
     sheetForm.selectItemWithTitle(QLatin1String(discVarCombine),
-                                  entry.stringValue(QStringLiteral("Combination"), QStringLiteral("&")));
+                                  entry.stringValue(QLatin1String(procedurekey::Combination), QStringLiteral("&")));
 }
 
 void ProcedureSheet::addDiscVariable(QTableView* table)

@@ -29,21 +29,7 @@ const QString procedureExamplesKind = QStringLiteral("Examples");
 const QString undefinedInput = QStringLiteral("undefined");
 const QString notFoundFormat = QStringLiteral("%1 Not Found!");
 
-constexpr KeyDefault commonDefaults[] = {
-    {"TempMod", "None"},       {"AuditoryInd", "Yes"},        {"Feedback", "Yes"},
-    {"FixationMark", "Yes"},   {"ResponseDevice", "Mouse"},   {"ResponseTimeLimited", "No"},
-    {"ResponseEndStimulus", "Yes"}, {"ResponsePostStimulus", "Yes"},
-};
-
-// The common check boxes with their keys.
-constexpr KeyControl commonFlags[] = {
-    {"AuditoryInd", auditoryInd, KeyHolder::Check},
-    {"Feedback", feedback, KeyHolder::Check},
-    {"FixationMark", fixationMark, KeyHolder::Check},
-    {"ResponseTimeLimited", responseTimeLimited, KeyHolder::Check},
-    {"ResponseEndStimulus", responseEndStimulus, KeyHolder::Check},
-    {"ResponsePostStimulus", responsePostStimulus, KeyHolder::Check},
-};
+constexpr KeyDefault commonDefaults[] = {{procedurekey::TempMod, "None"}, {procedurekey::ResponseDevice, "Mouse"}};
 
 FormRow field(const char* label, const char* name, const char* key, const char* initial, StepperRange steps)
 {
@@ -56,6 +42,22 @@ FormRow field(const char* label, const char* name, const char* key, const char* 
             .steps = steps};
 }
 
+FormRow check(const char* label, const char* name, const char* key, const char* initial, int span = 1)
+{
+    return {.label = label, .name = QLatin1String(name), .key = key, .initial = initial, .kind = FieldKind::Check,
+            .span = span};
+}
+
+const FormRow markFields[] = {
+    check("Auditory indicator", auditoryInd, "AuditoryInd", "Yes"),
+    check("Feedback", feedback, "Feedback", "Yes"),
+    check("Fixation mark", fixationMark, "FixationMark", "Yes"),
+};
+const FormRow responseFlagFields[] = {
+    check("Limited response time (s):", responseTimeLimited, "ResponseTimeLimited", "No"),
+    check("A response ends the stimulus", responseEndStimulus, "ResponseEndStimulus", "Yes", 2),
+    check("Responses count after the stimulus", responsePostStimulus, "ResponsePostStimulus", "Yes", 2),
+};
 const FormRow timingFields[] = {
     field("Duration (s):", tempDuration, "TempDuration", "0.5", {0, 60, 0.1}),
     field("Width (s):", tempSigma, "TempSigma", "0.", {0, 60, 0.05}),
@@ -86,7 +88,8 @@ const FormRow adaptiveFields[] = {
 };
 // In the order of ProcedureFields.
 const FormRowList fieldGroups[] = {timingFields,   responseTimeFields, alternativesFields, eccentricityFields,
-                                   pedestalFields, adjustFields,       adaptiveFields};
+                                   pedestalFields, adjustFields,       adaptiveFields,     markFields,
+                                   responseFlagFields};
 
 const PopUpItems procedurePopUps[] = {
     {tempModType, {"None", "Square", "Gaussian", "Triangle", "Raised Cosinus"}},
@@ -96,6 +99,14 @@ const PopUpItems procedurePopUps[] = {
     {yesNoVarCombine, {"&", "|"}},
     {discVarCombine, {"&", "|"}},
     {adjustStepSizeType, {"Absolute", "Relative"}},
+};
+
+// The controls that no row, pop-up or stepper above declares.
+constexpr const char* otherControls[] = {
+    responseDevice, responseDeviceError, afcEccBox, afcPedestalParameter, afcInput, afcInterval,
+    yesNoInput, yesNoResponse, randomizeStandardTest, standardEvent, testEvent, insertISI,
+    discN, discInput, discInterval, collectMultipleResponses, reportTotalDuration, reportSelectionNumber,
+    reportSwappingStatistics, pressReleaseDetection, adjustParameter, adjustAdaptive, adjustInput, adjustResponse,
 };
 
 // The steppers that only choose: the count of "Disc" and the interval or answer being assigned.
@@ -129,7 +140,8 @@ const QStringList& ProcedureSheet::steppedFields()
         QStringList names;
         for (const FormRowList group : fieldGroups)
             for (const FormRow& row : group)
-                names << row.name;
+                if (!row.stepper.isEmpty())
+                    names << row.name;
         return names;
     }();
     return fields;
@@ -146,9 +158,12 @@ ProcedureSheet::ProcedureSheet(SheetsHost& designer, QObject* parent)
     // Every pop-up and radio matrix starts at its first item.
     fillPopUps(sheetForm, procedurePopUps);
     for (const FormRowList group : fieldGroups)
-        defineRowSteppers(sheetSteppers, group);
+        declareRows(sheetForm, &sheetSteppers, group);
     for (const auto& entry : choosingSteppers)
         sheetSteppers.define(QLatin1String(entry.stepper), entry.range);
+    for (const char* control : otherControls)
+        sheetForm.declare(QLatin1String(control));
+    sheetForm.refuseUndeclaredNames();
     sheetForm.selectTab(procedureExamplesKind);
 }
 
@@ -191,8 +206,9 @@ bool ProcedureSheet::isLocked() const
 void ProcedureSheet::setDefaultProcedure(Dictionary properties)
 {
     addMissingKeys(properties, commonDefaults);
-    addRowDefaults(properties, timingFields);
-    addRowDefaults(properties, responseTimeFields);
+    for (const FormRowList group : {FormRowList(timingFields), FormRowList(responseTimeFields),
+                                    FormRowList(markFields), FormRowList(responseFlagFields)})
+        addRowDefaults(properties, group);
 }
 
 void ProcedureSheet::setDefaultProcedureRT(Dictionary properties)
@@ -296,7 +312,7 @@ void ProcedureSheet::populateProcedureProperties(const TreeNode::Ptr& node)
     setDefaultProcedure(properties);
 
     showRows(sheetForm, &sheetSteppers, properties, timingFields);
-    const QString modulation = properties.stringValue(QStringLiteral("TempMod"));
+    const QString modulation = properties.stringValue(QLatin1String(procedurekey::TempMod));
     if (!sheetForm.items(QLatin1String(tempModType)).contains(modulation)) {
         appLog(QStringLiteral("Error: TempMod '%1' in populateProcedureProperties unknown (set to None by default)")
                    .arg(modulation));
@@ -306,19 +322,13 @@ void ProcedureSheet::populateProcedureProperties(const TreeNode::Ptr& node)
     }
     updateTrialTemporalModulation();
 
-    // The indicator, feedback and fixation flags; the response flags follow with their own rules.
-    showKeys(sheetForm, properties, KeyControls(commonFlags).first(3));
+    showRows(sheetForm, nullptr, properties, markFields);
 
-    showResponseDevice(properties.stringValue(QStringLiteral("ResponseDevice")));
+    showResponseDevice(properties.stringValue(QLatin1String(procedurekey::ResponseDevice)));
 
-    sheetForm.setChecked(QLatin1String(responseTimeLimited),
-                         properties.stringValue(QStringLiteral("ResponseTimeLimited")) == "Yes");
+    showRows(sheetForm, nullptr, properties, responseFlagFields);
     showRows(sheetForm, &sheetSteppers, properties, responseTimeFields);
     updateTimeLimitedResponse();
-    sheetForm.setChecked(QLatin1String(responseEndStimulus),
-                         properties.stringValue(QStringLiteral("ResponseEndStimulus")) == "Yes");
-    sheetForm.setChecked(QLatin1String(responsePostStimulus),
-                         properties.stringValue(QStringLiteral("ResponsePostStimulus")) == "Yes");
 
     discConditions->setVarList(std::nullopt, nullptr);
     discVariableValueArray = Array();
@@ -370,12 +380,13 @@ void ProcedureSheet::writeCommon(Dictionary properties) const
 {
     storeRows(sheetForm, properties, timingFields);
     storeRows(sheetForm, properties, responseTimeFields);
-    properties.setValue(QStringLiteral("TempMod"), sheetForm.titleOfSelectedItem(QLatin1String(tempModType)));
-    storeKeys(sheetForm, properties, commonFlags);
+    properties.setValue(QLatin1String(procedurekey::TempMod), sheetForm.titleOfSelectedItem(QLatin1String(tempModType)));
+    storeRows(sheetForm, properties, markFields);
+    storeRows(sheetForm, properties, responseFlagFields);
     const QString device = sheetForm.titleOfSelectedItem(QLatin1String(responseDevice));
-    const QString stored = properties.stringValue(QStringLiteral("ResponseDevice"));
+    const QString stored = properties.stringValue(QLatin1String(procedurekey::ResponseDevice));
     if (!device.isEmpty() && device != notFoundFormat.arg(stored))
-        properties.setValue(QStringLiteral("ResponseDevice"), device);
+        properties.setValue(QLatin1String(procedurekey::ResponseDevice), device);
 }
 
 void ProcedureSheet::writeReactionTime(Dictionary properties) const

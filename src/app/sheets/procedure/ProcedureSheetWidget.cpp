@@ -174,10 +174,7 @@ QWidget* ProcedureSheetWidget::makeCommonSettings()
     // The check boxes side by side under the rows, in a grid of their own in the rows' two columns.
     auto* marks = new QGridLayout;
     grid->addLayout(marks, checks, 0, 1, 2);
-    const int room = rows.across(marks, 0, 0,
-                                 {{.label = "Auditory indicator", .name = auditoryInd, .kind = FieldKind::Check},
-                                  {.label = "Feedback", .name = feedback, .kind = FieldKind::Check},
-                                  {.label = "Fixation mark", .name = fixationMark, .kind = FieldKind::Check}});
+    const int room = rows.across(marks, 0, 0, ProcedureSheet::fields(ProcedureFields::Marks));
     marks->setColumnStretch(room, 1);
 
     // The response's rows stand right of a gap (column 2); its check boxes in the column of the labels.
@@ -185,20 +182,14 @@ QWidget* ProcedureSheetWidget::makeCommonSettings()
              {{.label = "Response device:",
                .kind = FieldKind::Custom,
                .custom = [this](QWidget* parent) { return responseDeviceRow(parent); }}});
-    rows.add(grid, 1, 2,
-             {{.label = "Limited response time (s):",
-               .name = responseTimeLimited,
-               .kind = FieldKind::Check,
-               .changed = [this] { sheet.updateTimeLimitedResponse(); },
-               .beside = [this](QWidget* parent) { return steppedField(parent, ProcedureFields::ResponseTime); }},
-              {.label = "A response ends the stimulus",
-               .name = responseEndStimulus,
-               .kind = FieldKind::Check,
-               .span = 2},
-              {.label = "Responses count after the stimulus",
-               .name = responsePostStimulus,
-               .kind = FieldKind::Check,
-               .span = 2}});
+    FormRowList flags = ProcedureSheet::fields(ProcedureFields::ResponseFlags);
+    std::vector<FormRow> responseRows(flags.begin(), flags.end());
+    for (FormRow& row : responseRows)
+        if (row.name == QLatin1String(responseTimeLimited)) {
+            row.changed = [this] { sheet.updateTimeLimitedResponse(); };
+            row.beside = [this](QWidget* parent) { return steppedField(parent, ProcedureFields::ResponseTime); };
+        }
+    rows.add(grid, 1, 2, responseRows);
     grid->setColumnMinimumWidth(2, 16);
     grid->setColumnStretch(5, 1);
     return box;

@@ -93,9 +93,40 @@ inline constexpr const char* adjustInputStepper = "procedureAdjustInputStepper";
 inline constexpr const char* adjustResponse = "procedureAdjustResponse";
 }  // namespace proceduretab
 
-// The sheet's number fields by where the window lays them out. Each field is one row: its control
-// (with its stepper, named as stepperOf names it), its key, its default and its stepper's range.
-enum class ProcedureFields { Timing, ResponseTime, Alternatives, Eccentricity, Pedestal, Adjust, Adaptive };
+// The keys of a procedure's properties that the sheet reads or writes in more than one place.
+namespace procedurekey {
+inline constexpr const char* ResponseInput = "ResponseInput";
+inline constexpr const char* IntervalInput = "IntervalInput";
+inline constexpr const char* DecisionVarList = "DecisionVarList";
+inline constexpr const char* NameLevel = "NameLevel";
+inline constexpr const char* ResponseDevice = "ResponseDevice";
+inline constexpr const char* DiscN = "DiscN";
+inline constexpr const char* DecisionVarCombine = "DecisionVarCombine";
+inline constexpr const char* AFCType = "AFCType";
+inline constexpr const char* TempMod = "TempMod";
+inline constexpr const char* PedestalType = "PedestalType";
+inline constexpr const char* MultipleResponseCollection = "MultipleResponseCollection";
+inline constexpr const char* AdjustStepSizeType = "AdjustStepSizeType";
+inline constexpr const char* AdjustAdaptive = "AdjustAdaptive";
+inline constexpr const char* AFCSpatialConf = "AFCSpatialConf";
+inline constexpr const char* Variables = "Variables";
+inline constexpr const char* TestEvent = "TestEvent";
+inline constexpr const char* StandardEvent = "StandardEvent";
+inline constexpr const char* ReportTotalDuration = "ReportTotalDuration";
+inline constexpr const char* ReportSwappingStatistics = "ReportSwappingStatistics";
+inline constexpr const char* ReportSelectionNumber = "ReportSelectionNumber";
+inline constexpr const char* RandomizeStandardTest = "RandomizeStandardTest";
+inline constexpr const char* PressReleaseDetection = "PressReleaseDetection";
+inline constexpr const char* ISIBetweenTestStandard = "ISIBetweenTestStandard";
+inline constexpr const char* Combination = "Combination";
+}  // namespace procedurekey
+
+// The sheet's number fields and check boxes by where the window lays them out. Each is one row: its
+// control (a field with its stepper, named as stepperOf names it), its key, its default and a
+// stepper's range.
+enum class ProcedureFields {
+    Timing, ResponseTime, Alternatives, Eccentricity, Pedestal, Adjust, Adaptive, Marks, ResponseFlags
+};
 
 class ProcedureSheet : public QObject {
     Q_OBJECT
