@@ -133,18 +133,28 @@ FormRow SessionInformationSheet::entryRow(const char* label, const char* name, Q
     // it null).
     SessionInformationDataSource* data = &source;
     const SheetForm* values = &form;
+    SheetBinder::Action chosen = [data, values, name, select] {
+        const QString id = values->text(QLatin1String(name));
+        (data->*select)(id.isEmpty() ? std::nullopt : std::optional(id.toLongLong()));
+    };
+    SheetBinder* entries = &binder;
+    // A pop-up listing a column of the list rather than the form's items: it shows the entry whose
+    // identifier is the control's text, and a choice puts that entry's identifier there.
     return {.label = label,
-            .name = QLatin1String(name),
-            .kind = FieldKind::PopUp,
-            .width = 16,
-            .changed = [data, values, name, select] {
-                const QString id = values->text(QLatin1String(name));
-                (data->*select)(id.isEmpty() ? std::nullopt : std::optional(id.toLongLong()));
-            },
-            .itemModel = list,
-            .itemColumn = nameColumn,
-            .keyRole = EntryListModel::IdentifierRole,
-            .placeholder = placeholder};
+            .kind = FieldKind::Custom,
+            .custom = [entries, list, nameColumn, placeholder, name, chosen](QWidget* parent) {
+                auto* box = new QComboBox(parent);
+                box->setMinimumContentsLength(16);
+                box->setPlaceholderText(QString::fromUtf8(placeholder));
+                if (!list) {
+                    entries->comboBox(box, QLatin1String(name), chosen);
+                    return box;
+                }
+                box->setModel(list);
+                box->setModelColumn(nameColumn);
+                entries->modelPopUp(box, QLatin1String(name), EntryListModel::IdentifierRole, chosen);
+                return box;
+            }};
 }
 
 QWidget* SessionInformationSheet::makeSubjectBox()

@@ -11,6 +11,7 @@
 #include "widgets/controls/SmallControls.h"
 #include "widgets/forms/FormRows.h"
 #include "widgets/forms/SheetBinder.h"
+#include "widgets/forms/SheetForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QTabWidget>
@@ -80,6 +82,7 @@ QWidget* ExperimentSheetWidget::makeAuthorshipTab()
 {
     auto* page = new QWidget;
     auto* form = new QFormLayout(page);
+    const int identifierWidth = page->fontMetrics().horizontalAdvance(QStringLiteral("WWWWWWW")) + 16;
     FormRows(binder()).add(
         form, {{.label = "Author:", .name = authorName},
                {.label = "Contact:", .name = authorContact},
@@ -87,14 +90,21 @@ QWidget* ExperimentSheetWidget::makeAuthorshipTab()
                {.label = "Title:", .name = expTitle},
                {.label = "Version:", .name = expVersion},
                {.label = "Identifier:",
-                .name = expID,
-                .maximumWidth = page->fontMetrics().horizontalAdvance(QStringLiteral("WWWWWWW")) + 16,
+                .kind = FieldKind::Custom,
+                .maximumWidth = identifierWidth,
+                .custom = [this, identifierWidth](QWidget* parent) {
+                    // Longer text is cut to the identifier's characters.
+                    auto* edit = new QLineEdit(parent);
+                    edit->setMaximumWidth(identifierWidth);
+                    edit->setMaxLength(ExperimentSheet::expIDLength);
+                    binder().lineEdit(edit, QLatin1String(expID));
+                    return edit;
+                },
                 .beside = [this](QWidget* parent) {
                     auto* modified = new QLabel(parent);
                     binder().label(modified, QLatin1String(expLastModified));
                     return row(parent, {new QLabel(QStringLiteral("Last modified:"), parent), modified});
-                },
-                .maxLength = ExperimentSheet::expIDLength},
+                }},
                {.label = "Description:", .name = expDescription, .kind = FieldKind::Lines}});
     return page;
 }
@@ -162,17 +172,23 @@ QWidget* ExperimentSheetWidget::makeViewingGeometry(QWidget* page)
     };
     // The display's size comes from the chosen calibration's geometry (or the Display preferences
     // without one): it is shown here, not typed.
-    const auto measured = [width](const char* label, const char* name) {
+    const auto measured = [this, width](const char* label, const char* name) {
         return FormRow{.label = label,
-                       .name = name,
-                       .width = width,
-                       .fixedWidth = true,
+                       .kind = FieldKind::Custom,
                        .tooltip = "Measured by the geometry calibration of the chosen calibration (Calibration "
                                   "panel, Geometry tab), or the screen size of the Display preferences when it has "
                                   "none; it cannot be typed here.",
-                       .beside = [](QWidget* parent) { return new QLabel(QStringLiteral("mm"), parent); },
-                       .readOnly = true,
-                       .frameless = true};
+                       .custom = [this, width, name](QWidget* parent) {
+                           // Shown, not typed: drawn without a frame and passed over by the Tab key.
+                           auto* edit = new QLineEdit(parent);
+                           edit->setFixedWidth(width);
+                           edit->setReadOnly(true);
+                           edit->setFocusPolicy(Qt::NoFocus);
+                           edit->setFrame(false);
+                           binder().lineEdit(edit, QLatin1String(name));
+                           return edit;
+                       },
+                       .beside = [](QWidget* parent) { return new QLabel(QStringLiteral("mm"), parent); }};
     };
     FormRows rows(binder());
     rows.add(grid, 0, 0,
@@ -295,10 +311,28 @@ QWidget* ExperimentSheetWidget::makeNextTrial(QWidget* page)
     const int end = FormRows(binder()).across(
         grid, 0, 0,
         {choice("Trigger:", nextTrialTrigger), choice(nullptr, nextTrialDevice),
-         // Typed keys join the list of the input's choices.
-         {.name = nextTrialInput, .kind = FieldKind::ComboBox, .width = 12, .typedJoinItems = true}});
+         {.kind = FieldKind::Custom, .custom = [this](QWidget* parent) { return typedKeysComboBox(parent); }}});
     grid->setColumnStretch(end, 1);
     return next;
+}
+
+QWidget* ExperimentSheetWidget::typedKeysComboBox(QWidget* parent)
+{
+    // Typed keys join the list of the input's choices.
+    auto* box = new QComboBox(parent);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::InsertAtBottom);
+    box->setMinimumContentsLength(12);
+    // The typed entry the box put among its items joins the form's items before the binder, told of
+    // the choice, shows the form's items again (which would drop it): connected before the binder is.
+    const QString name = QLatin1String(nextTrialInput);
+    SheetForm& form = binder().formModel();
+    connect(box, &QComboBox::activated, &binder(), [box, &form, name](int index) {
+        if (index >= form.items(name).size())
+            form.addItem(name, box->itemText(index));
+    });
+    binder().comboBox(box, name, {});
+    return box;
 }
 
 QWidget* ExperimentSheetWidget::makeParametersTable(QWidget* page)

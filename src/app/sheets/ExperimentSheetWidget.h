@@ -45,6 +45,8 @@ private:
     QWidget* makeFixationMarks(QWidget* page);
     QWidget* makeFeedbackSounds(QWidget* page);
     QWidget* makeNextTrial(QWidget* page);
+    // The next trial's input: an editable combo box whose entries typed and ended with Return join its items.
+    QWidget* typedKeysComboBox(QWidget* parent);
     QWidget* makeParametersTable(QWidget* page);
     QWidget* makeIOTab();
     void addParameter();

@@ -63,16 +63,6 @@ void refuseOutOfRange(QLineEdit* edit, QObject* scope, SheetForm& form, const QS
     });
 }
 
-// A typed entry the combo box put among its items joins the form's items before the binder, told of
-// the choice, shows the form's items again (which would drop it). Connected before the binder is.
-void keepTypedEntries(QComboBox* box, SheetForm& form, const QString& name, QObject* scope)
-{
-    QObject::connect(box, &QComboBox::activated, scope, [box, &form, name](int index) {
-        if (index >= form.items(name).size())
-            form.addItem(name, box->itemText(index));
-    });
-}
-
 // The control a label names: the row's own control, or the field inside a row with a stepper.
 QWidget* buddyOf(QWidget* control)
 {
@@ -226,10 +216,6 @@ QWidget* FormRows::makeField(QWidget* parent, const FormRow& row)
         edit->setReadOnly(true);
         edit->setFocusPolicy(Qt::NoFocus);
     }
-    if (row.frameless)
-        edit->setFrame(false);
-    if (row.maxLength > 0)
-        edit->setMaxLength(row.maxLength);
     if (row.validator)
         edit->setValidator(row.validator(edit));
     if (row.kind != FieldKind::Text || row.range)
@@ -251,21 +237,11 @@ QWidget* FormRows::makePopUp(QWidget* parent, const FormRow& row)
                                                                 : new QComboBox(parent);
     if (row.kind == FieldKind::ComboBox) {
         box->setEditable(true);
-        box->setInsertPolicy(row.typedJoinItems ? QComboBox::InsertAtBottom : QComboBox::NoInsert);
+        box->setInsertPolicy(QComboBox::NoInsert);
     }
     if (row.width > 0)
         box->setMinimumContentsLength(row.width);
-    if (row.placeholder)
-        box->setPlaceholderText(QString::fromUtf8(row.placeholder));
-    if (!row.itemModel) {
-        if (row.typedJoinItems)
-            keepTypedEntries(box, binder.formModel(), row.name, &binder);
-        binder.comboBox(box, row.name, row.changed);
-        return box;
-    }
-    box->setModel(row.itemModel);
-    box->setModelColumn(row.itemColumn);
-    binder.modelPopUp(box, row.name, row.keyRole, row.changed);
+    binder.comboBox(box, row.name, row.changed);
     return box;
 }
 

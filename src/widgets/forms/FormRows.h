@@ -15,7 +15,6 @@
 #include <optional>
 #include <span>
 
-class QAbstractItemModel;
 class QFormLayout;
 class QGridLayout;
 class QObject;
@@ -74,21 +73,12 @@ struct FormRow {
     bool indented = false;  // in a form layout, a check box or a row without a label under the fields
                             // rather than across the form
     bool readOnly = false;  // a field that only shows its text, passed over by the Tab key
-    bool frameless = false; // a field drawn without its frame
-    int maxLength = 0;      // a field's most characters (longer text is cut); 0: its own
-    bool typedJoinItems = false;  // a combo box whose entries typed and ended with Return join its items
     std::function<QValidator*(QObject* parent)> validator = {};  // what a field lets be typed, key by key
     std::optional<StepperRange> steps = {};  // the stepper's range, defined in the steppers as the row is made
     QString dial = {};      // an angle dial of the form beside the field (whole degrees, wrapping round)
     bool wholeSteps = false;             // a partnered stepper counts in whole numbers
     std::function<void()> turned = {};   // after the user turns the dial
     QString caption = {};   // a label the form words: it shows that control's text instead of the row's label
-    // A pop-up listing a column of a model rather than the form's items: it shows the item whose key
-    // (its data in keyRole) is the control's text, and a choice puts that item's key there.
-    QAbstractItemModel* itemModel = nullptr;
-    int itemColumn = 0;
-    int keyRole = Qt::UserRole;
-    const char* placeholder = nullptr;  // a pop-up's text while nothing is chosen
     int height = 0;  // the most height of a row of several lines; 0: its own
 };
 

@@ -768,6 +768,7 @@ TEST_F(FormRowsTest, ACheckBoxShowsAMixedStateAndARadioColumnNoChoice)
 // database's list), none for no key or an unknown one; a choice puts its key in the form. The model
 // read again in another order keeps the form's choice shown, and a pop-up without a placeholder does
 // not take the first new row for a choice.
+// A pop-up of a model is a custom row: its maker binds it to the model's keys.
 TEST_F(FormRowsTest, APopUpOfAModelShowsTheItemOfTheFormsKeyAndKeepsItWhenTheModelIsReadAgain)
 {
     QStandardItemModel people;
@@ -782,11 +783,19 @@ TEST_F(FormRowsTest, APopUpOfAModelShowsTheItemOfTheFormsKeyAndKeepsItWhenTheMod
     list({{"Ann", 12}, {"Bob", 7}});
     const QString subject = QStringLiteral("subject");
     form.setText(subject, QStringLiteral("7"));
-    auto* box = qobject_cast<QComboBox*>(show({.name = subject,
-                                               .kind = FieldKind::PopUp,
-                                               .changed = [this] { ++changes; },
-                                               .itemModel = &people,
-                                               .placeholder = "Choose a subject"}));
+    const auto modelPopUp = [this, &people](const QString& name, const char* placeholder,
+                                            SheetBinder::Action chosen) {
+        return [this, &people, name, placeholder, chosen](QWidget* parent) {
+            auto* box = new QComboBox(parent);
+            if (placeholder)
+                box->setPlaceholderText(QLatin1String(placeholder));
+            box->setModel(&people);
+            binder.modelPopUp(box, name, Qt::UserRole, chosen);
+            return box;
+        };
+    };
+    auto* box = qobject_cast<QComboBox*>(show(
+        {.kind = FieldKind::Custom, .custom = modelPopUp(subject, "Choose a subject", [this] { ++changes; })}));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->placeholderText(), "Choose a subject");
     EXPECT_EQ(box->currentText(), "Bob");
@@ -802,8 +811,8 @@ TEST_F(FormRowsTest, APopUpOfAModelShowsTheItemOfTheFormsKeyAndKeepsItWhenTheMod
 
     // A second pop-up of the same list, chosen by nobody yet, without a placeholder.
     const QString group = QStringLiteral("group");
-    auto* other =
-        qobject_cast<QComboBox*>(rows.make(&pane, {.name = group, .kind = FieldKind::PopUp, .itemModel = &people}));
+    auto* other = qobject_cast<QComboBox*>(
+        rows.make(&pane, {.kind = FieldKind::Custom, .custom = modelPopUp(group, nullptr, {})}));
     ASSERT_NE(other, nullptr);
     list({{"Cleo", 3}, {"Bob", 7}, {"Ann", 12}});
     EXPECT_EQ(box->currentText(), "Ann");
@@ -811,14 +820,27 @@ TEST_F(FormRowsTest, APopUpOfAModelShowsTheItemOfTheFormsKeyAndKeepsItWhenTheMod
     EXPECT_EQ(changes, 1) << "a model read again is no choice of the user's";
 }
 
-// A field may keep to a most number of characters, cutting what is typed and what the form holds
-// beyond them, and may be drawn without its frame.
+// A field a custom row's maker keeps to a most number of characters cuts what is typed and what the
+// form holds beyond them; one drawn without its frame still shows the form's text.
 TEST_F(FormRowsTest, AFieldKeepsToItsMostCharactersAndMayGoWithoutItsFrame)
 {
     form.setText(QStringLiteral("id"), QStringLiteral("0123456789"));
+    const auto field = [this](const char* name, void (*setUp)(QLineEdit*)) {
+        return [this, name, setUp](QWidget* parent) {
+            auto* edit = new QLineEdit(parent);
+            setUp(edit);
+            binder.lineEdit(edit, QLatin1String(name));
+            return edit;
+        };
+    };
     rows.add(grid, 0, 0,
-             {{.label = "ID:", .name = "id", .maxLength = 5},
-              {.label = "Width:", .name = "width", .readOnly = true, .frameless = true}});
+             {{.label = "ID:", .kind = FieldKind::Custom, .custom = field("id", [](QLineEdit* edit) {
+                   edit->setMaxLength(5);
+               })},
+              {.label = "Width:", .kind = FieldKind::Custom, .custom = field("width", [](QLineEdit* edit) {
+                   edit->setReadOnly(true);
+                   edit->setFrame(false);
+               })}});
     pane.show();
     auto* id = qobject_cast<QLineEdit*>(grid->itemAtPosition(0, 1)->widget());
     auto* width = qobject_cast<QLineEdit*>(grid->itemAtPosition(1, 1)->widget());
@@ -832,26 +854,20 @@ TEST_F(FormRowsTest, AFieldKeepsToItsMostCharactersAndMayGoWithoutItsFrame)
     EXPECT_TRUE(width->isReadOnly());
 }
 
-// An entry typed into a combo box and ended with Return joins its items when the row says so; a
-// combo box's own typed entry stays out of them. Either way the form holds the text typed.
-TEST_F(FormRowsTest, AComboBoxsTypedEntryJoinsItsItemsWhenTheRowSaysSo)
+// An entry typed into a combo box and ended with Return stays out of its items (the experiment
+// sheet's next-trial input, whose typed keys join them, is a custom row); the form holds the text typed.
+TEST_F(FormRowsTest, AComboBoxsTypedEntryStaysOutOfItsItems)
 {
-    for (const bool joins : {true, false}) {
-        SCOPED_TRACE(joins);
-        const QString name = joins ? QStringLiteral("key") : QStringLiteral("variable");
-        for (const char* item : {"space", "esc"})
-            form.addItem(name, QLatin1String(item));
-        auto* box = qobject_cast<QComboBox*>(
-            show({.label = "Key:", .name = name, .kind = FieldKind::ComboBox, .typedJoinItems = joins}));
-        ASSERT_NE(box, nullptr);
-        type(box->lineEdit(), QStringLiteral("return"));
-        EXPECT_EQ(form.text(name), "return");
-        QStringList offered;
-        for (int i = 0; i < box->count(); ++i)
-            offered << box->itemText(i);
-        EXPECT_EQ(offered.contains(QStringLiteral("return")), joins) << offered.join(u',').toStdString();
-        EXPECT_EQ(form.items(name).contains(QStringLiteral("return")), joins);
-        delete box;
-        delete grid->itemAtPosition(0, 0)->widget();
-    }
+    const QString name = QStringLiteral("variable");
+    for (const char* item : {"space", "esc"})
+        form.addItem(name, QLatin1String(item));
+    auto* box = qobject_cast<QComboBox*>(show({.label = "Key:", .name = name, .kind = FieldKind::ComboBox}));
+    ASSERT_NE(box, nullptr);
+    type(box->lineEdit(), QStringLiteral("return"));
+    EXPECT_EQ(form.text(name), "return");
+    QStringList offered;
+    for (int i = 0; i < box->count(); ++i)
+        offered << box->itemText(i);
+    EXPECT_FALSE(offered.contains(QStringLiteral("return"))) << offered.join(u',').toStdString();
+    EXPECT_FALSE(form.items(name).contains(QStringLiteral("return")));
 }
