@@ -35,12 +35,6 @@ int widthFor(const QWidget* widget, const char* longest, int margin)
     return widget->fontMetrics().horizontalAdvance(QLatin1String(longest)) + margin;
 }
 
-template <class Widget>
-Widget* named(const QObject* sheet, const char* name)
-{
-    return sheet->findChild<Widget*>(QLatin1String(name));
-}
-
 void showText(QPlainTextEdit* view, const QString& text)
 {
     if (view->toPlainText() != text)
@@ -279,24 +273,24 @@ void SessionInformationSheet::runClicked()
     source.validateSessionInformation();
 }
 
-QLineEdit* SessionInformationSheet::experimentIDField() const { return named<QLineEdit>(this, "experimentID"); }
-QLineEdit* SessionInformationSheet::experimentTitleField() const { return named<QLineEdit>(this, "experimentTitle"); }
-QLineEdit* SessionInformationSheet::viewingDistanceField() const { return named<QLineEdit>(this, "viewingDistance"); }
-QPushButton* SessionInformationSheet::nextIDButton() const { return named<QPushButton>(this, "nextID"); }
-QComboBox* SessionInformationSheet::subjectPopUp() const { return named<QComboBox>(this, "subject"); }
-QComboBox* SessionInformationSheet::groupPopUp() const { return named<QComboBox>(this, "group"); }
-QLineEdit* SessionInformationSheet::subjectAgeField() const { return named<QLineEdit>(this, "subjectAge"); }
-QLineEdit* SessionInformationSheet::subjectGenderField() const { return named<QLineEdit>(this, "subjectGender"); }
+QLineEdit* SessionInformationSheet::experimentIDField() const { return binder.bound<QLineEdit>(QStringLiteral("experimentID")); }
+QLineEdit* SessionInformationSheet::experimentTitleField() const { return binder.bound<QLineEdit>(QStringLiteral("experimentTitle")); }
+QLineEdit* SessionInformationSheet::viewingDistanceField() const { return binder.bound<QLineEdit>(QStringLiteral("viewingDistance")); }
+QPushButton* SessionInformationSheet::nextIDButton() const { return binder.bound<QPushButton>(QStringLiteral("nextID")); }
+QComboBox* SessionInformationSheet::subjectPopUp() const { return binder.bound<QComboBox>(QStringLiteral("subject")); }
+QComboBox* SessionInformationSheet::groupPopUp() const { return binder.bound<QComboBox>(QStringLiteral("group")); }
+QLineEdit* SessionInformationSheet::subjectAgeField() const { return binder.bound<QLineEdit>(QStringLiteral("subjectAge")); }
+QLineEdit* SessionInformationSheet::subjectGenderField() const { return binder.bound<QLineEdit>(QStringLiteral("subjectGender")); }
 QLineEdit* SessionInformationSheet::subjectHandednessField() const
 {
-    return named<QLineEdit>(this, "subjectHandedness");
+    return binder.bound<QLineEdit>(QStringLiteral("subjectHandedness"));
 }
-QLineEdit* SessionInformationSheet::sessionIndexField() const { return named<QLineEdit>(this, "sessionIndex"); }
-QLabel* SessionInformationSheet::warningMark() const { return named<QLabel>(this, "sessionError"); }
-QLineEdit* SessionInformationSheet::dataFolderField() const { return named<QLineEdit>(this, "dataFolder"); }
-QPushButton* SessionInformationSheet::chooseFolderButton() const { return named<QPushButton>(this, "chooseFolder"); }
-QCheckBox* SessionInformationSheet::subjectFolderSwitch() const { return named<QCheckBox>(this, "subjectFolder"); }
-QLineEdit* SessionInformationSheet::notesField() const { return named<QLineEdit>(this, "notes"); }
-QTabWidget* SessionInformationSheet::notesTabs() const { return named<QTabWidget>(this, "notesTab"); }
+QLineEdit* SessionInformationSheet::sessionIndexField() const { return binder.bound<QLineEdit>(QStringLiteral("sessionIndex")); }
+QLabel* SessionInformationSheet::warningMark() const { return binder.bound<QLabel>(QStringLiteral("sessionError")); }
+QLineEdit* SessionInformationSheet::dataFolderField() const { return binder.bound<QLineEdit>(QStringLiteral("dataFolder")); }
+QPushButton* SessionInformationSheet::chooseFolderButton() const { return binder.bound<QPushButton>(QStringLiteral("chooseFolder")); }
+QCheckBox* SessionInformationSheet::subjectFolderSwitch() const { return binder.bound<QCheckBox>(QStringLiteral("subjectFolder")); }
+QLineEdit* SessionInformationSheet::notesField() const { return binder.bound<QLineEdit>(QStringLiteral("notes")); }
+QTabWidget* SessionInformationSheet::notesTabs() const { return binder.bound<QTabWidget>(QStringLiteral("notesTab")); }
 
 }  // namespace tp

@@ -162,7 +162,7 @@ QDialog* WidgetDesignerDialogs::downloadSheet()
     layout->addLayout(fields);
     FormRows(binder).add(fields,
                          {{.label = "Customer ID:", .name = kCustomerID}, {.label = "Data ID:", .name = kDataID}});
-    dialog->findChild<QLineEdit*>(QLatin1String(kCustomerID))->setEchoMode(QLineEdit::Password);
+    binder.bound<QLineEdit>(QLatin1String(kCustomerID))->setEchoMode(QLineEdit::Password);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [this] {
         designer->importCustomerID = form.text(QLatin1String(kCustomerID));

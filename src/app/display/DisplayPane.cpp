@@ -76,17 +76,17 @@ DisplayPane::DisplayPane(DisplayPreferences& display, QWidget* parent) : QWidget
 
 QComboBox* DisplayPane::displayComboBox() const
 {
-    return findChild<QComboBox*>(QLatin1String(kDisplays));
+    return binder.bound<QComboBox>(QLatin1String(kDisplays));
 }
 
 QComboBox* DisplayPane::resolutionComboBox() const
 {
-    return findChild<QComboBox*>(QLatin1String(kResolutions));
+    return binder.bound<QComboBox>(QLatin1String(kResolutions));
 }
 
 QLineEdit* DisplayPane::field(int which) const
 {
-    return findChild<QLineEdit*>(fieldName(Field(which)));
+    return binder.bound<QLineEdit>(fieldName(Field(which)));
 }
 
 QWidget* DisplayPane::makeGeometry()
@@ -147,7 +147,7 @@ QWidget* DisplayPane::makeOpenGL()
                                  .kind = FieldKind::Slider,
                                  .changed = store,
                                  .range = NumberRange{-1, 1}}});
-    page->findChild<QSlider*>(QLatin1String(kQuality))->setTickPosition(QSlider::TicksBelow);
+    binder.bound<QSlider>(QLatin1String(kQuality))->setTickPosition(QSlider::TicksBelow);
     return page;
 }
 

@@ -186,27 +186,27 @@ QLayout* FeedbackController::makeButtonRow()
 
 QCheckBox* FeedbackController::logInfo() const
 {
-    return window ? window->findChild<QCheckBox*>(QLatin1String(kLog)) : nullptr;
+    return window ? binder.bound<QCheckBox>(QLatin1String(kLog)) : nullptr;
 }
 
 QCheckBox* FeedbackController::oglInfo() const
 {
-    return window ? window->findChild<QCheckBox*>(QLatin1String(kOpenGL)) : nullptr;
+    return window ? binder.bound<QCheckBox>(QLatin1String(kOpenGL)) : nullptr;
 }
 
 QCheckBox* FeedbackController::aspInfo() const
 {
-    return window ? window->findChild<QCheckBox*>(QLatin1String(kProfile)) : nullptr;
+    return window ? binder.bound<QCheckBox>(QLatin1String(kProfile)) : nullptr;
 }
 
 QCheckBox* FeedbackController::tspInfo() const
 {
-    return window ? window->findChild<QCheckBox*>(QLatin1String(kFiles)) : nullptr;
+    return window ? binder.bound<QCheckBox>(QLatin1String(kFiles)) : nullptr;
 }
 
 QComboBox* FeedbackController::subjectField() const
 {
-    return window ? window->findChild<QComboBox*>(QLatin1String(kSubject)) : nullptr;
+    return window ? binder.bound<QComboBox>(QLatin1String(kSubject)) : nullptr;
 }
 
 void FeedbackController::awakeFromNib()

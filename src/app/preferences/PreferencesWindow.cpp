@@ -417,8 +417,8 @@ void PreferencesWindow::insertPage(const QString& identifier, QWidget* content, 
 
 void PreferencesWindow::selectPage(const QString& identifier)
 {
-    if (QWidget* page = tabs->findChild<QWidget*>(identifier))
-        tabs->setCurrentWidget(page);
+    if (QWidget* shown = page(identifier))
+        tabs->setCurrentWidget(shown);
 }
 
 // ---- The modal run ----

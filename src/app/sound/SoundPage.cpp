@@ -109,17 +109,17 @@ SoundPage::SoundPage(SoundPreferences& sound, QWidget* parent) : QWidget(parent)
 
 QSlider* SoundPage::maxOutputVolume() const
 {
-    return findChild<QSlider*>(QLatin1String(kMaxOutput));
+    return binder.bound<QSlider>(QLatin1String(kMaxOutput));
 }
 
 QSlider* SoundPage::maxInputVolume() const
 {
-    return findChild<QSlider*>(QLatin1String(kMaxInput));
+    return binder.bound<QSlider>(QLatin1String(kMaxInput));
 }
 
 QLabel* SoundPage::statusLine() const
 {
-    return findChild<QLabel*>(QLatin1String(kStatus));
+    return binder.bound<QLabel>(QLatin1String(kStatus));
 }
 
 void SoundPage::showEvent(QShowEvent* event)
@@ -164,7 +164,7 @@ QWidget* SoundPage::makeHalf(const Half& half, const QString& title)
                            .changed = [&browser, &values = form, name, action = row.action] {
                                (browser.*action)(values.indexOfSelectedItem(name));
                            }}});
-        if (auto* box = findChild<QComboBox*>(name); box && row.formats)
+        if (auto* box = binder.bound<QComboBox>(name); row.formats)
             box->setMinimumWidth(formatWidth(*box));
     }
     for (int tag = 0; tag < int(browser.volumeControls().size()); ++tag) {
@@ -193,8 +193,8 @@ void SoundPage::showHalf(const Half& half)
     const AudioDeviceBrowser& browser = *half.browser;
     for (const MenuRow& row : menuRows)
         showMenu(form, half.prefix + QLatin1String(row.name), row.menu(browser));
-    if (auto* device = findChild<QComboBox*>(half.prefix + QLatin1String(menuRows[0].name)))
-        device->setToolTip(browser.deviceNameToolTip());
+    binder.bound<QComboBox>(half.prefix + QLatin1String(menuRows[0].name))
+        ->setToolTip(browser.deviceNameToolTip());
     for (int tag = 0; tag < int(browser.volumeControls().size()); ++tag) {
         const AudioDeviceBrowser::VolumeControl& control = browser.volumeControls()[std::size_t(tag)];
         form.setText(volumeName(half.prefix, tag), sliderText(control.value));

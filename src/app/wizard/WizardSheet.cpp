@@ -116,13 +116,13 @@ void WizardSheet::fillForm()
     form.control(kProcedureParameterField).placeholder = QStringLiteral("independent variable");
 }
 
-QLineEdit* WizardSheet::wizardNewName() const { return findChild<QLineEdit*>(kNameField); }
-QComboBox* WizardSheet::wizardMethodPopUpMenu() const { return findChild<QComboBox*>(kMethodField); }
-QCheckBox* WizardSheet::wizardMethodInterleaving() const { return findChild<QCheckBox*>(kInterleavingField); }
-QLineEdit* WizardSheet::wizardMethodParameter() const { return findChild<QLineEdit*>(kMethodParameterField); }
-QComboBox* WizardSheet::wizardProcedurePopUpMenu() const { return findChild<QComboBox*>(kProcedureField); }
-QLineEdit* WizardSheet::wizardProcedureParameter() const { return findChild<QLineEdit*>(kProcedureParameterField); }
-QCheckBox* WizardSheet::wizardStimulusConditional() const { return findChild<QCheckBox*>(kConditionalField); }
+QLineEdit* WizardSheet::wizardNewName() const { return binder->bound<QLineEdit>(kNameField); }
+QComboBox* WizardSheet::wizardMethodPopUpMenu() const { return binder->bound<QComboBox>(kMethodField); }
+QCheckBox* WizardSheet::wizardMethodInterleaving() const { return binder->bound<QCheckBox>(kInterleavingField); }
+QLineEdit* WizardSheet::wizardMethodParameter() const { return binder->bound<QLineEdit>(kMethodParameterField); }
+QComboBox* WizardSheet::wizardProcedurePopUpMenu() const { return binder->bound<QComboBox>(kProcedureField); }
+QLineEdit* WizardSheet::wizardProcedureParameter() const { return binder->bound<QLineEdit>(kProcedureParameterField); }
+QCheckBox* WizardSheet::wizardStimulusConditional() const { return binder->bound<QCheckBox>(kConditionalField); }
 
 void WizardSheet::initWizardPanel()
 {

@@ -20,15 +20,6 @@ FormRow colourWellRow(SheetBinder& binder, const char* label, const char* name, 
                       int width = 0);
 // A label showing the form's control's text.
 FormRow labelRow(SheetBinder& binder, const char* label, const char* name, bool wordWrap = false);
-// The control the binder named, below the widget.
-template <class Widget>
-Widget* boundControl(const QWidget* in, const char* name)
-{
-    auto* control = in->findChild<Widget*>(QLatin1String(name));
-    Q_ASSERT(control);
-    return control;
-}
-
 // The pop-up offers the titles (the same ones are left alone) and selects one, or none when it
 // has no such title.
 void fillPopUp(SheetForm& form, const QString& name, const QStringList& titles, const QString& selected);

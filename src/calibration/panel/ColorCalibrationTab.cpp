@@ -119,8 +119,8 @@ QWidget* ColorCalibrationTab::makeChromaticityView(const ColorTabLogic& logic)
     FormRows(binder).add(sources, {choiceRow("Chromaticities:", "predefinedLXYforRGBWMatrix",
                                              &ColorPage::chromaticitySource, model, shown),
                                    choiceRow("Diagram:", "cieDiagramPopup", &ColorPage::diagram, model, shown)});
-    predefinedLXYforRGBWMatrix = panel::boundControl<QComboBox>(LxyforRGBView, "predefinedLXYforRGBWMatrix");
-    cieDiagramPopup = panel::boundControl<QComboBox>(LxyforRGBView, "cieDiagramPopup");
+    predefinedLXYforRGBWMatrix = binder.bound<QComboBox>("predefinedLXYforRGBWMatrix");
+    cieDiagramPopup = binder.bound<QComboBox>("cieDiagramPopup");
 
     tableSide->addLayout(makeChromaticityTable(logic));
     tableSide->addStretch();
@@ -191,8 +191,8 @@ QWidget* ColorCalibrationTab::makeConeMatrixView(const ColorTabLogic& logic)
                            panel::labelRow(binder, "File:", "spdfileName"),
                            choiceRow("Cone fundamentals:", "coneFundamentalsPopUpButton", &ColorPage::fundamentals,
                                      model, shown(&ColorPageModel::changeConeFundamentals))});
-    predefinedLMStoRGBMatrix = panel::boundControl<QComboBox>(LMStoRGBView, "predefinedLMStoRGBMatrix");
-    coneFundamentalsPopUpButton = panel::boundControl<QComboBox>(LMStoRGBView, "coneFundamentalsPopUpButton");
+    predefinedLMStoRGBMatrix = binder.bound<QComboBox>("predefinedLMStoRGBMatrix");
+    coneFundamentalsPopUpButton = binder.bound<QComboBox>("coneFundamentalsPopUpButton");
 
     matrixSide->addLayout(makeConeMatrix(logic));
     // Which curves the spectra plot draws.

@@ -125,11 +125,11 @@ void GammaCalibrationTab::makeSettings(QVBoxLayout* page, const GammaTabLogic& l
           .beside = [rows, stepper = gammaStepperRow(logic)](QWidget* parent) mutable {
               return rows.make(parent, stepper);
           }}});
-    nbpixelsGammaCal = panel::boundControl<QLineEdit>(this, "nbpixelsGammaCal");
-    nbreadingsGammaCal = panel::boundControl<QLineEdit>(this, "nbreadingsGammaCal");
-    gunsGammaCal = panel::boundControl<QComboBox>(this, "gunsGammaCal");
-    gammaValue = panel::boundControl<QLineEdit>(this, "gammaValue");
-    gammaValueStepper = panel::boundControl<QDoubleSpinBox>(this, "gammaValueStepper");
+    nbpixelsGammaCal = binder.bound<QLineEdit>("nbpixelsGammaCal");
+    nbreadingsGammaCal = binder.bound<QLineEdit>("nbreadingsGammaCal");
+    gunsGammaCal = binder.bound<QComboBox>("gunsGammaCal");
+    gammaValue = binder.bound<QLineEdit>("gammaValue");
+    gammaValueStepper = binder.bound<QDoubleSpinBox>("gammaValueStepper");
 }
 
 // Only a typed gamma is stepped; a measured one is the readings'.
@@ -180,11 +180,11 @@ QWidget* GammaCalibrationTab::makeBottomRow(const GammaTabLogic& logic)
                                           form.selectItemAtIndex(name, 0);
                                           calibrate(action);
                                       }}));
-    gammaLCheck = panel::boundControl<QCheckBox>(row, "gammaLCheck");
-    gammaRCheck = panel::boundControl<QCheckBox>(row, "gammaRCheck");
-    gammaGCheck = panel::boundControl<QCheckBox>(row, "gammaGCheck");
-    gammaBCheck = panel::boundControl<QCheckBox>(row, "gammaBCheck");
-    doGammaCal = panel::boundControl<QComboBox>(row, "doGammaCal");
+    gammaLCheck = binder.bound<QCheckBox>("gammaLCheck");
+    gammaRCheck = binder.bound<QCheckBox>("gammaRCheck");
+    gammaGCheck = binder.bound<QCheckBox>("gammaGCheck");
+    gammaBCheck = binder.bound<QCheckBox>("gammaBCheck");
+    doGammaCal = binder.bound<QComboBox>("doGammaCal");
     return row;
 }
 

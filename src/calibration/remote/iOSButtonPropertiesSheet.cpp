@@ -108,12 +108,12 @@ void iOSButtonPropertiesSheet::addRows(QFormLayout* rows)
                 .kind = FieldKind::PopUp,
                 .beside = panel::colourWellRow(binder, nullptr, kSymbolWell, {}).custom},
                {.label = "Code:", .name = kCodeField, .width = 160}});
-    slider = panel::boundControl<QSlider>(this, kSizeSlider);
-    shapes = panel::boundControl<QComboBox>(this, kShapePopUp);
-    code = panel::boundControl<QLineEdit>(this, kCodeField);
-    shapeColour = panel::boundControl<ColourWell>(this, kShapeWell);
-    symbols = panel::boundControl<QComboBox>(this, kSymbolPopUp);
-    symbolColour = panel::boundControl<ColourWell>(this, kSymbolWell);
+    slider = binder.bound<QSlider>(kSizeSlider);
+    shapes = binder.bound<QComboBox>(kShapePopUp);
+    code = binder.bound<QLineEdit>(kCodeField);
+    shapeColour = binder.bound<ColourWell>(kShapeWell);
+    symbols = binder.bound<QComboBox>(kSymbolPopUp);
+    symbolColour = binder.bound<ColourWell>(kSymbolWell);
 }
 
 void iOSButtonPropertiesSheet::sizeMoved()

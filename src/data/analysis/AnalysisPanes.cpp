@@ -285,7 +285,7 @@ QGroupBox* FittingPropertiesView::makeCustomGroup()
 void FittingPropertiesView::findControls()
 {
     const auto find = [this]<class Widget>(Widget*& control, const char* name) {
-        control = findChild<Widget*>(QLatin1String(name));
+        control = binder.bound<Widget>(QLatin1String(name));
         Q_ASSERT(control);
     };
     find(bootstrapMethod, "bootstrapMethod");
@@ -486,14 +486,14 @@ ReversalPropertiesView::ReversalPropertiesView(ReversalChoices& choices, bool wi
                                auto* button = new QPushButton(QStringLiteral("Original Estimation"), parent);
                                button->setObjectName(QStringLiteral("showOriginalEstimation"));
                                connect(button, &QPushButton::clicked, &lambdaScope, [this] { report(3); });
+                               showOriginalEstimation = button;
                                return button;
                            }}});
     layout->addWidget(box);
     layout->addStretch(1);
-    peakTroughReversals = findChild<QComboBox*>(QStringLiteral("peakTroughReversals"));
-    meanComputation = findChild<QComboBox*>(QStringLiteral("meanComputation"));
-    showReversals = findChild<QCheckBox*>(QStringLiteral("showReversals"));
-    showOriginalEstimation = findChild<QPushButton*>(QStringLiteral("showOriginalEstimation"));
+    peakTroughReversals = binder.bound<QComboBox>(QStringLiteral("peakTroughReversals"));
+    meanComputation = binder.bound<QComboBox>(QStringLiteral("meanComputation"));
+    showReversals = binder.bound<QCheckBox>(QStringLiteral("showReversals"));
     show(choices);
 }
 

@@ -157,8 +157,8 @@ QWidget* GraphViewProperties::makeFieldWithStepper(const QString& key, QWidget* 
     FormRows rows(binder, &stepperRanges);
     rows.setStepperSpacing(2);
     QWidget* pair = rows.make(parent, row);
-    fields[key] = pair->findChild<QLineEdit*>(key);
-    steppers[key] = pair->findChild<ValueStepper*>(stepperOf(key));
+    fields[key] = binder.bound<QLineEdit>(key);
+    steppers[key] = binder.bound<ValueStepper>(stepperOf(key));
     steppers[key]->setToolTip(key);
     return pair;
 }

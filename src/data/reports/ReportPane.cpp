@@ -70,17 +70,17 @@ QLayout* ReportPane::makeButtons(QWidget* figures, ReportController& controller)
 
 QComboBox* ReportPane::reportTypePopUp() const
 {
-    return findChild<QComboBox*>(QStringLiteral("reportType"));
+    return binder.bound<QComboBox>(QStringLiteral("reportType"));
 }
 
 QComboBox* ReportPane::equationFormatPopUp() const
 {
-    return findChild<QComboBox*>(QStringLiteral("equationFormat"));
+    return binder.bound<QComboBox>(QStringLiteral("equationFormat"));
 }
 
 QCheckBox* ReportPane::stimuliPreviewCheckBox() const
 {
-    return findChild<QCheckBox*>(QStringLiteral("addStimuliPreview"));
+    return binder.bound<QCheckBox>(QStringLiteral("addStimuliPreview"));
 }
 
 }  // namespace tp

@@ -140,6 +140,11 @@ void SheetBinder::show(const QString& name)
     updating = false;
 }
 
+void SheetBinder::refuseUnbound(const QString& name) const
+{
+    qFatal("No widget of the kind asked for is bound to the control \"%s\"", qPrintable(name));
+}
+
 QWidget* SheetBinder::widget(const QString& name) const
 {
     const auto found = updaters.constFind(name);

@@ -85,11 +85,23 @@ public:
     SheetForm& formModel() const { return form; }
     // The widget bound to the control of that name (the last bound when several are); null when none.
     QWidget* widget(const QString& name) const;
+    // The widget the builder bound to that name, of the kind asked for: a pane reaches its controls
+    // through this, never by searching its children. A name never bound, or bound to another kind of
+    // widget, is a fault of the program, stopped where it is asked.
+    template <class Widget>
+    Widget* bound(const QString& name) const
+    {
+        auto* control = qobject_cast<Widget*>(widget(name));
+        if (!control)
+            refuseUnbound(name);
+        return control;
+    }
 
     // Shows every bound control as the model holds it.
     void refresh();
 
 private:
+    [[noreturn]] void refuseUnbound(const QString& name) const;
     void show(const QString& name);
     void bind(QWidget* widget, const QString& name, std::function<void()> update);
     template <class Control>

@@ -32,7 +32,7 @@ IOLabBoxPage::IOLabBoxPage(USBDevicesDataSource& table, QWidget* parent) : QWidg
     auto* driftRow = new QFormLayout();
     layout->addLayout(driftRow);
     FormRows(binder).add(driftRow, {{.label = "Clock drift:", .name = "driftingClock", .width = 150}});
-    drift = findChild<QLineEdit*>(QStringLiteral("driftingClock"));
+    drift = binder.bound<QLineEdit>(QStringLiteral("driftingClock"));
     drift->setReadOnly(true);
     auto* matrices = new QHBoxLayout();
     matrices->addWidget(makeMatrices(QStringLiteral("Keys reported"), maskCells, true));

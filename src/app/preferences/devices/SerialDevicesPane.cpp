@@ -141,7 +141,7 @@ QWidget* SerialDevicesPane::makeSettings()
                                        table.updateSerialType();
                                    showPanel();
                                }}});
-        popUps[setting.control] = box->findChild<QComboBox*>(name);
+        popUps[setting.control] = binder.bound<QComboBox>(name);
     }
     rows.add(rowsLayout, {{.label = "Local echo",
                            .name = "localechoSettings",
@@ -153,7 +153,7 @@ QWidget* SerialDevicesPane::makeSettings()
                                    showPanel();
                                },
                            .indented = true}});
-    localEcho = box->findChild<QCheckBox*>(QStringLiteral("localechoSettings"));
+    localEcho = binder.bound<QCheckBox>(QStringLiteral("localechoSettings"));
     return box;
 }
 
@@ -238,9 +238,9 @@ void SerialDevicesPane::showSettings()
 void SerialDevicesPane::showPage()
 {
     const SerialPanelState& state = table.panel();
-    QWidget* page = pages->findChild<QWidget*>(state.shownPage, Qt::FindDirectChildrenOnly);
-    if (page)
-        pages->setCurrentWidget(page);
+    for (int i = 0; i < pages->count(); ++i)
+        if (pages->widget(i)->objectName() == state.shownPage)
+            pages->setCurrentWidget(pages->widget(i));
     pageBox->setTitle(state.shownPage);
     if (state.remotePCPropertiesPlaced && !remotePCBox->contentView())
         remotePCBox->setContentView(table.sharedController().getPropertiesView(), kRemotePCPropertiesOrigin);

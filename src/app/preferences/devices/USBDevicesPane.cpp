@@ -84,7 +84,10 @@ QWidget* USBDevicesPane::makePage(const QString& product)
 
 QWidget* USBDevicesPane::page(const QString& product) const
 {
-    return pages->findChild<QWidget*>(product, Qt::FindDirectChildrenOnly);
+    for (int i = 0; i < pages->count(); ++i)
+        if (pages->widget(i)->objectName() == product)
+            return pages->widget(i);
+    return nullptr;
 }
 
 void USBDevicesPane::showPanel()

@@ -38,25 +38,17 @@ constexpr ComposerTab composerTabs[] = {
     {"Association", ComposedTable::Association},
 };
 
-// The page's room for a pane.
-constexpr const char* paneHolder = "paneHolder";
+}  // namespace
 
-QWidget* holderOf(QWidget* page)
+void ComposedSheetWidget::placeIn(QWidget* pane, const QString& tab)
 {
-    return page ? page->findChild<QWidget*>(QLatin1String(paneHolder)) : nullptr;
-}
-
-void placeIn(QWidget* pane, QWidget* page)
-{
-    QWidget* holder = holderOf(page);
+    QWidget* holder = paneHolders.value(tab);
     if (!holder || pane->parentWidget() == holder)
         return;
     pane->setParent(holder);
     holder->layout()->addWidget(pane);
     pane->show();
 }
-
-}  // namespace
 
 ComposedSheetWidget::ComposedSheetWidget(SheetsHost& designer, QWidget* parent)
     : CategorySheetDialog(designer, designer.stimulusSheets().composedSheet().form(),
@@ -70,14 +62,14 @@ ComposedSheetWidget::ComposedSheetWidget(SheetsHost& designer, QWidget* parent)
     lockButton()->hide();
     composer = new ComposedStimuliPane(designer.designerServices());
     timeline = new TimelinePane(designer.designerServices());
-    addTab(makeTablePage(makeStaticExtras()), QStringLiteral("Static"));
-    addTab(makeTablePage(makeDynamicExtras()), QStringLiteral("Dynamic"));
-    addTab(makeTablePage(nullptr), QStringLiteral("Timeline"));
-    addTab(makeTablePage(nullptr), QStringLiteral("Conditional"));
-    addTab(makeTablePage(makeAssociationExtras()), QStringLiteral("Association"));
+    addTablePage(makeStaticExtras(), QStringLiteral("Static"));
+    addTablePage(makeDynamicExtras(), QStringLiteral("Dynamic"));
+    addTablePage(nullptr, QStringLiteral("Timeline"));
+    addTablePage(nullptr, QStringLiteral("Conditional"));
+    addTablePage(makeAssociationExtras(), QStringLiteral("Association"));
     addTab(makeExamplesTab(), QStringLiteral("Examples"));
-    placeIn(timeline, tabView()->widget(2));
-    placeIn(composer, tabView()->widget(0));
+    placeIn(timeline, QStringLiteral("Timeline"));
+    placeIn(composer, QStringLiteral("Static"));
     sheet.useEditors(&composer->dataSource(), &timeline->dataSource());
     finishTabs();
     resize(sizeHint().expandedTo(QSize(760, 560)));
@@ -88,20 +80,20 @@ ComposedSheetWidget::~ComposedSheetWidget()
     sheet.useEditors(nullptr, nullptr);
 }
 
-QWidget* ComposedSheetWidget::makeTablePage(QWidget* extras)
+void ComposedSheetWidget::addTablePage(QWidget* extras, const QString& identifier)
 {
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
     auto* holder = new QWidget(page);
-    holder->setObjectName(QLatin1String(paneHolder));
     auto* holderLayout = new QVBoxLayout(holder);
     holderLayout->setContentsMargins(0, 0, 0, 0);
     column->addWidget(holder, 1);
+    paneHolders.insert(identifier, holder);
     if (extras) {
         extras->setParent(page);
         column->addWidget(extras);
     }
-    return page;
+    addTab(page, identifier);
 }
 
 QToolButton* ComposedSheetWidget::disclosure(QWidget* parent, const char* name, bool dynamic)
@@ -177,9 +169,7 @@ void ComposedSheetWidget::refresh()
     const QString tab = sheet.form().selectedTab();
     for (const ComposerTab& entry : composerTabs)
         if (tab == QLatin1String(entry.tab)) {
-            for (int i = 0; i < tabView()->count(); ++i)
-                if (tabView()->widget(i)->objectName() == tab)
-                    placeIn(composer, tabView()->widget(i));
+            placeIn(composer, tab);
             composer->showTable(entry.table);
         }
     for (QToolButton* button : std::as_const(disclosures))

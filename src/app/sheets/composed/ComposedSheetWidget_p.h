@@ -8,6 +8,8 @@
 
 #include "app/sheets/CategorySheetDialog_p.h"
 
+#include <QHash>
+
 class QToolButton;
 
 namespace tp {
@@ -33,7 +35,10 @@ public:
     TimelinePane* timelinePane() const { return timeline; }
 
 private:
-    QWidget* makeTablePage(QWidget* extras);
+    // A tab of a table: its room for the composer's or the timeline's pane above the extras.
+    void addTablePage(QWidget* extras, const QString& identifier);
+    // Moves the pane into the tab's room for it, when the tab has one and the pane is not there.
+    void placeIn(QWidget* pane, const QString& tab);
     QWidget* makeStaticExtras();
     QWidget* makeDynamicExtras();
     QWidget* makeAssociationExtras();
@@ -45,6 +50,7 @@ private:
     ComposedStimuliPane* composer = nullptr;
     TimelinePane* timeline = nullptr;
     QList<QToolButton*> disclosures;
+    QHash<QString, QWidget*> paneHolders;  // each table tab's room for a pane, by its identifier
 };
 
 }  // namespace tp
