@@ -99,15 +99,38 @@ QLineEdit* ColorCalibrationTab::cell(QWidget* parent, const QString& name, std::
     return field;
 }
 
+namespace {
+
+// A view of the page: at its left a column, its source pop-ups first, above what they give; at its
+// right what the view draws.
+struct SourcesView {
+    QWidget* view;
+    QHBoxLayout* row;
+    QVBoxLayout* side;
+    QFormLayout* sources;
+};
+
+SourcesView makeSourcesView(QWidget* parent)
+{
+    auto* view = new QWidget(parent);
+    auto* row = new QHBoxLayout(view);
+    auto* side = new QVBoxLayout;
+    row->addLayout(side);
+    auto* sources = new QFormLayout;
+    side->addLayout(sources);
+    return {view, row, side, sources};
+}
+
+}  // namespace
+
 // The chromaticities of the primaries and the white, beside the CIE diagram.
 QWidget* ColorCalibrationTab::makeChromaticityView(const ColorTabLogic& logic)
 {
-    LxyforRGBView = new QWidget(colorCalibrationBox);
-    auto* lxy = new QHBoxLayout(LxyforRGBView);
-    auto* tableSide = new QVBoxLayout;
-    lxy->addLayout(tableSide);
-    auto* sources = new QFormLayout;
-    tableSide->addLayout(sources);
+    const SourcesView parts = makeSourcesView(colorCalibrationBox);
+    LxyforRGBView = parts.view;
+    QHBoxLayout* lxy = parts.row;
+    QVBoxLayout* tableSide = parts.side;
+    QFormLayout* sources = parts.sources;
     ColorPageModel& model = logic.model;
     // A new source or diagram shows its table; a colorimeter source is started.
     const auto shown = [&model, logic] {
@@ -170,12 +193,11 @@ QGridLayout* ColorCalibrationTab::makeChromaticityTable(const ColorTabLogic& log
 // The matrix from cone excitations to guns, from the display's spectra and the cone fundamentals.
 QWidget* ColorCalibrationTab::makeConeMatrixView(const ColorTabLogic& logic)
 {
-    LMStoRGBView = new QWidget(colorCalibrationBox);
-    auto* lms = new QHBoxLayout(LMStoRGBView);
-    auto* matrixSide = new QVBoxLayout;
-    lms->addLayout(matrixSide);
-    auto* coneSources = new QFormLayout;
-    matrixSide->addLayout(coneSources);
+    const SourcesView parts = makeSourcesView(colorCalibrationBox);
+    LMStoRGBView = parts.view;
+    QHBoxLayout* lms = parts.row;
+    QVBoxLayout* matrixSide = parts.side;
+    QFormLayout* coneSources = parts.sources;
     ColorPageModel& model = logic.model;
     // A new source of the spectra shows its matrix and plot.
     const auto shown = [&model, logic](void (ColorPageModel::*apply)(ColorPageModel::Sender)) {
