@@ -5,7 +5,7 @@
 #include "data/analysis/ResultTreeModel.h"
 #include "data/plot/DataGraphView.h"
 #include "data/results/SessionDataText.h"
-#include "data/results/Spreadsheet_p.h"
+#include "data/tables/Spreadsheet_p.h"
 #include "model/files/Paths.h"
 #include "model/services/AppServices.h"
 #include "model/values/DataSummaryText.h"

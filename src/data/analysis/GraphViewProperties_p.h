@@ -5,7 +5,7 @@
 // by the form builder and show the panel's form, which showState() fills from the presets.
 // Main thread only.
 
-#include "data/results/GraphStyles_p.h"
+#include "data/tables/GraphStyles_p.h"
 #include "model/services/ConnectionScope.h"
 #include "widgets/forms/FormRows.h"
 #include "widgets/forms/SheetBinder.h"

@@ -10,7 +10,7 @@
 
 #include "data/database/SessionImportTarget_p.h"
 #include "data/results/AnalysisSettings_p.h"
-#include "data/results/GraphStyles_p.h"
+#include "data/tables/GraphStyles_p.h"
 #include "data/results/ResultsOutline_p.h"
 #include "model/values/PropertyList.h"
 #include "runner/session/ResultsView.h"

@@ -1,7 +1,7 @@
 #include "data/results/SessionDataText.h"
 
 #include "data/results/PlotterDataSource.h"
-#include "data/results/Spreadsheet_p.h"
+#include "data/tables/Spreadsheet_p.h"
 #include "model/files/FileHelpers.h"
 #include "model/values/DataSummaryText.h"
 #include "model/values/PropertyListIO.h"

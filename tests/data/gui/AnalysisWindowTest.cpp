@@ -6,7 +6,7 @@
 #include "data/analysis/GraphViewProperties_p.h"
 #include "data/analysis/ResultTreeModel.h"
 #include "data/plot/DataGraphView.h"
-#include "data/results/Spreadsheet_p.h"
+#include "data/tables/Spreadsheet_p.h"
 #include "support/Pictures.h"
 #include "support/PreferenceValues.h"
 #include "support/UserEdits.h"

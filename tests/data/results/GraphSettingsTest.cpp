@@ -2,7 +2,7 @@
 // its reaction-time statistics, and the fittable data of a selection.
 
 #include "data/plot/DataGraph.h"
-#include "data/results/GraphStyles_p.h"
+#include "data/tables/GraphStyles_p.h"
 #include "data/results/PlotterDataSource.h"
 #include "support/PreferenceValues.h"
 #include "support/data/RecordingOutline.h"

@@ -1,4 +1,4 @@
-#include "data/results/GraphStyles_p.h"
+#include "data/tables/GraphStyles_p.h"
 
 #include "model/services/AppServices.h"
 #include "model/values/ValueStrings.h"

@@ -1,4 +1,4 @@
-#include "data/results/TablePrinter_p.h"
+#include "data/tables/TablePrinter_p.h"
 
 #include <QHeaderView>
 #include <QPagedPaintDevice>

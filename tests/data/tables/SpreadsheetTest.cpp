@@ -1,7 +1,7 @@
 // The results spreadsheet: column order and titles, rows, tool tips, the read-only cells and the
 // double click that copies a value.
 
-#include "data/results/Spreadsheet_p.h"
+#include "data/tables/Spreadsheet_p.h"
 #include "support/ClipboardLock.h"
 
 #include <QApplication>

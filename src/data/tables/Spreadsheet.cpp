@@ -1,4 +1,4 @@
-#include "data/results/Spreadsheet_p.h"
+#include "data/tables/Spreadsheet_p.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,7 +1,7 @@
 // The graph style presets: the pop-up, adding, removing, renaming and locking presets, the analysis
 // window's proposals, the field and stepper pairs, and the presets kept in the user defaults.
 
-#include "data/results/GraphStyles_p.h"
+#include "data/tables/GraphStyles_p.h"
 #include "support/PreferenceValues.h"
 
 #include <gtest/gtest.h>
