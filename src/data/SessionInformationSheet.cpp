@@ -61,6 +61,7 @@ SessionInformationSheet::SessionInformationSheet(SessionInformationDataSource& s
     connect(&source, &SessionInformationDataSource::sessionInformationValidated, &lambdaScope,
             [this] { done(RecordingRun); });
     refresh();
+    form.refuseUndeclaredNames();
 }
 
 QLayout* SessionInformationSheet::makeButtons()

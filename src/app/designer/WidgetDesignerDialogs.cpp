@@ -137,6 +137,9 @@ QDialog* WidgetDesignerDialogs::exportSheet()
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, [this] { designer->exportSheetCancel(); });
     layout->addWidget(buttons);
     exportDialog = dialog;
+    // Built: a name no row of the dialogs made is a fault from here on (the other dialog's rows
+    // declare theirs when it is built).
+    form.refuseUndeclaredNames();
     return dialog;
 }
 
@@ -174,6 +177,9 @@ QDialog* WidgetDesignerDialogs::downloadSheet()
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, [this] { designer->downloadSheetCancel(); });
     layout->addWidget(buttons);
     downloadDialog = dialog;
+    // Built: a name no row of the dialogs made is a fault from here on (the other dialog's rows
+    // declare theirs when it is built).
+    form.refuseUndeclaredNames();
     return dialog;
 }
 

@@ -72,6 +72,7 @@ DisplayPane::DisplayPane(DisplayPreferences& display, QWidget* parent) : QWidget
     layout->addWidget(tabs);
     connect(&display, &DisplayPreferences::changed, this, &DisplayPane::refresh);
     refresh();
+    form.refuseUndeclaredNames();
 }
 
 QComboBox* DisplayPane::displayComboBox() const

@@ -104,6 +104,7 @@ void FeedbackController::loadWindow()
         feedback.setTicked(attachments->row(item), item->checkState() == Qt::Checked);
     });
     showSubject(form, 0);
+    form.refuseUndeclaredNames();
     awakeFromNib();
 }
 

@@ -147,6 +147,7 @@ PreferencesWindow::PreferencesWindow(Preferences& preferences, QWidget* parent, 
     if (lock)
         connect(lock, &PreferenceLock::controlsChanged, this, &PreferencesWindow::refresh);
     refresh();
+    form.refuseUndeclaredNames();
 }
 
 void PreferencesWindow::showEvent(QShowEvent* event)

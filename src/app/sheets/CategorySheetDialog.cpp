@@ -91,6 +91,8 @@ void CategorySheetDialog::finishTabs()
     // Every text field edits with the variables menu.
     for (QLineEdit* field : findChildren<QLineEdit*>())
         designer.windowWillReturnFieldEditor(field);
+    // Every control is bound by now: a name no widget shows is a fault from here on.
+    form.refuseUndeclaredNames();
 }
 
 void CategorySheetDialog::reject()

@@ -23,6 +23,7 @@ void showStates(QWidget* widget, const SheetForm& form, const QString& name)
 void bindVariableComboBox(QComboBox* box, SheetsHost& designer, SheetForm& form, const QString& name)
 {
     box->setObjectName(name);
+    form.declare(name);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
     // Wide enough for the placeholder and a usual variable name.

@@ -105,6 +105,7 @@ SoundPage::SoundPage(SoundPreferences& sound, QWidget* parent) : QWidget(parent)
     layout->addStretch();
     connect(&sound, &SoundPreferences::changed, this, &SoundPage::refresh);
     refresh();
+    form.refuseUndeclaredNames();
 }
 
 QSlider* SoundPage::maxOutputVolume() const

@@ -99,6 +99,7 @@ WizardSheet::WizardSheet(WizardHost& designer, QWidget* mainWindow, QWidget* des
     connect(this, &QDialog::finished, this, &WizardSheet::wizardSheetDidEnd);
     initWizardPanel();
     updateOffers();
+    form.refuseUndeclaredNames();
 }
 
 void WizardSheet::fillForm()

@@ -114,6 +114,7 @@ CalibrationPanel::CalibrationPanel(CalibrationController& manager, QWidget* pare
     for (QPushButton* button : findChildren<QPushButton*>())
         button->setAutoDefault(false);
     awakeFromNib();
+    form->refuseUndeclaredNames();
 }
 
 CalibrationPanel::~CalibrationPanel() = default;

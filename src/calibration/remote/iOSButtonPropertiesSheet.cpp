@@ -67,6 +67,7 @@ iOSButtonPropertiesSheet::iOSButtonPropertiesSheet(QWidget* parent)
     connect(buttons, &QDialogButtonBox::rejected, &lambdaScope,
             [this] { done(iOSRemoteControl::kPropertiesSheetCancel); });
     layout->addWidget(buttons);
+    form.refuseUndeclaredNames();
 }
 
 void iOSButtonPropertiesSheet::fillForm()

@@ -123,6 +123,7 @@ iOSIntegrationPanel::iOSIntegrationPanel(std::unique_ptr<iOSIntegrationControlle
     owned->setDiagramViewSize(diagramView->size());
     showButton();
     showPanel();
+    binder.formModel().refuseUndeclaredNames();
 }
 
 iOSIntegrationPanel::~iOSIntegrationPanel()

@@ -69,6 +69,7 @@ FittingPropertiesView::FittingPropertiesView(AnalysisSettings& settings, QWidget
     layout->addStretch(1);
     findControls();
     show(settings);
+    form.refuseUndeclaredNames();
 }
 
 FormRow FittingPropertiesView::titleRow(const char* label, const char* name, QString& into, std::function<void()> then)
@@ -495,6 +496,7 @@ ReversalPropertiesView::ReversalPropertiesView(ReversalChoices& choices, bool wi
     meanComputation = binder.bound<QComboBox>(QStringLiteral("meanComputation"));
     showReversals = binder.bound<QCheckBox>(QStringLiteral("showReversals"));
     show(choices);
+    form.refuseUndeclaredNames();
 }
 
 FormRow ReversalPropertiesView::choiceRow(const char* label, const char* name, QString& into, int control)

@@ -73,6 +73,7 @@ GraphViewProperties::GraphViewProperties(QWidget* parent) : QWidget(parent, Qt::
     layout->addStretch(1);
     presets.setChangeObserver([this] { showState(); });
     showState();
+    form.refuseUndeclaredNames();
 }
 
 // The preset's pop-up, its name and its lock.

@@ -112,6 +112,7 @@ SubjectsPanel::SubjectsPanel(DataController& controller, QWidget* parent)
 
     connectActions();
     awakeFromNib();
+    notesForm.refuseUndeclaredNames();
 }
 
 QWidget* SubjectsPanel::makeListsArea()

@@ -49,6 +49,7 @@ ReportPane::ReportPane(ReportController& controller, QWidget* parent)
     });
     layout->addWidget(webView, 1);
     controller.setView(webView);
+    binder.formModel().refuseUndeclaredNames();
 }
 
 // The figures' switch at the left, Edit and Generate at the right.

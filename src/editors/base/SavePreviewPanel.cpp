@@ -36,6 +36,7 @@ SavePreviewPanel::SavePreviewPanel(QWidget* parent) : QDialog(parent)
     setWindowTitle(tr("Save Preview"));
     buildControls();
     showSettings();
+    form.refuseUndeclaredNames();
 }
 
 void SavePreviewPanel::buildControls()

@@ -164,6 +164,7 @@ ComposedStimuliPane::ComposedStimuliPane(DesignerServices& designer, QWidget* pa
     });
     resize(560, 340);
     showControls();
+    form.refuseUndeclaredNames();
 }
 
 ComposedStimuliPane::~ComposedStimuliPane()

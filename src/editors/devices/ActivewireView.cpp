@@ -33,6 +33,7 @@ ActivewireView::ActivewireView(PinBoard& board, QSize size, QWidget* parent)
     layout->addWidget(makePinCells());
     makeLevels(layout);
     layout->addStretch();
+    form.refuseUndeclaredNames();
 }
 
 // The pins' directions: a cell per pin, on when the pin is an output.

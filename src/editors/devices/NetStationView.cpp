@@ -52,6 +52,7 @@ NetStationView::NetStationView(QSize size, QWidget* parent)
     connect(add, &QPushButton::clicked, this, &NetStationView::addKey);
     connect(remove, &QPushButton::clicked, this, &NetStationView::removeKey);
     setEnabled(false);
+    form.refuseUndeclaredNames();
 }
 
 // The code with the duration beside it, the label and the description.

@@ -50,6 +50,7 @@ SerialView::SerialView(QSize size, QWidget* parent)
     connect(add, &QPushButton::clicked, this, &SerialView::addData);
     connect(remove, &QPushButton::clicked, this, &SerialView::removeData);
     setEnabled(false);
+    form.refuseUndeclaredNames();
 }
 
 // The add and remove buttons, then the concatenation box with its separator, and the byte order at

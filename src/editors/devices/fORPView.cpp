@@ -76,6 +76,7 @@ fORPView::fORPView(QWidget* parent) : QWidget(parent)
     layout->addWidget(note);
     layout->addLayout(grid, 1);
     layout->addLayout(makeProgramRow());
+    form.refuseUndeclaredNames();
 }
 
 QLayout* fORPView::makeProgramRow()

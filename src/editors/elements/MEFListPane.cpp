@@ -26,6 +26,7 @@ MEFListPane::MEFListPane(DesignerServices& designer, QWidget* parent) : ElementL
     layout->addWidget(buildElementControls());
     layout->addWidget(buildGridControls());
     showLogic();
+    fields.form.refuseUndeclaredNames();
 }
 
 QWidget* MEFListPane::buildElementControls()

@@ -37,6 +37,7 @@ RDKListPane::RDKListPane(DesignerServices& designer, QWidget* parent) : ElementL
     makeListAndPreview(logic, kRDKColumns, QAbstractItemView::NoEditTriggers)->addWidget(buildControls());
     motionType = fields.widget<QComboBox>(kMotionTypeMenu);
     showLogic();
+    fields.form.refuseUndeclaredNames();
 }
 
 QWidget* RDKListPane::buildControls()

@@ -39,6 +39,7 @@ SSSListPane::SSSListPane(DesignerServices& designer, QWidget* parent) : ElementL
             [this](QTableWidgetItem* item) { cellEdited(item); });
     layout->addWidget(buildControls());
     showLogic();
+    fields.form.refuseUndeclaredNames();
 }
 
 QWidget* SSSListPane::buildControls()

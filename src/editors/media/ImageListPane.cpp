@@ -74,6 +74,7 @@ ImageListPane::ImageListPane(DesignerServices& designer, QWidget* parent)
     });
     logic.setShownHandler([this] { showLogic(); });
     showLogic();
+    form.refuseUndeclaredNames();
 }
 
 // The pop-ups' items and the steppers' ranges.

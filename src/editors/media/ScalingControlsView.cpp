@@ -79,6 +79,7 @@ ScalingControlsView::ScalingControlsView(MediaListFrame& frame, QWidget* parent)
     mode = boundControl<QComboBox>(binder, QLatin1String(kScalingMode));
     constrain = boundControl<QCheckBox>(binder, QLatin1String(kScalingConstrain));
     showFrame();
+    form.refuseUndeclaredNames();
 }
 
 // A size's field, and its stepper in the column beside; a change of either is the frame's to scale.

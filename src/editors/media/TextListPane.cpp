@@ -84,6 +84,7 @@ TextListPane::TextListPane(DesignerServices& designer, QWidget* parent)
     logic.setShownHandler([this] { showLogic(); });
     logic.setDefaultGUI();
     showLogic();
+    form.refuseUndeclaredNames();
 }
 
 // The position box, then the font, colour, duration and presentation as rows of the form; the

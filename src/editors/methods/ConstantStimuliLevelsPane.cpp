@@ -42,6 +42,7 @@ ConstantStimuliLevelsPane::ConstantStimuliLevelsPane(QWidget* parent)
     logic.setMinimumText(QStringLiteral("0"));
     logic.setMaximumText(QStringLiteral("1"));
     showModel();
+    form.refuseUndeclaredNames();
 }
 
 void ConstantStimuliLevelsPane::makeRows(QFormLayout* rows)

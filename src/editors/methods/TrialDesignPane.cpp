@@ -81,6 +81,7 @@ TrialDesignPane::TrialDesignPane(QWidget* parent)
 
     logic.updateBlockRepeat(BlockDesignDataSource::RepeatControl::Stepper, 1);
     showDataSource();
+    form.refuseUndeclaredNames();
 }
 
 QWidget* TrialDesignPane::makeRepeats()

@@ -51,6 +51,7 @@ MovieListPane::MovieListPane(DesignerServices& designer, QWidget* parent)
     connect(removeButton, &QPushButton::clicked, &lambdaScope, [this] { source.removeMovie(); });
     source.setDefaultGUI();
     showFields();
+    form.refuseUndeclaredNames();
 }
 
 MovieListPane::~MovieListPane()

@@ -135,6 +135,7 @@ AudioStimulus::AudioStimulus(QWidget* parent) : QWidget(parent)
         box->open();
     };
     setDefaultGUI();
+    form.refuseUndeclaredNames();
 }
 
 AudioStimulus::~AudioStimulus()

@@ -72,6 +72,7 @@ SoundListPane::SoundListPane(DesignerServices& designer, QWidget* parent) : QWid
     source.setDefaultGUI();
     showPlayer();
     generator->awake();
+    form.refuseUndeclaredNames();
 }
 
 SoundListPane::~SoundListPane()

@@ -96,6 +96,7 @@ ToneGeneratorBox::ToneGeneratorBox(QWidget* parent) : QWidget(parent)
     };
     connect(generatorPlay, &QPushButton::clicked, &lambdaScope, [this] { createTone(generatorPlay); });
     connect(generatorSave, &QPushButton::clicked, &lambdaScope, [this] { createTone(generatorSave); });
+    form.refuseUndeclaredNames();
 }
 
 // The pages of the two types: the sine tone's frequency and the noise's colour.

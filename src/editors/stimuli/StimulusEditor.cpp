@@ -397,8 +397,10 @@ QSlider* StimulusEditor::zoomSlider(QWidget* parent)
     return slider;
 }
 
-void StimulusEditor::bindPane(const PaneForm& pane, ChoiceRules rules)
+void StimulusEditor::bindPane(PaneForm& pane, ChoiceRules rules)
 {
+    // The pane is built: a name none of its rows made is a fault from here on.
+    pane.form.refuseUndeclaredNames();
     const auto act = [this](QWidget* control, std::function<void()> rule) {
         if (!control)
             return;

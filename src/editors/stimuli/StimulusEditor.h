@@ -185,7 +185,7 @@ protected:
     // itself when the user changes it, with its action registered: a choice's rule from rules, and
     // nothing more for a field or a partner (they have followed each other before).
     using ChoiceRules = std::initializer_list<std::pair<const char*, std::function<void()>>>;
-    void bindPane(const PaneForm& pane, ChoiceRules rules = {});
+    void bindPane(PaneForm& pane, ChoiceRules rules = {});
     // Bit 4 of a preview's flags: the preview could not be made and shows the "Caution" image.
     void showCaution(long flags);
     // The edited values as a preview draws them: the controls written into a copy of their own, in

@@ -44,6 +44,7 @@ TimelinePane::TimelinePane(DesignerServices& designer, QWidget* parent)
     connectControls();
     resize(620, 300);
     showControls();
+    form.refuseUndeclaredNames();
 }
 
 void TimelinePane::makeTable()

@@ -58,6 +58,7 @@ ColorSpaceView::ColorSpaceView(ColorSpaceModel& model, QWidget* parent)
     layout->addLayout(top);
     layout->addWidget(makePages());
     showModel();
+    form.refuseUndeclaredNames();
 }
 
 // A page of the three component fields per space; the form's page control names the space shown.

@@ -71,6 +71,7 @@ CoordinateView::CoordinateView(CoordinateModel& model, QWidget* parent)
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     showModel();
+    form.refuseUndeclaredNames();
 }
 
 QComboBox* CoordinateView::positionCoordinates() const

@@ -63,6 +63,7 @@ OffsetView::OffsetView(QWidget* parent) : QWidget(parent)
     createdSize = sizeHint();
     resize(createdSize);
     showGroupsOfType(form.titleOfSelectedItem(kType));
+    form.refuseUndeclaredNames();
 }
 
 QGroupBox* OffsetView::makeGroup(const QString& title, const QString& name)

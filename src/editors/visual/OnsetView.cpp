@@ -61,6 +61,7 @@ OnsetView::OnsetView(QWidget* parent) : QWidget(parent)
     resize(createdSize);
     updateKeepAsFixation();
     updateClearScreen();
+    form.refuseUndeclaredNames();
 }
 
 // The clearing colour's well, then its opacity on a slider and in a field kept in step, indented

@@ -70,6 +70,7 @@ ReactionTimeView::ReactionTimeView(QWidget* parent) : QWidget(parent)
     grid->setColumnStretch(1, 1);
     layout->addStretch(1);
     setViewWithProperties(Dictionary{});
+    form.refuseUndeclaredNames();
 }
 
 QCheckBox* ReactionTimeView::collectRTBox() const

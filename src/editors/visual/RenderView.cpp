@@ -49,6 +49,7 @@ RenderView::RenderView(QWidget* parent) : QWidget(parent)
     syncParameter(kOrientationTextField);
     createdSize = sizeHint();
     resize(createdSize);
+    form.refuseUndeclaredNames();
 }
 
 QWidget* RenderView::narrowField(QWidget* parent, const QString& name)

@@ -46,6 +46,7 @@ VisualProperties::VisualProperties(DesignerServices& designer, QWidget* parent)
     buildControls();
     buildAddonProperties();
     showModel();
+    form.refuseUndeclaredNames();
 }
 
 void VisualProperties::buildControls()

@@ -125,6 +125,7 @@ SheetBinder::SheetBinder(SheetForm& form, FormObserver* observers, QObject* pare
 void SheetBinder::bind(QWidget* widget, const QString& name, std::function<void()> update)
 {
     widget->setObjectName(name);
+    form.declare(name);
     updaters.insert(name, {widget, update});
     update();
 }

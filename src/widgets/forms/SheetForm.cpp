@@ -5,12 +5,21 @@ namespace tp {
 void SheetForm::declare(const QString& name)
 {
     controls[name];
+    declared.insert(name);
+}
+
+void SheetForm::refuseUndeclaredNames()
+{
+    for (auto it = controls.cbegin(); it != controls.cend(); ++it)
+        if (!declared.contains(it.key()))
+            qFatal("The form's control \"%s\" was used but no widget shows it", qPrintable(it.key()));
+    closed = true;
 }
 
 void SheetForm::check(const QString& name) const
 {
     // A misspelt name would otherwise make a control that no widget shows and no key stores.
-    if (closed && !controls.contains(name))
+    if (closed && !declared.contains(name))
         qFatal("No control of the form is named \"%s\"", qPrintable(name));
 }
 

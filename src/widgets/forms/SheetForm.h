@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -36,10 +37,13 @@ public:
 
     // Declares a control of the form (its rows, pop-ups and steppers declare theirs).
     void declare(const QString& name);
-    bool isDeclared(const QString& name) const { return controls.contains(name); }
+    bool isDeclared(const QString& name) const { return declared.contains(name); }
     // From here on the form refuses every name it was not declared: asking for one is a fault of
-    // the program, stopped where it is asked. Until then a control is made on first use.
-    void refuseUndeclaredNames() { closed = true; }
+    // the program, stopped where it is asked. Until then a control is made on first use. A control
+    // made on first use that nothing declared by now (no widget was bound to it) is refused here.
+    // What builds a form's widgets calls this once they are built; every widget the binder binds
+    // declares its name, one bound later too.
+    void refuseUndeclaredNames();
 
     FormControl& control(const QString& name);
     // None when the form holds no control of that name (a form of declared controls refuses it).
@@ -84,6 +88,7 @@ private:
     void check(const QString& name) const;
 
     QHash<QString, FormControl> controls;
+    QSet<QString> declared;
     bool closed = false;
     QString tab;
 };

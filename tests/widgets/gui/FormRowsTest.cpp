@@ -871,3 +871,25 @@ TEST_F(FormRowsTest, AComboBoxsTypedEntryStaysOutOfItsItems)
     EXPECT_FALSE(offered.contains(QStringLiteral("return"))) << offered.join(u',').toStdString();
     EXPECT_FALSE(form.items(name).contains(QStringLiteral("return")));
 }
+
+// Once a pane's widgets are built its form refuses a name no widget was bound to: one the pane's
+// code filled before the build, and one asked for after it (a misspelt name), each where it shows.
+TEST_F(FormRowsTest, ABuiltFormRefusesANameNoWidgetShows)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    show({.label = "Shape:", .name = "shape", .kind = FieldKind::PopUp});
+    rows.add(grid, 1, 0, {{.label = "Count:", .name = "count", .stepper = "countStepper"}});
+    form.refuseUndeclaredNames();
+    form.setText(QStringLiteral("count"), QStringLiteral("4"));
+    EXPECT_EQ(binder.bound<QLineEdit>(QStringLiteral("count"))->text(), "4");
+    EXPECT_DEATH(form.setText(QStringLiteral("cuont"), QStringLiteral("4")), "is named \"cuont\"");
+    // A widget bound after the form closed (a dialog built later) names its control itself.
+    rows.add(grid, 2, 0, {{.label = "Later:", .name = "later"}});
+    form.setText(QStringLiteral("later"), QStringLiteral("kept"));
+    EXPECT_EQ(binder.bound<QLineEdit>(QStringLiteral("later"))->text(), "kept");
+
+    SheetForm filled;
+    SheetBinder filledBinder{filled, nullptr};
+    filled.setText(QStringLiteral("title"), QStringLiteral("shown nowhere"));
+    EXPECT_DEATH(filled.refuseUndeclaredNames(), "\"title\" was used but no widget shows it");
+}

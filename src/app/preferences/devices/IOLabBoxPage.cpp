@@ -41,6 +41,7 @@ IOLabBoxPage::IOLabBoxPage(USBDevicesDataSource& table, QWidget* parent) : QWidg
     layout->insertLayout(0, matrices);
     layout->addStretch();
     showPanel();
+    form.refuseUndeclaredNames();
 }
 
 QWidget* IOLabBoxPage::makeMatrices(const QString& title, std::array<QPushButton*, 8>& cells, bool mask)

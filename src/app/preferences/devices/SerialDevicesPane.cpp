@@ -114,6 +114,7 @@ SerialDevicesPane::SerialDevicesPane(SerialDevicesDataSource& table, QWidget* pa
     connect(closeButton, &QPushButton::clicked, this, &SerialDevicesPane::closeRequested);
     table.onPanelChange = [this] { showPanel(); };
     showPanel();
+    form.refuseUndeclaredNames();
 }
 
 SerialDevicesPane::~SerialDevicesPane()

@@ -65,6 +65,10 @@ ComposedStimulusSheet::ComposedStimulusSheet(SheetsHost& designer, StimulusContr
       eventsEditor(ownEvents.get()),
       timelineEditor(ownTimeline.get())
 {
+    // Which kind's drawer of stimulus control is the sheet's, kept by the sheet alone: the
+    // disclosure buttons show the palette itself.
+    sheetForm.declare(QLatin1String(staticDisclosure));
+    sheetForm.declare(QLatin1String(dynamicDisclosure));
     for (const QString& row : loopRows)
         sheetForm.addItem(QLatin1String(dynamicLoop), row);
     for (const QString& row : orderRows)

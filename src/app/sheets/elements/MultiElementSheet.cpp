@@ -64,6 +64,9 @@ MultiElementSheet::MultiElementSheet(SheetsHost& designer, StimulusControl& cont
       mefEditor(ownMef.get()),
       sssEditor(ownSss.get())
 {
+    // Kept by the sheet alone: the disclosure buttons show the palette themselves.
+    for (const MultiElementSubKind& row : subKinds)
+        sheetForm.declare(QLatin1String(row.disclosure));
     sheetForm.selectTab(elementsExamplesKind);
 }
 

@@ -17,6 +17,8 @@ MiscStimulusSheet::MiscStimulusSheet(PropertySheets& sheets, StimulusControl& co
                                      QObject* parent)
     : QObject(parent), sheets(sheets), control(control), editors(editors)
 {
+    // Kept by the sheet alone: the disclosure button shows the palette itself.
+    sheetForm.declare(QLatin1String(miscsheet::disclosure));
     sheetForm.setChecked(QLatin1String(miscsheet::disclosure), false);
 }
 

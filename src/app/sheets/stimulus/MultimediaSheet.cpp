@@ -18,6 +18,9 @@ MultimediaSheet::MultimediaSheet(PropertySheets& sheets, StimulusControl& contro
                                  std::function<TreeNode::Ptr()> experimentNode, QObject* parent)
     : QObject(parent), sheets(sheets), control(control), editors(editors), experimentNode(std::move(experimentNode))
 {
+    // Kept by the sheet alone: the disclosure buttons show the palette themselves.
+    for (const MediaSubKind& row : kMediaSubKinds)
+        sheetForm.declare(QLatin1String(row.disclosure));
     setAllDisclosures(false);
 }
 

@@ -41,6 +41,8 @@ StimulusControl::StimulusControl(Services services, StimulusControlViews& views,
         palette.setChecked(QLatin1String(title), false);
     palette.removeAllItems(QLatin1String(triggerPopUp));
     palette.setEnabled(QLatin1String(triggerPopUp), false);
+    // The rendering view's own check box shows it; the palette reads it at each refresh.
+    palette.declare(QLatin1String(renderingUseGPU));
     palette.setVisible(QLatin1String(renderingUseGPU), false);
 }
 

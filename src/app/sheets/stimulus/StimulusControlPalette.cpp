@@ -80,6 +80,7 @@ StimulusControlPalette::StimulusControlPalette(StimulusControl& control, Stimulu
     connect(&control.form(), &SheetForm::controlChanged, this, &StimulusControlPalette::refresh);
     control.setPaletteFrame(QRect(pos(), size()));
     refresh();
+    binder.formModel().refuseUndeclaredNames();
 }
 
 // A check box per control group, each switching its group's tab.

@@ -72,6 +72,7 @@ StimulusSheetWidget::StimulusSheetWidget(Layout layout, SheetForm& form, Propert
     // Room for the tab bar's titles and the notes of tabs without an editor.
     setMinimumSize(minimumSizeHint().expandedTo(QSize(480, 320)));
     resize(sizeHint().expandedTo(QSize(560, 420)));
+    binder->formModel().refuseUndeclaredNames();
 }
 
 StimulusSheetWidget::~StimulusSheetWidget() = default;

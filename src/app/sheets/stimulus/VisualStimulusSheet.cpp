@@ -20,6 +20,9 @@ VisualStimulusSheet::VisualStimulusSheet(PropertySheets& sheets, StimulusControl
                                          QObject* parent)
     : QObject(parent), sheets(sheets), control(control), editors(editors)
 {
+    // Kept by the sheet alone: the disclosure button shows the palette itself.
+    sheetForm.declare(QLatin1String(visualsheet::propertiesBox));
+    sheetForm.declare(QLatin1String(visualsheet::disclosure));
     sheetForm.setVisible(QLatin1String(visualsheet::propertiesBox), true);
     sheetForm.setChecked(QLatin1String(visualsheet::disclosure), false);
 }
