@@ -64,7 +64,7 @@ FormRow PaneForm::row(const KeyedField& field)
     if (field.titles.empty())
         return this->field(field.label, field.key, field.partnering);
     offer(field);
-    return {.label = field.label, .name = QLatin1String(field.key), .kind = FieldKind::PopUp};
+    return {.label = field.label, .name = QLatin1String(field.key), .kind = FieldKind::PopUp, .span = field.span};
 }
 
 std::vector<const KeyedField*> PaneForm::placed(int place) const
@@ -74,6 +74,14 @@ std::vector<const KeyedField*> PaneForm::placed(int place) const
         if (field.place == place)
             found.push_back(&field);
     return found;
+}
+
+std::vector<FormRow> PaneForm::placedRows(int place)
+{
+    std::vector<FormRow> made;
+    for (const KeyedField* field : placed(place))
+        made.push_back(row(*field));
+    return made;
 }
 
 int PaneForm::addPlaced(QGridLayout* grid, int place)

@@ -56,6 +56,7 @@ struct KeyedField {
     const char* label = nullptr;
     std::span<const char* const> titles = {};
     FieldPartnering partnering = {};
+    int span = 1;  // the columns a choice's pop-up takes
 };
 using KeyedFields = std::span<const KeyedField>;
 
@@ -103,6 +104,8 @@ public:
     FormRow row(const KeyedField& field);
     // The table's fields placed at place, in the table's order.
     std::vector<const KeyedField*> placed(int place) const;
+    // The rows of the table's fields placed at place, in the table's order.
+    std::vector<FormRow> placedRows(int place);
     // The table's number fields of the place laid out on the grid from its first line, each made by
     // the builder; answers the line after the last.
     int addPlaced(QGridLayout* grid, int place);

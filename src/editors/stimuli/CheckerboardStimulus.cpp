@@ -11,17 +11,54 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <vector>
+
 namespace tp {
 
 namespace {
 
-constexpr CheckerboardStimulus::KeyDefault kCheckerDefaults[] = {
-    {"CheckerType", "Cartesian"},          {"NbRowRings", "4"},       {"NbColumnWedges", "4"},
-    {"RingRowSize", "1"},                  {"ColumnWedgeSize", "1"},  {"RXPhase", "0"},
-    {"ThetaYPhase", "0"},                  {"RXShift", "0"},          {"ThetaYShift", "0"},
-    {"RingRowPos", "0"},                   {"ColumnWedgePos", "0"},   {"RXAxisModulation", "Square-Wave"},
-    {"ThetaYAxisModulation", "Square-Wave"}, {"ShiftMode", "C-C"},
+// Where the pane places each of its rows: the board's group, then the axes' lines, each holding
+// R/X and Theta/Y side by side (the shift mode alone).
+enum CheckerPlace { BoardPlace, ModulationPlace, PhasePlace, ShiftModePlace, ShiftPlace };
+
+constexpr const char* kCheckerType = "CheckerType";
+constexpr const char* kRingRowCaption = "RingRowCaption";
+constexpr const char* kColumnWedgeCaption = "ColumnWedgeCaption";
+constexpr const char* kCheckerTypes[] = {"Cartesian", "Polar"};
+constexpr const char* kAxisModulations[] = {"Square-Wave", "Sinusoidal"};
+constexpr const char* kShiftModes[] = {"C-C", "C-D", "D-C", "D-D"};
+constexpr StepperRange kCountSteps{0, 1000, 1, 0};
+constexpr StepperRange kBoardSizeSteps{0, 1000, 0.1, 3};
+constexpr StepperRange kPositionSteps{-1000, 1000, 0.1, 3};
+
+// Each key of a checkerboard event, "TextureMode" apart, with its default and its row.
+constexpr KeyedField kCheckerFields[] = {
+    {.key = kCheckerType, .value = "Cartesian", .place = BoardPlace, .label = "Type:", .titles = kCheckerTypes,
+     .span = 2},
+    {.key = "NbRowRings", .value = "4", .place = BoardPlace,
+     .partnering = {.steps = kCountSteps, .whole = true, .caption = kRingRowCaption}},
+    {.key = "NbColumnWedges", .value = "4", .place = BoardPlace,
+     .partnering = {.steps = kCountSteps, .whole = true, .caption = kColumnWedgeCaption}},
+    {.key = "RingRowSize", .value = "1", .place = BoardPlace, .label = "Row/ring size (deg):",
+     .partnering = {.steps = kBoardSizeSteps}},
+    {.key = "ColumnWedgeSize", .value = "1", .place = BoardPlace, .label = "Column/wedge size:",
+     .partnering = {.steps = kBoardSizeSteps}},
+    {.key = "RingRowPos", .value = "0", .place = BoardPlace, .label = "Radial position (deg):",
+     .partnering = {.steps = kPositionSteps}},
+    {.key = "ColumnWedgePos", .value = "0", .place = BoardPlace, .label = "Angular position (deg):",
+     .partnering = {.steps = kPositionSteps, .dial = true}},
+    {.key = "RXAxisModulation", .value = "Square-Wave", .place = ModulationPlace, .label = "Modulation:",
+     .titles = kAxisModulations, .span = 2},
+    {.key = "ThetaYAxisModulation", .value = "Square-Wave", .place = ModulationPlace, .titles = kAxisModulations,
+     .span = 2},
+    {.key = "RXPhase", .value = "0", .place = PhasePlace, .label = "Phase (deg):", .partnering = {.dial = true}},
+    {.key = "ThetaYPhase", .value = "0", .place = PhasePlace, .partnering = {.dial = true}},
+    {.key = "ShiftMode", .value = "C-C", .place = ShiftModePlace, .label = "Shift mode:", .titles = kShiftModes,
+     .span = 2},
+    {.key = "RXShift", .value = "0", .place = ShiftPlace, .label = "Shift (deg):", .partnering = {.dial = true}},
+    {.key = "ThetaYShift", .value = "0", .place = ShiftPlace, .partnering = {.dial = true}},
 };
+constexpr auto kCheckerDefaults = keyDefaultsOf(kCheckerFields);
 
 // Unlike the grating's, the board's still picture is made for the custom colour kind (5) too.
 constexpr PatternStimulus::Pattern kCheckerboard{
@@ -33,13 +70,6 @@ constexpr PatternStimulus::Pattern kCheckerboard{
     .avoidsUnitMagnification = false,
 };
 
-const QStringList kAxisModulations{"Square-Wave", "Sinusoidal"};
-constexpr StepperRange kCountSteps{0, 1000, 1, 0};
-constexpr StepperRange kBoardSizeSteps{0, 1000, 0.1, 3};
-constexpr StepperRange kPositionSteps{-1000, 1000, 0.1, 3};
-constexpr const char* kRingRowCaption = "RingRowCaption";
-constexpr const char* kColumnWedgeCaption = "ColumnWedgeCaption";
-
 }  // namespace
 
 std::span<const CheckerboardStimulus::KeyDefault> CheckerboardStimulus::keyDefaults()
@@ -50,10 +80,11 @@ std::span<const CheckerboardStimulus::KeyDefault> CheckerboardStimulus::keyDefau
 CheckerboardStimulus::CheckerboardStimulus(DesignerServices& designer, ScreenCount screenCount, QWidget* parent)
     : PatternStimulus(designer, std::move(screenCount), kCheckerboard, parent)
 {
+    pane.table = kCheckerFields;
     QGroupBox* board = buildBoard();
     QGroupBox* axes = buildAxes();
     layOutWithPreview({board, axes}, previewColumn());
-    finishPane({{"CheckerType", [this] { applyCheckerType(pane.form.titleOfSelectedItem("CheckerType")); }}});
+    finishPane({{kCheckerType, [this] { applyCheckerType(pane.form.titleOfSelectedItem(kCheckerType)); }}});
     applyCheckerType(QStringLiteral("Cartesian"));
 }
 
@@ -61,16 +92,8 @@ CheckerboardStimulus::CheckerboardStimulus(DesignerServices& designer, ScreenCou
 QGroupBox* CheckerboardStimulus::buildBoard()
 {
     auto* board = new QGroupBox(QStringLiteral("Checkerboard"), this);
-    pane.rows().add(
-        new QGridLayout(board), 0, 0,
-        {pane.choice("Type:", "CheckerType", {"Cartesian", "Polar"}, 2),
-         pane.field(nullptr, "NbRowRings", {.steps = kCountSteps, .whole = true, .caption = kRingRowCaption}),
-         pane.field(nullptr, "NbColumnWedges", {.steps = kCountSteps, .whole = true, .caption = kColumnWedgeCaption}),
-         pane.field("Row/ring size (deg):", "RingRowSize", {.steps = kBoardSizeSteps}),
-         pane.field("Column/wedge size:", "ColumnWedgeSize", {.steps = kBoardSizeSteps}),
-         pane.field("Radial position (deg):", "RingRowPos", {.steps = kPositionSteps}),
-         pane.field("Angular position (deg):", "ColumnWedgePos", {.steps = kPositionSteps, .dial = true})});
-    stimType = pane.widget<MWGradientPopUpButton>("CheckerType");
+    pane.rows().add(new QGridLayout(board), 0, 0, pane.placedRows(BoardPlace));
+    stimType = pane.widget<MWGradientPopUpButton>(kCheckerType);
     stimRingRowText = pane.widget<QLabel>(kRingRowCaption);
     stimColumnWedgeText = pane.widget<QLabel>(kColumnWedgeCaption);
     pane.takeField("NbRowRings", stimNbRowRings, &stimNbRowRingsStepper);
@@ -91,17 +114,16 @@ QGroupBox* CheckerboardStimulus::buildAxes()
     axesGrid->addWidget(new QLabel(QStringLiteral("R/X")), 0, 1, Qt::AlignCenter);
     axesGrid->addWidget(new QLabel(QStringLiteral("Theta/Y")), 0, 3, Qt::AlignCenter);
     FormRows rows = pane.rows();
-    const auto axisPair = [&](int line, FormRow rx, FormRow thetaY) {
-        rows.across(axesGrid, line, 0, {rx});
-        rows.across(axesGrid, line, 2, {thetaY});
+    // R/X in the first two columns, Theta/Y in the two after.
+    const auto axisPair = [&](int line, CheckerPlace place) {
+        const std::vector<FormRow> pair = pane.placedRows(place);
+        rows.across(axesGrid, line, 0, {pair[0]});
+        rows.across(axesGrid, line, 2, {pair[1]});
     };
-    axisPair(1, pane.choice("Modulation:", "RXAxisModulation", kAxisModulations, 2),
-             pane.choice(nullptr, "ThetaYAxisModulation", kAxisModulations, 2));
-    axisPair(2, pane.field("Phase (deg):", "RXPhase", {.dial = true}),
-             pane.field(nullptr, "ThetaYPhase", {.dial = true}));
-    rows.add(axesGrid, 3, 0, {pane.choice("Shift mode:", "ShiftMode", {"C-C", "C-D", "D-C", "D-D"}, 2)});
-    axisPair(4, pane.field("Shift (deg):", "RXShift", {.dial = true}),
-             pane.field(nullptr, "ThetaYShift", {.dial = true}));
+    axisPair(1, ModulationPlace);
+    axisPair(2, PhasePlace);
+    rows.add(axesGrid, 3, 0, pane.placedRows(ShiftModePlace));
+    axisPair(4, ShiftPlace);
     stimRXAxisModulation = pane.widget<MWGradientPopUpButton>("RXAxisModulation");
     stimThetaYAxisModulation = pane.widget<MWGradientPopUpButton>("ThetaYAxisModulation");
     stimShiftMode = pane.widget<MWGradientPopUpButton>("ShiftMode");
@@ -131,7 +153,7 @@ void CheckerboardStimulus::applyCheckerType(const QString& type)
 
 void CheckerboardStimulus::showRules(const Dictionary& event)
 {
-    applyCheckerType(event.stringValue(QStringLiteral("CheckerType")));
+    applyCheckerType(event.stringValue(QLatin1String(kCheckerType)));
 }
 
 }  // namespace tp
