@@ -5,9 +5,9 @@
 // main thread), so the worker's own overhead is the difference.
 
 #include "GuiApplication.h"
-#include "data/results/BuiltinFitting.h"
-#include "data/results/CustomFitting.h"
-#include "data/results/FittingWorker.h"
+#include "data/fitting/BuiltinFitting.h"
+#include "data/fitting/CustomFitting.h"
+#include "data/fitting/FittingWorker.h"
 #include "model/files/Log.h"
 #include "model/numerics/ParallelWork.h"
 #include "support/data/FittingData.h"

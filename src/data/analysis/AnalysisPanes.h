@@ -5,7 +5,7 @@
 // a control's change is stored in the record at once and reported through the pane's callbacks;
 // show() puts the record's values back into the form, which its controls show. Main thread only.
 
-#include "data/results/AnalysisSettings_p.h"
+#include "data/fitting/AnalysisSettings_p.h"
 #include "model/services/ConnectionScope.h"
 #include "widgets/forms/SheetBinder.h"
 #include "widgets/forms/SheetForm.h"

@@ -1,6 +1,6 @@
 #include "data/results/EventsReport.h"
 
-#include "data/results/ResultValues_p.h"
+#include "data/tables/ResultValues_p.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -9,9 +9,9 @@
 // Main thread only.
 
 #include "data/database/SessionImportTarget_p.h"
-#include "data/results/AnalysisSettings_p.h"
-#include "data/tables/GraphStyles_p.h"
+#include "data/fitting/AnalysisSettings_p.h"
 #include "data/results/ResultsOutline_p.h"
+#include "data/tables/GraphStyles_p.h"
 #include "model/values/PropertyList.h"
 #include "runner/session/ResultsView.h"
 

@@ -2,7 +2,7 @@
 // Reaction-time histograms, summary statistics and their legend: pure computations over arrays of
 // reaction times in seconds and the reaction-time window.
 
-#include "data/results/AnalysisSettings_p.h"
+#include "data/fitting/AnalysisSettings_p.h"
 #include "model/values/PropertyList.h"
 
 #include <optional>

@@ -1,10 +1,10 @@
 #include "data/results/ResultGroups_p.h"
 
+#include "data/fitting/PerformanceFits_p.h"
 #include "data/plot/PlotNames.h"
-#include "data/results/PerformanceFits_p.h"
 #include "data/results/ReactionTimes_p.h"
-#include "data/results/ResultValues_p.h"
 #include "data/results/ReversalAnalysis_p.h"
+#include "data/tables/ResultValues_p.h"
 #include "methods/fitting/PsychometricFunctions.h"
 #include "model/files/Log.h"
 #include "model/tree/CollectionExtensions.h"

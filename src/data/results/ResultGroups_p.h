@@ -6,7 +6,7 @@
 // Index", histogrammed response entries and merged selections leave the record, and so do the
 // levels of a constant-stimuli record once its model curve carries them.
 
-#include "data/results/AnalysisSettings_p.h"
+#include "data/fitting/AnalysisSettings_p.h"
 #include "model/values/PropertyList.h"
 
 #include <optional>

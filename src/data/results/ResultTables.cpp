@@ -1,6 +1,6 @@
 #include "data/results/ResultTables_p.h"
 
-#include "data/results/ResultValues_p.h"
+#include "data/tables/ResultValues_p.h"
 #include "model/files/Log.h"
 
 namespace tp {

@@ -4,7 +4,7 @@
 // markers on the reversals used and a legend; black when the choices are the run's own, red
 // otherwise. Only the data set titled "Threshold across trials" is analysed.
 
-#include "data/results/AnalysisSettings_p.h"
+#include "data/fitting/AnalysisSettings_p.h"
 #include "model/values/PropertyList.h"
 
 #include <vector>

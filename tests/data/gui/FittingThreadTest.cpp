@@ -7,14 +7,14 @@
 #include "data/analysis/AnalysisPanes.h"
 #include "data/analysis/AnalysisWindow.h"
 #include "data/analysis/ResultTreeModel.h"
+#include "data/fitting/FittingWorker.h"
 #include "data/plot/DataGraphView.h"
-#include "data/results/FittingWorker.h"
 #include "model/expression/ExpressionEval.h"
 #include "model/files/Log.h"
-#include "support/data/FittingData.h"
 #include "support/Pictures.h"
 #include "support/PreferenceValues.h"
 #include "support/UserEdits.h"
+#include "support/data/FittingData.h"
 
 #include <QCheckBox>
 #include <QComboBox>

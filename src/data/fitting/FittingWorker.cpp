@@ -1,4 +1,4 @@
-#include "data/results/FittingWorker.h"
+#include "data/fitting/FittingWorker.h"
 
 #include "model/numerics/VectorState.h"
 

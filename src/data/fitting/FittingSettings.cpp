@@ -1,4 +1,4 @@
-#include "data/results/FittingSettings_p.h"
+#include "data/fitting/FittingSettings_p.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // The quick fits of performance and reaction-time data sets, and the data set of a run's own fit.
 
-#include "data/results/PerformanceFits_p.h"
+#include "data/fitting/PerformanceFits_p.h"
 #include "data/plot/PlotNames.h"
 #include "data/results/ReactionTimes_p.h"
 #include "methods/fitting/PsychometricFunctions.h"

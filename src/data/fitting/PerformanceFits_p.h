@@ -4,7 +4,7 @@
 // data set ("RT") a Weibull distribution fitted to its histogram. Also the performance data set of
 // a run's own fitted function, with its data points as an overlay series.
 
-#include "data/results/AnalysisSettings_p.h"
+#include "data/fitting/AnalysisSettings_p.h"
 #include "model/values/PropertyList.h"
 
 namespace tp {

@@ -1,7 +1,7 @@
-#include "data/results/PerformanceFits_p.h"
+#include "data/fitting/PerformanceFits_p.h"
 
 #include "data/plot/PlotNames.h"
-#include "data/results/ResultValues_p.h"
+#include "data/tables/ResultValues_p.h"
 #include "methods/fitting/DataSetFit.h"
 #include "methods/fitting/PsychometricFunctions.h"
 #include "model/files/Log.h"

@@ -1,4 +1,4 @@
-#include "data/results/ResultValues_p.h"
+#include "data/tables/ResultValues_p.h"
 
 #include "model/values/ValueStrings.h"
 

@@ -6,8 +6,8 @@
 // The fit works on a request taken from the data set and the pane on the main thread, so it reads
 // nothing that the window may change meanwhile; its result is a new data set for the plot view.
 
-#include "data/results/AnalysisSettings_p.h"
-#include "data/results/FittingSettings_p.h"
+#include "data/fitting/AnalysisSettings_p.h"
+#include "data/fitting/FittingSettings_p.h"
 #include "model/values/PropertyList.h"
 
 #include <vector>

@@ -2,7 +2,7 @@
 // fixed parameters, the threshold and slope drawn from the fit's deviations, legend, markers and
 // ranges.
 
-#include "data/results/BuiltinFitting.h"
+#include "data/fitting/BuiltinFitting.h"
 
 #include "methods/fitting/FitRandom.h"
 #include "methods/fitting/PsychometricFunctions.h"

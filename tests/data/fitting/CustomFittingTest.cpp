@@ -1,7 +1,7 @@
 // The custom expression fit of a summary table: the transform text cleaned, the rows ordered by
 // their X values, the transform applied, the fit of the CSF model, error bars and ranges.
 
-#include "data/results/CustomFitting.h"
+#include "data/fitting/CustomFitting.h"
 
 #include "model/files/Log.h"
 #include "support/data/FittingData.h"

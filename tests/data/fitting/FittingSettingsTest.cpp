@@ -1,7 +1,7 @@
 // The fit settings as the pipelines take them, the progress a threaded fit expects, and the
 // constraints between the fitting pane's percentages.
 
-#include "data/results/FittingSettings_p.h"
+#include "data/fitting/FittingSettings_p.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // titles), the progress a threaded fit expects, and the constraints between the pane's three
 // percentage fields.
 
-#include "data/results/AnalysisSettings_p.h"
+#include "data/fitting/AnalysisSettings_p.h"
 
 namespace tp {
 

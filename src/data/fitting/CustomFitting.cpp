@@ -1,7 +1,7 @@
-#include "data/results/CustomFitting.h"
+#include "data/fitting/CustomFitting.h"
 
-#include "data/results/PerformanceFits_p.h"
-#include "data/results/ResultValues_p.h"
+#include "data/fitting/PerformanceFits_p.h"
+#include "data/tables/ResultValues_p.h"
 #include "methods/fitting/CustomDataSetFit.h"
 #include "methods/fitting/CustomFunctionReduction.h"
 #include "model/expression/ExpressionEval.h"

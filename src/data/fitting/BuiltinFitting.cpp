@@ -1,8 +1,8 @@
-#include "data/results/BuiltinFitting.h"
+#include "data/fitting/BuiltinFitting.h"
 
+#include "data/fitting/PerformanceFits_p.h"
 #include "data/plot/PlotNames.h"
-#include "data/results/PerformanceFits_p.h"
-#include "data/results/ResultValues_p.h"
+#include "data/tables/ResultValues_p.h"
 #include "methods/fitting/DataSetFit.h"
 #include "methods/fitting/FitRandom.h"
 #include "methods/fitting/PsychometricFunctions.h"
