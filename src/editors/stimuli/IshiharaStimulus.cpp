@@ -17,21 +17,43 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <vector>
 
 namespace tp {
 
 namespace {
 
-constexpr IshiharaStimulus::KeyDefault kPlateDefaults[] = {
-    {"GroundSize", "10.0"}, {"TargetSize", "5.0"},  {"GroundVar", "0.0"},         {"TargetVar", "0.0"},
-    {"Condition", "Anomalous"}, {"Background", "Disk"}, {"Target", "Single Digit"},
+// Where the pane places each of its rows: the plate's group, the target's (above the pane's own rows).
+enum PlatePlace { PlateRowsPlace, TargetRowsPlace };
+
+constexpr const char* kTargetKey = "Target";
+constexpr const char* kConditions[] = {"Normal", "Anomalous", "Protan", "Deutan", "Tritan"};
+constexpr const char* kBackgrounds[] = {"Disk", "Square"};
+constexpr const char* kTargets[] = {"Single Digit", "2-digit Number", "Form",   "Landolt-C", "Tumbling E",
+                                    "HOTV",         "Sloan",          "Custom", "Image"};
+constexpr StepperRange kPlateSizeSteps{0.0, 1000.0, 0.5, 2};
+constexpr StepperRange kVariationSteps{0.0, 100.0, 1.0, 2};
+
+// Each key of a plate event the pane's rows hold, with its default and its row.
+constexpr KeyedField kPlateFields[] = {
+    {.key = "Condition", .value = "Anomalous", .place = PlateRowsPlace, .label = "Condition:", .titles = kConditions,
+     .span = 2},
+    {.key = "Background", .value = "Disk", .place = PlateRowsPlace, .label = "Background:", .titles = kBackgrounds,
+     .span = 2},
+    {.key = "GroundSize", .value = "10.0", .place = PlateRowsPlace, .label = "Plate size (deg):",
+     .partnering = {.steps = kPlateSizeSteps}},
+    {.key = "TargetSize", .value = "5.0", .place = PlateRowsPlace, .label = "Target size (deg):",
+     .partnering = {.steps = kPlateSizeSteps}},
+    {.key = "GroundVar", .value = "0.0", .place = PlateRowsPlace, .label = "Plate shade variation (%):",
+     .partnering = {.steps = kVariationSteps}},
+    {.key = "TargetVar", .value = "0.0", .place = PlateRowsPlace, .label = "Target shade variation (%):",
+     .partnering = {.steps = kVariationSteps}},
+    {.key = kTargetKey, .value = "Single Digit", .place = TargetRowsPlace, .label = "Target:", .titles = kTargets,
+     .span = 2},
 };
+constexpr auto kPlateDefaults = keyDefaultsOf(kPlateFields);
 
 const QStringList kPlateModulationTypes{"Light Luminance", "Dark Luminance"};
-const QStringList kConditions{"Normal", "Anomalous", "Protan", "Deutan", "Tritan"};
-const QStringList kBackgrounds{"Disk", "Square"};
-const QStringList kTargets{"Single Digit", "2-digit Number", "Form", "Landolt-C", "Tumbling E",
-                           "HOTV",         "Sloan",          "Custom", "Image"};
 // Targets drawn without a font, and targets that take the symbols field.
 const QStringList kTargetsWithoutFont{"Landolt-C", "Tumbling E", "Image"};
 const QStringList kTargetsWithSymbols{"Custom", "Image"};
@@ -40,7 +62,7 @@ const QString kDefaultSymbols = QStringLiteral("ABC");
 const QStringList kImageFilters{QStringLiteral("Images (*.tiff *.tif *.png *.jpg *.jpeg *.gif *.bmp)")};
 // The target's pop-up, then the form's fields the pane keeps itself: the symbols field holds the
 // custom symbols or the image's file name, the font field the font as the font panel words it.
-const QString kTarget = QStringLiteral("Target");
+const QString kTarget = QLatin1String(kTargetKey);
 const QString kSymbols = QStringLiteral("CustomSymbols");
 const QString kFont = QStringLiteral("TargetFont");
 
@@ -48,9 +70,6 @@ constexpr DrawnStimulus::Preview kPlatePreview{.viewName = "stimPreview",
                                                .size = IshiharaStimulus::kPreviewSize,
                                                .magnifiedForFile = false,
                                                .operation = "createPreview"};
-constexpr StepperRange kPlateSizeSteps{0.0, 1000.0, 0.5, 2};
-constexpr StepperRange kVariationSteps{0.0, 100.0, 1.0, 2};
-
 }  // namespace
 
 std::span<const IshiharaStimulus::KeyDefault> IshiharaStimulus::keyDefaults()
@@ -62,6 +81,7 @@ IshiharaStimulus::IshiharaStimulus(DesignerServices& designer, QWidget* parent)
     : DrawnStimulus(designer, kPlatePreview, parent)
 {
     pane.keys = kPlateDefaults;
+    pane.table = kPlateFields;
     QGroupBox* plate = buildPlate();
     QGroupBox* target = buildTarget();
     layOutWithPreview({plate, target}, previewColumn());
@@ -79,13 +99,7 @@ IshiharaStimulus::~IshiharaStimulus() = default;
 QGroupBox* IshiharaStimulus::buildPlate()
 {
     auto* plate = new QGroupBox(QStringLiteral("Plate"), this);
-    pane.rows().add(new QGridLayout(plate), 0, 0,
-                    {pane.choice("Condition:", "Condition", kConditions, 2),
-                     pane.choice("Background:", "Background", kBackgrounds, 2),
-                     pane.field("Plate size (deg):", "GroundSize", {.steps = kPlateSizeSteps}),
-                     pane.field("Target size (deg):", "TargetSize", {.steps = kPlateSizeSteps}),
-                     pane.field("Plate shade variation (%):", "GroundVar", {.steps = kVariationSteps}),
-                     pane.field("Target shade variation (%):", "TargetVar", {.steps = kVariationSteps})});
+    pane.rows().add(new QGridLayout(plate), 0, 0, pane.placedRows(PlateRowsPlace));
     stimCondition = pane.widget<MWGradientPopUpButton>("Condition");
     stimBackground = pane.widget<MWGradientPopUpButton>("Background");
     pane.takeField("GroundSize", groundSize, &groundSizeStepper);
@@ -100,20 +114,21 @@ QGroupBox* IshiharaStimulus::buildPlate()
 QGroupBox* IshiharaStimulus::buildTarget()
 {
     auto* target = new QGroupBox(QStringLiteral("Target"), this);
-    pane.rows().add(new QGridLayout(target), 0, 0,
-                    {pane.choice("Target:", "Target", kTargets, 2),
-                     {.label = "Symbols:",
-                      .name = kSymbols,
-                      .changed = [this] { updateStimulusParameter(targetCustomSymbols); },
-                      .span = 2},
-                     {.label = "Font:",
-                      .name = kFont,
-                      .width = 140,
-                      .changed = [this] { updateStimulusParameter(targetFontSize); },
-                      // The button fills its column, whether the font field beside it is shown or not.
-                      .beside = [this](QWidget* parent) {
-                          return selectFontButton = new QPushButton(QStringLiteral("Font..."), parent);
-                      }}});
+    std::vector<FormRow> rows = pane.placedRows(TargetRowsPlace);
+    rows.insert(rows.end(),
+                {{.label = "Symbols:",
+                  .name = kSymbols,
+                  .changed = [this] { updateStimulusParameter(targetCustomSymbols); },
+                  .span = 2},
+                 {.label = "Font:",
+                  .name = kFont,
+                  .width = 140,
+                  .changed = [this] { updateStimulusParameter(targetFontSize); },
+                  // The button fills its column, whether the font field beside it is shown or not.
+                  .beside = [this](QWidget* parent) {
+                      return selectFontButton = new QPushButton(QStringLiteral("Font..."), parent);
+                  }}});
+    pane.rows().add(new QGridLayout(target), 0, 0, rows);
     stimTarget = pane.widget<MWGradientPopUpButton>(kTarget);
     targetCustomSymbols = pane.widget<QLineEdit>(kSymbols);
     targetFontSize = pane.widget<QLineEdit>(kFont);
@@ -150,7 +165,7 @@ void IshiharaStimulus::setDefault(Dictionary& event)
     addMissingKeys(event, kPlateDefaults);
     if (!event.contains(QStringLiteral("TargetFont")))
         event.setValue(QStringLiteral("TargetFont"), appServices().getDefaultFont());
-    const QString target = event.stringValue(QStringLiteral("Target"));
+    const QString target = event.stringValue(kTarget);
     if (target == QLatin1String("Custom") && !event.contains(QStringLiteral("CustomSymbols")))
         event.setValue(QStringLiteral("CustomSymbols"), kDefaultSymbols);
     if (target == QLatin1String("Image") && !event.contains(QStringLiteral("ImageName")))
@@ -161,8 +176,8 @@ void IshiharaStimulus::setDefault(Dictionary& event)
 void IshiharaStimulus::setProperties(Dictionary& event)
 {
     pane.show(event);
-    if (!pane.select("Target", event.stringValue(kTarget)))
-        pane.select("Target", kDefaultTarget);
+    if (!pane.select(kTargetKey, event.stringValue(kTarget)))
+        pane.select(kTargetKey, kDefaultTarget);
     const QString target = targetTitle();
     if (target == QLatin1String("Custom")) {
         pane.form.setText(kSymbols, event.stringValue(kSymbols));
