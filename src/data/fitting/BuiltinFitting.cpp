@@ -93,15 +93,7 @@ void setRanges(Dictionary& out, const BuiltinFitRequest& request, const std::vec
         out.setValue(QStringLiteral("-Y"), lower);
         out.setValue(QStringLiteral("+Y"), upper);
     }
-    if (yMin == yMax) {
-        if (yMin == 0) {
-            yMin = -1;
-            yMax = 1;
-        } else {
-            yMin -= 0.5f * yMin;
-            yMax += 0.5f * yMax;
-        }
-    }
+    widenFlatRange(yMin, yMax);
     yMin = std::max(yMin, 0.0f);
     yMax = std::min(yMax, 100.0f);
     out.setValue(QStringLiteral("XMin"), xMin);

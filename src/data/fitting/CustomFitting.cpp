@@ -208,15 +208,7 @@ CustomFitResult customFitting(const CustomFitRequest& request, FitMonitor* monit
                                 function, monitor);
     if (hasSigma)
         addErrorBars(out, y, sigma, hasTransform ? &transform : nullptr, yMin, yMax);
-    if (yMin == yMax) {
-        if (yMin == 0) {
-            yMin = -1;
-            yMax = 1;
-        } else {
-            yMin -= 0.5f * yMin;
-            yMax += 0.5f * yMax;
-        }
-    }
+    widenFlatRange(yMin, yMax);
     out.setValue(QStringLiteral("XMin"), xMin);
     out.setValue(QStringLiteral("XMax"), xMax);
     out.setValue(QStringLiteral("YMin"), 0.9f * yMin);

@@ -1,6 +1,7 @@
 #include "data/fitting/FittingSettings_p.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tp {
 
@@ -73,6 +74,20 @@ void constrainPercentages(FitChoices& choices, PercentControl sender, double val
         break;
     case PercentControl::Other:
         break;
+    }
+}
+
+void widenFlatRange(float& low, float& high)
+{
+    if (low != high)
+        return;
+    if (low == 0) {
+        low = -1;
+        high = 1;
+    } else {
+        // By the value's size: a negative value would otherwise turn the range upside down.
+        low -= 0.5f * std::fabs(low);
+        high += 0.5f * std::fabs(high);
     }
 }
 

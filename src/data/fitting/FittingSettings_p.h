@@ -33,4 +33,8 @@ enum class PercentControl { MissRate, ChanceLevel, Criterion, Other };
 // criterion down bounds the criterion field by 99 - miss rate and leaves its stepper where it was.
 void constrainPercentages(FitChoices& choices, PercentControl sender, double value);
 
+// A plot's range of one value only opened out so that the plot has height: -1 to 1 around 0,
+// half the value's size either way otherwise. A range that is not flat stays.
+void widenFlatRange(float& low, float& high);
+
 }  // namespace tp

@@ -105,3 +105,24 @@ TEST(FittingSettings, CodesOfThePopUpTitles)
 
 }  // namespace
 }  // namespace tp
+
+TEST(FittingSettings, AFlatRangeOpensOutAroundItsValueAndAnOpenOneStays)
+{
+    struct Case {
+        float low, high;
+        float wantLow, wantHigh;
+    };
+    const Case cases[] = {
+        {0, 0, -1, 1},       // around zero
+        {2, 2, 1, 3},        // half the value either way
+        {-2, -2, -3, -1},    // a negative value: still low below high
+        {0.5f, 4, 0.5f, 4},  // not flat: kept
+    };
+    for (const Case& c : cases) {
+        float low = c.low;
+        float high = c.high;
+        widenFlatRange(low, high);
+        EXPECT_FLOAT_EQ(low, c.wantLow) << c.low;
+        EXPECT_FLOAT_EQ(high, c.wantHigh) << c.high;
+    }
+}
