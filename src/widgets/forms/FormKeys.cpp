@@ -58,16 +58,26 @@ void showRow(SheetForm& form, SheetSteppers* steppers, const FormRow& row, const
 
 }  // namespace
 
+void addKeyDefaults(Dictionary properties, KeyControls controls)
+{
+    for (const KeyControl& entry : controls)
+        if (entry.initial && !properties.contains(QLatin1String(entry.key)))
+            properties.setValue(QLatin1String(entry.key), QString::fromUtf8(entry.initial));
+}
+
 void showKeys(SheetForm& form, const Dictionary& properties, KeyControls controls)
 {
     for (const KeyControl& entry : controls)
-        showValue(form, QLatin1String(entry.control), entry.holder, properties.stringValue(QLatin1String(entry.key)));
+        if (entry.control)
+            showValue(form, QLatin1String(entry.control), entry.holder,
+                      properties.stringValue(QLatin1String(entry.key)));
 }
 
 void storeKeys(const SheetForm& form, Dictionary properties, KeyControls controls)
 {
     for (const KeyControl& entry : controls)
-        properties.setValue(QLatin1String(entry.key), valueOf(form, QLatin1String(entry.control), entry.holder));
+        if (entry.control)
+            properties.setValue(QLatin1String(entry.key), valueOf(form, QLatin1String(entry.control), entry.holder));
 }
 
 void addRowDefaults(Dictionary properties, FormRowList rows)

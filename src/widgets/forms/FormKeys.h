@@ -16,16 +16,21 @@ class SheetForm;
 
 enum class KeyHolder { Text, PopUp, Check };
 
+// A key with its default and the form's control that holds it; a key held elsewhere (by a pane of
+// its own) has no control.
 struct KeyControl {
     const char* key;
-    const char* control;
+    const char* control = nullptr;
     KeyHolder holder = KeyHolder::Text;
+    const char* initial = nullptr;  // the key's default
 };
 using KeyControls = std::span<const KeyControl>;
 
+// Each key the properties lack takes its default.
+void addKeyDefaults(Dictionary properties, KeyControls controls);
 // Each control shows its key's value (a pop-up selects nothing for a title it lacks).
 void showKeys(SheetForm& form, const Dictionary& properties, KeyControls controls);
-// Each key takes its control's value.
+// Each key held by a control takes its control's value.
 void storeKeys(const SheetForm& form, Dictionary properties, KeyControls controls);
 
 // ---- A form's rows with their keys ----

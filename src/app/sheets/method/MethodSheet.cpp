@@ -15,8 +15,27 @@ using namespace methodtab;
 
 namespace {
 
+// The keys the sheet reads and writes beside its tables (the levels' and the block design's panes
+// hold them, or they are read back under another name).
+namespace methodkey {
+constexpr const char* nbLevels = "NbLevels";
+constexpr const char* minLevel = "MinLevel";
+constexpr const char* maxLevel = "MaxLevel";
+constexpr const char* selectionLevel = "SelectionLevel";
+constexpr const char* nameLevel = "NameLevel";
+constexpr const char* values = "Values";
+constexpr const char* parametersRange = "ParametersRange";
+constexpr const char* blockRepeat = "BlockRepeat";
+constexpr const char* conditionOrder = "ConditionOrder";
+constexpr const char* conditionOrderMixing = "ConditionOrderMixing";
+constexpr const char* interleavedConditions = "InterleavedConditions";
+constexpr const char* trialOrder = "TrialOrder";
+constexpr const char* keepTrialSequence = "KeepTrialSequence";
+constexpr const char* blockDesign = "BlockDesign";
+}  // namespace methodkey
+
 const QString keyMethodName = QStringLiteral("MethodName");
-const QString keyMethodNameLevel = QStringLiteral("NameLevel");
+const QString keyMethodNameLevel = QLatin1String(methodkey::nameLevel);
 const QString constantKind = QStringLiteral("Constant Stimuli");
 const QString staircaseKind = QStringLiteral("Staircase");
 const QString bayesianKind = QStringLiteral("Bayesian");
@@ -24,79 +43,65 @@ const QString blockDesignKind = QStringLiteral("Trial Design");
 const QString methodExamplesKind = QStringLiteral("Examples");
 const QString noFunction = QStringLiteral("None");
 
-constexpr KeyDefault constantDefaults[] = {
-    {"NbLevels", "8"},          {"MinLevel", "0"},
-    {"MaxLevel", "100"},        {"TrialsLevel", "50"},
-    {"NameLevel", ExperimentVariables::placeholder}, {"SelectionLevel", "Uniform"},
-    {"FittingName", "None"},    {"FittingDirection", "Increasing"},
-    {"MissRate", "2"},          {"ChanceLevel", "50"},
-    {"Criterion", "75"},
+constexpr const char* noVariable = ExperimentVariables::placeholder;
+
+// Each key of a method, with its default and the control that holds it (none: the sheet holds it
+// by other means).
+constexpr KeyControl constantKeys[] = {
+    {.key = methodkey::nbLevels, .initial = "8"},
+    {.key = methodkey::minLevel, .initial = "0"},
+    {.key = methodkey::maxLevel, .initial = "100"},
+    {.key = "TrialsLevel", .control = constantTrialsLevel, .initial = "50"},
+    {.key = methodkey::nameLevel, .initial = noVariable},
+    {.key = methodkey::selectionLevel, .initial = "Uniform"},
+    {.key = "FittingName", .control = constantFittingFunction, .holder = KeyHolder::PopUp, .initial = "None"},
+    {.key = "FittingDirection", .control = constantFittingDirection, .holder = KeyHolder::PopUp,
+     .initial = "Increasing"},
+    {.key = "MissRate", .control = constantMissRate, .initial = "2"},
+    {.key = "ChanceLevel", .control = constantChanceLevel, .initial = "50"},
+    {.key = "Criterion", .control = constantCriterion, .initial = "75"},
 };
-constexpr KeyDefault staircaseDefaults[] = {
-    {"FirstReversal", "1"},
-    {"LastReversal", "6"},
-    {"DecRateBeforeFirstReversal", "50"},
-    {"DecRateAfterFirstReversal", "12.5"},
-    {"IncRate", "25"},
-    {"StepSize", "Relative"},
-    {"NbGood", "2"},
-    {"NbWrong", "1"},
-    {"NameLevel", ExperimentVariables::placeholder},
-    {"InitValue", "50."},
-    {"RangeValue", "10."},
-    {"MaximumValue", "100."},
-    {"MaximumMode", "None"},
-    {"MinimumValue", "0."},
-    {"MinimumMode", "None"},
-    {"CatchProportion", "0"},
-    {"MeanCalculation", "Arithmetic"},
-    {"TroughsPeaks", "Troughs"},
+constexpr KeyControl staircaseKeys[] = {
+    {.key = "FirstReversal", .control = "methodStaircaseFirstReversal", .initial = "1"},
+    {.key = "LastReversal", .control = "methodStaircaseLastReversal", .initial = "6"},
+    {.key = "DecRateBeforeFirstReversal", .control = "methodStaircaseDecRateBeforeFirstReversal", .initial = "50"},
+    {.key = "DecRateAfterFirstReversal", .control = staircaseDecRate, .initial = "12.5"},
+    {.key = "IncRate", .control = staircaseIncRate, .initial = "25"},
+    {.key = "StepSize", .control = staircaseStepSize, .holder = KeyHolder::PopUp, .initial = "Relative"},
+    {.key = "NbGood", .control = staircaseNbGood, .initial = "2"},
+    {.key = "NbWrong", .control = staircaseNbWrong, .initial = "1"},
+    {.key = methodkey::nameLevel, .initial = noVariable},
+    {.key = "InitValue", .control = "methodStaircaseInitValue", .initial = "50."},
+    {.key = "RangeValue", .control = "methodStaircaseRangeValue", .initial = "10."},
+    {.key = "MaximumValue", .control = staircaseMaximumValue, .initial = "100."},
+    {.key = "MaximumMode", .control = staircaseMaximumMode, .holder = KeyHolder::PopUp, .initial = "None"},
+    {.key = "MinimumValue", .control = staircaseMinimumValue, .initial = "0."},
+    {.key = "MinimumMode", .control = staircaseMinimumMode, .holder = KeyHolder::PopUp, .initial = "None"},
+    {.key = "CatchProportion", .control = "methodStaircaseCatchProportion", .initial = "0"},
+    {.key = "MeanCalculation", .control = "methodStaircaseMeanCalculation", .holder = KeyHolder::PopUp,
+     .initial = "Arithmetic"},
+    {.key = "TroughsPeaks", .control = "methodStaircaseTroughsPeaks", .holder = KeyHolder::PopUp,
+     .initial = "Troughs"},
 };
-constexpr KeyDefault bayesianDefaults[] = {
-    {"NbTrials", "100"},       {"NbTraining", "10"},  {"FittingName", "Weibull"},
-    {"FittingDirection", "Increasing"}, {"MissRate", "2"}, {"ChanceLevel", "50"},
-    {"Criterion", "75"},       {"SelectionLevel", "Uniform"}, {"NameLevel", ExperimentVariables::placeholder},
+constexpr KeyControl bayesianKeys[] = {
+    {.key = "NbTrials", .control = "methodBayesianNbTrials", .initial = "100"},
+    {.key = "NbTraining", .control = "methodBayesianNbTraining", .initial = "10"},
+    {.key = "FittingName", .control = "methodBayesianFittingFunction", .holder = KeyHolder::PopUp,
+     .initial = "Weibull"},
+    {.key = "FittingDirection", .control = "methodBayesianFittingDirection", .holder = KeyHolder::PopUp,
+     .initial = "Increasing"},
+    {.key = "MissRate", .control = "methodBayesianMissRate", .initial = "2"},
+    {.key = "ChanceLevel", .control = "methodBayesianChanceLevel", .initial = "50"},
+    {.key = "Criterion", .control = "methodBayesianCriterion", .initial = "75"},
+    {.key = methodkey::selectionLevel, .initial = "Uniform"},
+    {.key = methodkey::nameLevel, .initial = noVariable},
 };
 constexpr const char* bayesianRangeDefaults[] = {"0", "100", "20", "0", "100", "20", "0", "100", "20"};
-constexpr KeyDefault blockDesignDefaults[] = {
-    {"BlockRepeat", "1"},
-    {"ConditionOrder", "Preorder"},
-    {"TrialOrder", "Preorder"},
-    {"KeepTrialSequence", "No"},
-};
-
-constexpr KeyControl staircaseControls[] = {
-    {"FirstReversal", "methodStaircaseFirstReversal"},
-    {"LastReversal", "methodStaircaseLastReversal"},
-    {"DecRateBeforeFirstReversal", "methodStaircaseDecRateBeforeFirstReversal"},
-    {"DecRateAfterFirstReversal", staircaseDecRate},
-    {"IncRate", staircaseIncRate},
-    {"StepSize", staircaseStepSize, KeyHolder::PopUp},
-    {"NbGood", staircaseNbGood},
-    {"NbWrong", staircaseNbWrong},
-    {"InitValue", "methodStaircaseInitValue"},
-    {"RangeValue", "methodStaircaseRangeValue"},
-    {"MaximumValue", staircaseMaximumValue},
-    {"MaximumMode", staircaseMaximumMode, KeyHolder::PopUp},
-    {"MinimumValue", staircaseMinimumValue},
-    {"MinimumMode", staircaseMinimumMode, KeyHolder::PopUp},
-    {"CatchProportion", "methodStaircaseCatchProportion"},
-    {"MeanCalculation", "methodStaircaseMeanCalculation", KeyHolder::PopUp},
-    {"TroughsPeaks", "methodStaircaseTroughsPeaks", KeyHolder::PopUp},
-};
-constexpr KeyControl constantControls[] = {
-    {"TrialsLevel", constantTrialsLevel},     {"FittingName", constantFittingFunction, KeyHolder::PopUp},
-    {"FittingDirection", constantFittingDirection, KeyHolder::PopUp}, {"MissRate", constantMissRate},
-    {"ChanceLevel", constantChanceLevel},     {"Criterion", constantCriterion},
-};
-constexpr KeyControl bayesianControls[] = {
-    {"NbTrials", "methodBayesianNbTrials"},
-    {"NbTraining", "methodBayesianNbTraining"},
-    {"FittingName", "methodBayesianFittingFunction", KeyHolder::PopUp},
-    {"FittingDirection", "methodBayesianFittingDirection", KeyHolder::PopUp},
-    {"MissRate", "methodBayesianMissRate"},
-    {"ChanceLevel", "methodBayesianChanceLevel"},
-    {"Criterion", "methodBayesianCriterion"},
+constexpr KeyControl blockDesignKeys[] = {
+    {.key = methodkey::blockRepeat, .initial = "1"},
+    {.key = methodkey::conditionOrder, .initial = "Preorder"},
+    {.key = methodkey::trialOrder, .initial = "Preorder"},
+    {.key = methodkey::keepTrialSequence, .initial = "No"},
 };
 
 // The items of the pop-ups and radio matrices.
@@ -201,42 +206,42 @@ void MethodSheet::registerWith(PropertySheets& sheets)
 
 void MethodSheet::setDefaultMethodConstant(Dictionary properties)
 {
-    addMissingKeys(properties, constantDefaults);
+    addKeyDefaults(properties, constantKeys);
 }
 
 void MethodSheet::setDefaultMethodStaircase(Dictionary properties)
 {
-    addMissingKeys(properties, staircaseDefaults);
+    addKeyDefaults(properties, staircaseKeys);
 }
 
 void MethodSheet::setDefaultMethodBayesian(Dictionary properties)
 {
-    addMissingKeys(properties, bayesianDefaults);
-    if (properties.contains(QStringLiteral("ParametersRange")))
+    addKeyDefaults(properties, bayesianKeys);
+    if (properties.contains(QLatin1String(methodkey::parametersRange)))
         return;
     Array ranges;
     for (const char* range : bayesianRangeDefaults)
         ranges.append(range);
-    properties.setValue(QStringLiteral("ParametersRange"), ranges);
+    properties.setValue(QLatin1String(methodkey::parametersRange), ranges);
 }
 
 void MethodSheet::setDefaultMethodBlockDesign(Dictionary properties)
 {
-    addMissingKeys(properties, blockDesignDefaults);
+    addKeyDefaults(properties, blockDesignKeys);
 }
 
 void MethodSheet::setDefaultMethodConstantGUI()
 {
     Dictionary defaults;
     setDefaultMethodConstant(defaults);
-    levelsEditor->setCountText(defaults.stringValue(QStringLiteral("NbLevels")));
-    levelsEditor->setStepperValue(defaults.intValue(QStringLiteral("NbLevels")));
-    levelsEditor->setMinimumText(defaults.stringValue(QStringLiteral("MinLevel")));
-    levelsEditor->setMaximumText(defaults.stringValue(QStringLiteral("MaxLevel")));
-    levelsEditor->setSpacingItem(spacingItemOf(defaults.stringValue(QStringLiteral("SelectionLevel"))));
+    levelsEditor->setCountText(defaults.stringValue(QLatin1String(methodkey::nbLevels)));
+    levelsEditor->setStepperValue(defaults.intValue(QLatin1String(methodkey::nbLevels)));
+    levelsEditor->setMinimumText(defaults.stringValue(QLatin1String(methodkey::minLevel)));
+    levelsEditor->setMaximumText(defaults.stringValue(QLatin1String(methodkey::maxLevel)));
+    levelsEditor->setSpacingItem(spacingItemOf(defaults.stringValue(QLatin1String(methodkey::selectionLevel))));
     levelsEditor->updateLevels(LevelsSender::SpacingPopup);
     sheetForm.setText(QLatin1String(constantNameLevel), QLatin1String(ExperimentVariables::placeholder));
-    showKeys(sheetForm, defaults, constantControls);
+    showKeys(sheetForm, defaults, constantKeys);
     updateConstantStimuliPsychometricFunction();
 }
 
@@ -244,7 +249,7 @@ void MethodSheet::setDefaultMethodStaircaseGUI()
 {
     Dictionary defaults;
     setDefaultMethodStaircase(defaults);
-    showKeys(sheetForm, defaults, staircaseControls);
+    showKeys(sheetForm, defaults, staircaseKeys);
     sheetForm.setText(QLatin1String(staircaseNameLevel), QLatin1String(ExperimentVariables::placeholder));
     for (const CriterionPair& pair : criterionPairs)
         sheetSteppers.setValue(QLatin1String(pair.stepper), sheetForm.text(QLatin1String(pair.field)).toDouble());
@@ -257,7 +262,7 @@ void MethodSheet::setDefaultMethodBayesianGUI()
 {
     Dictionary defaults;
     setDefaultMethodBayesian(defaults);
-    showKeys(sheetForm, defaults, bayesianControls);
+    showKeys(sheetForm, defaults, bayesianKeys);
     sheetForm.setText(QLatin1String(bayesianNameLevel), QLatin1String(ExperimentVariables::placeholder));
     sheetForm.selectItemAtIndex(QLatin1String(bayesianSelectionLevel), 0);
     for (int tag = 0; tag < 9; ++tag)
@@ -333,23 +338,23 @@ void MethodSheet::populateMethodProperties(const TreeNode::Ptr& node)
 void MethodSheet::populateConstant(Dictionary properties)
 {
     setDefaultMethodConstant(properties);
-    levelsEditor->setCountText(properties.stringValue(QStringLiteral("NbLevels")));
-    levelsEditor->setStepperValue(properties.intValue(QStringLiteral("NbLevels")));
-    levelsEditor->setMinimumText(properties.stringValue(QStringLiteral("MinLevel")));
-    levelsEditor->setMaximumText(properties.stringValue(QStringLiteral("MaxLevel")));
+    levelsEditor->setCountText(properties.stringValue(QLatin1String(methodkey::nbLevels)));
+    levelsEditor->setStepperValue(properties.intValue(QLatin1String(methodkey::nbLevels)));
+    levelsEditor->setMinimumText(properties.stringValue(QLatin1String(methodkey::minLevel)));
+    levelsEditor->setMaximumText(properties.stringValue(QLatin1String(methodkey::maxLevel)));
     setVariable(constantNameLevel, properties.stringValue(keyMethodNameLevel));
-    const int spacing = spacingItemOf(properties.stringValue(QStringLiteral("SelectionLevel")));
+    const int spacing = spacingItemOf(properties.stringValue(QLatin1String(methodkey::selectionLevel)));
     if (spacing >= 0)
         levelsEditor->setSpacingItem(spacing);
-    levelsEditor->setLevels(properties.arrayValue(QStringLiteral("Values")));
-    showKeys(sheetForm, properties, constantControls);
+    levelsEditor->setLevels(properties.arrayValue(QLatin1String(methodkey::values)));
+    showKeys(sheetForm, properties, constantKeys);
     updateConstantStimuliPsychometricFunction();
 }
 
 void MethodSheet::populateStaircase(Dictionary properties)
 {
     setDefaultMethodStaircase(properties);
-    showKeys(sheetForm, properties, staircaseControls);
+    showKeys(sheetForm, properties, staircaseKeys);
     for (const CriterionPair& pair : criterionPairs)
         sheetSteppers.setValue(QLatin1String(pair.stepper), sheetForm.text(QLatin1String(pair.field)).toDouble());
     setVariable(staircaseNameLevel, properties.stringValue(keyMethodNameLevel));
@@ -361,15 +366,15 @@ void MethodSheet::populateStaircase(Dictionary properties)
 void MethodSheet::populateBayesian(Dictionary properties)
 {
     setDefaultMethodBayesian(properties);
-    showKeys(sheetForm, properties, bayesianControls);
+    showKeys(sheetForm, properties, bayesianKeys);
     setVariable(bayesianNameLevel, properties.stringValue(keyMethodNameLevel));
-    const QString spacing = properties.stringValue(QStringLiteral("SelectionLevel"));
+    const QString spacing = properties.stringValue(QLatin1String(methodkey::selectionLevel));
     if (!sheetForm.items(QLatin1String(bayesianSelectionLevel)).contains(spacing))
         appLog(QStringLiteral("Error: SelectionLevel '%1' in populateMethodProperties unknown").arg(spacing));
     else
         sheetForm.selectItemWithTitle(QLatin1String(bayesianSelectionLevel), spacing);
     // A shorter list leaves the missing cells empty; the Bayesian method refuses such a grid.
-    const Array ranges = properties.arrayValue(QStringLiteral("ParametersRange"));
+    const Array ranges = properties.arrayValue(QLatin1String(methodkey::parametersRange));
     for (int tag = 0; tag < 9; ++tag)
         sheetForm.setText(bayesianCell(tag), tag < ranges.count() ? ranges.at(tag).toString() : QString());
 }
@@ -378,11 +383,11 @@ void MethodSheet::populateBlockDesign(Dictionary properties)
 {
     setDefaultMethodBlockDesign(properties);
     designEditor->updateBlockRepeat(BlockDesignDataSource::RepeatControl::Field,
-                                    Value(properties.stringValue(QStringLiteral("BlockRepeat"))));
+                                    Value(properties.stringValue(QLatin1String(methodkey::blockRepeat))));
     sheetForm.setChecked(QLatin1String(blockMixingConditions), false);
     sheetForm.setVisible(QLatin1String(blockConditionOrder), true);
     sheetForm.setVisible(QLatin1String(blockInterleavedConditions), false);
-    const QString order = properties.stringValue(QStringLiteral("ConditionOrder"));
+    const QString order = properties.stringValue(QLatin1String(methodkey::conditionOrder));
     if (sheetForm.items(QLatin1String(blockConditionOrder)).contains(order)) {
         sheetForm.selectItemWithTitle(QLatin1String(blockConditionOrder), order);
     } else if (sheetForm.items(QLatin1String(blockInterleavedConditions)).contains(order)) {
@@ -393,21 +398,21 @@ void MethodSheet::populateBlockDesign(Dictionary properties)
     } else {
         appLog(QStringLiteral("Error: ConditionOrder '%1' in populateMethodProperties unknown").arg(order));
     }
-    const QString interleaved = QStringLiteral("InterleavedConditions");
+    const QString interleaved = QLatin1String(methodkey::interleavedConditions);
     if (properties.contains(interleaved)) {
         const bool mixed = properties.value(interleaved).toBool();
         sheetForm.setChecked(QLatin1String(blockMixingConditions), mixed);
         if (mixed)
             sheetForm.selectItemAtIndex(QLatin1String(blockInterleavedConditions), 0);
     }
-    const QString trialOrder = properties.stringValue(QStringLiteral("TrialOrder"));
+    const QString trialOrder = properties.stringValue(QLatin1String(methodkey::trialOrder));
     if (sheetForm.items(QLatin1String(blockTrialOrder)).contains(trialOrder))
         sheetForm.selectItemWithTitle(QLatin1String(blockTrialOrder), trialOrder);
     else
         appLog(QStringLiteral("Error: TrialOrder '%1' in populateMethodProperties unknown").arg(trialOrder));
     sheetForm.setChecked(QLatin1String(blockKeepTrialSequential),
-                         properties.value(QStringLiteral("KeepTrialSequence")).toBool());
-    const QString design = QStringLiteral("BlockDesign");
+                         properties.value(QLatin1String(methodkey::keepTrialSequence)).toBool());
+    const QString design = QLatin1String(methodkey::blockDesign);
     designEditor->setBlockDesign(properties.contains(design) ? std::optional<Array>(properties.arrayValue(design))
                                                              : std::nullopt);
 }
@@ -435,60 +440,62 @@ void MethodSheet::setMethodProperties(const TreeNode::Ptr& node)
 
 void MethodSheet::writeStaircase(Dictionary properties) const
 {
-    storeKeys(sheetForm, properties, staircaseControls);
+    storeKeys(sheetForm, properties, staircaseKeys);
     properties.setValue(keyMethodNameLevel, withoutBrackets(sheetForm.text(QLatin1String(staircaseNameLevel))));
 }
 
 void MethodSheet::writeConstant(Dictionary properties) const
 {
-    properties.setValue(QStringLiteral("NbLevels"), levelsEditor->getCountText());
-    properties.setValue(QStringLiteral("MinLevel"), levelsEditor->getMinimumText());
-    properties.setValue(QStringLiteral("MaxLevel"), levelsEditor->getMaximumText());
+    properties.setValue(QLatin1String(methodkey::nbLevels), levelsEditor->getCountText());
+    properties.setValue(QLatin1String(methodkey::minLevel), levelsEditor->getMinimumText());
+    properties.setValue(QLatin1String(methodkey::maxLevel), levelsEditor->getMaximumText());
     properties.setValue(keyMethodNameLevel, withoutBrackets(sheetForm.text(QLatin1String(constantNameLevel))));
     const int spacing = levelsEditor->getSpacingItem();
     if (spacing >= 0 && spacing < int(std::size(kLevelSpacings)))
-        properties.setValue(QStringLiteral("SelectionLevel"), kLevelSpacings[spacing].text);
-    properties.setValue(QStringLiteral("Values"), levelsEditor->getLevels());
-    storeKeys(sheetForm, properties, constantControls);
+        properties.setValue(QLatin1String(methodkey::selectionLevel), kLevelSpacings[spacing].text);
+    properties.setValue(QLatin1String(methodkey::values), levelsEditor->getLevels());
+    storeKeys(sheetForm, properties, constantKeys);
 }
 
 void MethodSheet::writeBayesian(Dictionary properties) const
 {
-    storeKeys(sheetForm, properties, bayesianControls);
+    storeKeys(sheetForm, properties, bayesianKeys);
     const int row = sheetForm.indexOfSelectedItem(QLatin1String(bayesianSelectionLevel));
     if (row == 0 || row == 1)
-        properties.setValue(QStringLiteral("SelectionLevel"), sheetForm.titleOfSelectedItem(QLatin1String(bayesianSelectionLevel)));
+        properties.setValue(QLatin1String(methodkey::selectionLevel),
+                            sheetForm.titleOfSelectedItem(QLatin1String(bayesianSelectionLevel)));
     else
         appLog(QStringLiteral("Error in Selected SelectionLevel in setMethodProperties: %1 does not exist!").arg(row));
     Array ranges;
     for (int tag = 0; tag < 9; ++tag)
         ranges.append(sheetForm.text(bayesianCell(tag)));
-    properties.setValue(QStringLiteral("ParametersRange"), ranges);
+    properties.setValue(QLatin1String(methodkey::parametersRange), ranges);
     properties.setValue(keyMethodNameLevel, withoutBrackets(sheetForm.text(QLatin1String(bayesianNameLevel))));
 }
 
 void MethodSheet::writeBlockDesign(Dictionary properties) const
 {
-    properties.setValue(QStringLiteral("BlockRepeat"), designEditor->blockRepeatText());
+    properties.setValue(QLatin1String(methodkey::blockRepeat), designEditor->blockRepeatText());
     const bool mixed = sheetForm.isChecked(QLatin1String(blockMixingConditions));
     const char* matrix = mixed ? blockInterleavedConditions : blockConditionOrder;
     const QString order = sheetForm.titleOfSelectedItem(QLatin1String(matrix));
     if (!order.isEmpty())
-        properties.setValue(QStringLiteral("ConditionOrder"), order);
+        properties.setValue(QLatin1String(methodkey::conditionOrder), order);
     else
         appLog(QStringLiteral("Error in Selected %1 in setMethodProperties: %2 does not exist!")
-                   .arg(mixed ? QStringLiteral("ConditionOrderMixing") : QStringLiteral("ConditionOrder"))
+                   .arg(QLatin1String(mixed ? methodkey::conditionOrderMixing : methodkey::conditionOrder))
                    .arg(sheetForm.indexOfSelectedItem(QLatin1String(matrix))));
-    properties.remove(QStringLiteral("InterleavedConditions"));
-    properties.remove(QStringLiteral("ConditionOrderMixing"));
+    properties.remove(QLatin1String(methodkey::interleavedConditions));
+    properties.remove(QLatin1String(methodkey::conditionOrderMixing));
     const QString trialOrder = sheetForm.titleOfSelectedItem(QLatin1String(blockTrialOrder));
     if (!trialOrder.isEmpty())
-        properties.setValue(QStringLiteral("TrialOrder"), trialOrder);
+        properties.setValue(QLatin1String(methodkey::trialOrder), trialOrder);
     else
         appLog(QStringLiteral("Error in Selected TrialOrder in setMethodProperties: %1 does not exist!")
                    .arg(sheetForm.indexOfSelectedItem(QLatin1String(blockTrialOrder))));
-    properties.setValue(QStringLiteral("KeepTrialSequence"), sheetForm.isChecked(QLatin1String(blockKeepTrialSequential)));
-    properties.setValue(QStringLiteral("BlockDesign"), designEditor->getBlockDesign());
+    properties.setValue(QLatin1String(methodkey::keepTrialSequence),
+                        sheetForm.isChecked(QLatin1String(blockKeepTrialSequential)));
+    properties.setValue(QLatin1String(methodkey::blockDesign), designEditor->getBlockDesign());
 }
 
 // ---- Actions ----
