@@ -22,6 +22,20 @@ using namespace experimenttab;
 
 namespace {
 
+// The keys the sheet reads and writes by hand, beside its tables.
+namespace experimentkey {
+constexpr const char* devices = "Devices";
+constexpr const char* parameters = "Parameters";
+constexpr const char* expID = "ExpID";
+constexpr const char* expDescription = "ExpDescription";
+constexpr const char* expLastModified = "ExpLastModified";
+constexpr const char* nextTrialTrigger = "NextTrialTrigger";
+constexpr const char* nextTrialInput = "NextTrialInput";
+constexpr const char* fixationFont = "FixationFont";
+constexpr const char* expVersion = "ExpVersion";
+constexpr const char* displayBackgroundColor = "DisplayBackgroundColor";
+}  // namespace experimentkey
+
 const QString keySettingsName = QStringLiteral("SettingsName");
 const QString automaticTrigger = QStringLiteral("Automatic");
 const QString noSound = QStringLiteral("None");
@@ -38,7 +52,7 @@ constexpr ControlDefault controlDefaults[] = {
     {"SndIndicator", "auditory"},
     {"FixationXPos", "0.0"},
     {"FixationYPos", "0.0"},
-    {"FixationFont", "Default Font & Size"},
+    {experimentkey::fixationFont, "Default Font & Size"},
     {"FixationMark", "+"},
     {"FixationColor", "1.0;1.0;1.0;1.0"},
     {"PreFixationMark", "o"},
@@ -47,9 +61,9 @@ constexpr ControlDefault controlDefaults[] = {
     {"PostFixationColor", "1.0;1.0;1.0;1.0"},
 };
 constexpr ControlDefault nextTrialDefaults[] = {
-    {"NextTrialTrigger", "Automatic"},
+    {experimentkey::nextTrialTrigger, "Automatic"},
     {"NextTrialDevice", "Keyboard"},
-    {"NextTrialInput", "SB"},
+    {experimentkey::nextTrialInput, "SB"},
 };
 
 // Text fields and the keys they show, by tab.
@@ -59,7 +73,7 @@ struct FieldKey {
 };
 constexpr FieldKey authorshipFields[] = {
     {authorName, "AuthorName"},   {authorContact, "AuthorContact"}, {authorAffiliation, "AuthorAffiliation"},
-    {expTitle, "ExpTitle"},       {expVersion, "ExpVersion"},
+    {expTitle, "ExpTitle"},       {expVersion, experimentkey::expVersion},
 };
 constexpr FieldKey markFields[] = {
     {fixationXPos, "FixationXPos"},       {fixationYPos, "FixationYPos"},         {fixationMark, "FixationMark"},
@@ -79,7 +93,7 @@ constexpr FieldKey storedPopUps[] = {
     {sndCorrect, "SndCorrect"},
     {sndIncorrect, "SndIncorrect"},
     {sndIndicator, "SndIndicator"},
-    {nextTrialTrigger, "NextTrialTrigger"},
+    {nextTrialTrigger, experimentkey::nextTrialTrigger},
     {nextTrialDevice, "NextTrialDevice"},
 };
 
@@ -171,8 +185,8 @@ void ExperimentSheet::setDefaultExperimentControlSettings(Dictionary properties)
     for (const ControlDefault& entry : nextTrialDefaults)
         if (!properties.contains(QLatin1String(entry.key)))
             properties.setValue(QLatin1String(entry.key), QString::fromLatin1(entry.value));
-    if (!properties.contains(QStringLiteral("Parameters")))
-        properties.setValue(QStringLiteral("Parameters"), Array());
+    if (!properties.contains(QLatin1String(experimentkey::parameters)))
+        properties.setValue(QLatin1String(experimentkey::parameters), Array());
 }
 
 void ExperimentSheet::setDefaultExperimentAuthorshipSettings(Dictionary properties, const QString& expName)
@@ -181,30 +195,30 @@ void ExperimentSheet::setDefaultExperimentAuthorshipSettings(Dictionary properti
         if (!properties.contains(QLatin1String(key)))
             properties.setValue(QLatin1String(key), QString());
     properties.setValue(QStringLiteral("ExpTitle"), expName);
-    if (!properties.contains(QStringLiteral("ExpVersion")))
-        properties.setValue(QStringLiteral("ExpVersion"), QStringLiteral("1.0"));
-    if (!properties.contains(QStringLiteral("ExpID")) && services.parameters) {
+    if (!properties.contains(QLatin1String(experimentkey::expVersion)))
+        properties.setValue(QLatin1String(experimentkey::expVersion), QStringLiteral("1.0"));
+    if (!properties.contains(QLatin1String(experimentkey::expID)) && services.parameters) {
         const QStringList inUse = services.experimentIDList ? services.experimentIDList() : QStringList();
-        properties.setValue(QStringLiteral("ExpID"), services.parameters->getNewExpID(inUse, QString()));
+        properties.setValue(QLatin1String(experimentkey::expID), services.parameters->getNewExpID(inUse, QString()));
     }
-    if (!properties.contains(QStringLiteral("ExpDescription")))
-        properties.setValue(QStringLiteral("ExpDescription"), defaultExperimentDescription);
-    if (!properties.contains(QStringLiteral("ExpLastModified")))
-        properties.setValue(QStringLiteral("ExpLastModified"), QDateTime::currentDateTime());
+    if (!properties.contains(QLatin1String(experimentkey::expDescription)))
+        properties.setValue(QLatin1String(experimentkey::expDescription), defaultExperimentDescription);
+    if (!properties.contains(QLatin1String(experimentkey::expLastModified)))
+        properties.setValue(QLatin1String(experimentkey::expLastModified), QDateTime::currentDateTime());
 }
 
 void ExperimentSheet::setDefaultExperimentIOSettings(Dictionary properties)
 {
     // An empty list answers nothing: it is completed like a missing one, and left out while this
     // computer offers no device, so that the next run completes it once one is there.
-    if (!properties.arrayValue(QStringLiteral("Devices")).isEmpty() || !services.devices)
+    if (!properties.arrayValue(QLatin1String(experimentkey::devices)).isEmpty() || !services.devices)
         return;
     const Array devices = services.devices->getDefaultExpResponseList();
     if (devices.isEmpty()) {
-        properties.remove(QStringLiteral("Devices"));
+        properties.remove(QLatin1String(experimentkey::devices));
         return;
     }
-    properties.setValue(QStringLiteral("Devices"), devices);
+    properties.setValue(QLatin1String(experimentkey::devices), devices);
     appLog(QStringLiteral("Wizard devices: %1").arg(Value(devices).toString()));
 }
 
@@ -251,37 +265,40 @@ void ExperimentSheet::populateExperimentProperties(const TreeNode::Ptr& node)
 
     for (const FieldKey& field : authorshipFields)
         sheetForm.setText(QLatin1String(field.field), properties.stringValue(QLatin1String(field.key)));
-    sheetForm.setText(QLatin1String(expID), properties.stringValue(QStringLiteral("ExpID")));
-    const Value modified = properties.value(QStringLiteral("ExpLastModified"));
+    sheetForm.setText(QLatin1String(expID), properties.stringValue(QLatin1String(experimentkey::expID)));
+    const Value modified = properties.value(QLatin1String(experimentkey::expLastModified));
     sheetForm.setText(QLatin1String(expLastModified),
                       modified.isDate() ? QLocale().toString(modified.toDateTime(), QLocale::ShortFormat)
                                         : modified.toString());
     sheetForm.setText(QLatin1String(expDescription), QString());
-    sheetForm.setText(QLatin1String(expDescription), properties.stringValue(QStringLiteral("ExpDescription")));
+    sheetForm.setText(QLatin1String(expDescription),
+                      properties.stringValue(QLatin1String(experimentkey::expDescription)));
 
     display.loadDisplayTab(properties);
 
     for (const FieldKey& field : markFields)
         sheetForm.setText(QLatin1String(field.field), properties.stringValue(QLatin1String(field.key)));
-    sheetForm.setText(QLatin1String(fixationFontButton), properties.stringValue(QStringLiteral("FixationFont")));
+    sheetForm.setText(QLatin1String(fixationFontButton),
+                      properties.stringValue(QLatin1String(experimentkey::fixationFont)));
     for (const FieldKey& well : colourWells)
         sheetForm.setText(QLatin1String(well.field), colourText(properties.stringValue(QLatin1String(well.key))));
     for (const FieldKey& popUp : soundPopUps)
         sheetForm.selectItemWithTitle(QLatin1String(popUp.field), properties.stringValue(QLatin1String(popUp.key)));
 
     if (services.parameters)
-        services.parameters->setExperimentControlParameters(properties.value(QStringLiteral("Parameters")));
+        services.parameters->setExperimentControlParameters(properties.value(QLatin1String(experimentkey::parameters)));
 
     sheetForm.selectItemWithTitle(QLatin1String(nextTrialTrigger),
-                                  properties.stringValue(QStringLiteral("NextTrialTrigger")));
+                                  properties.stringValue(QLatin1String(experimentkey::nextTrialTrigger)));
     sheetForm.selectItemWithTitle(QLatin1String(nextTrialDevice),
                                   properties.stringValue(QStringLiteral("NextTrialDevice")));
     changeExperimentControlSettings(QLatin1String(nextTrialDevice));
-    sheetForm.setText(QLatin1String(nextTrialInput), properties.stringValue(QStringLiteral("NextTrialInput")));
-    showNextTrialControls(properties.stringValue(QStringLiteral("NextTrialTrigger")) == automaticTrigger);
+    sheetForm.setText(QLatin1String(nextTrialInput),
+                      properties.stringValue(QLatin1String(experimentkey::nextTrialInput)));
+    showNextTrialControls(properties.stringValue(QLatin1String(experimentkey::nextTrialTrigger)) == automaticTrigger);
 
     if (services.devices)
-        services.devices->setExpResponseList(properties.arrayValue(QStringLiteral("Devices")));
+        services.devices->setExpResponseList(properties.arrayValue(QLatin1String(experimentkey::devices)));
     sheetForm.selectTab(properties.stringValue(keySettingsName));
 }
 
@@ -318,27 +335,29 @@ void ExperimentSheet::setExperimentProperties(const TreeNode::Ptr& node)
     Dictionary properties = data->properties();
     for (const FieldKey& field : authorshipFields)
         properties.setValue(QLatin1String(field.key), sheetForm.text(QLatin1String(field.field)));
-    properties.setValue(QStringLiteral("ExpID"), storedExpID(sheetForm.text(QLatin1String(expID))));
-    properties.setValue(QStringLiteral("ExpDescription"), QString(sheetForm.text(QLatin1String(expDescription))));
+    properties.setValue(QLatin1String(experimentkey::expID), storedExpID(sheetForm.text(QLatin1String(expID))));
+    properties.setValue(QLatin1String(experimentkey::expDescription),
+                        QString(sheetForm.text(QLatin1String(expDescription))));
 
     display.writeDisplayTab(properties);
-    properties.setValue(QStringLiteral("DisplayBackgroundColor"),
-                        colourText(properties.stringValue(QStringLiteral("DisplayBackgroundColor"))));
+    properties.setValue(QLatin1String(experimentkey::displayBackgroundColor),
+                        colourText(properties.stringValue(QLatin1String(experimentkey::displayBackgroundColor))));
 
     for (const FieldKey& field : markFields)
         properties.setValue(QLatin1String(field.key), sheetForm.text(QLatin1String(field.field)));
-    properties.setValue(QStringLiteral("FixationFont"), sheetForm.text(QLatin1String(fixationFontButton)));
+    properties.setValue(QLatin1String(experimentkey::fixationFont), sheetForm.text(QLatin1String(fixationFontButton)));
     for (const FieldKey& well : colourWells)
         properties.setValue(QLatin1String(well.key), colourText(sheetForm.text(QLatin1String(well.field))));
     for (const FieldKey& popUp : storedPopUps)
         if (sheetForm.indexOfSelectedItem(QLatin1String(popUp.field)) >= 0)
             properties.setValue(QLatin1String(popUp.key), sheetForm.titleOfSelectedItem(QLatin1String(popUp.field)));
 
-    properties.setValue(QStringLiteral("NextTrialInput"), sheetForm.text(QLatin1String(nextTrialInput)));
+    properties.setValue(QLatin1String(experimentkey::nextTrialInput), sheetForm.text(QLatin1String(nextTrialInput)));
     if (services.parameters)
-        properties.setValue(QStringLiteral("Parameters"), services.parameters->getExperimentControlParameters());
+        properties.setValue(QLatin1String(experimentkey::parameters),
+                            services.parameters->getExperimentControlParameters());
     if (services.devices)
-        properties.setValue(QStringLiteral("Devices"), services.devices->getExpResponseList());
+        properties.setValue(QLatin1String(experimentkey::devices), services.devices->getExpResponseList());
 }
 
 // ---- Actions ----
