@@ -16,6 +16,8 @@
 #include <QFontInfo>
 #include <QLocale>
 
+#include <span>
+
 namespace tp {
 
 using namespace experimenttab;
@@ -31,6 +33,7 @@ constexpr const char* expDescription = "ExpDescription";
 constexpr const char* expLastModified = "ExpLastModified";
 constexpr const char* nextTrialTrigger = "NextTrialTrigger";
 constexpr const char* nextTrialInput = "NextTrialInput";
+constexpr const char* nextTrialDevice = "NextTrialDevice";
 constexpr const char* fixationFont = "FixationFont";
 constexpr const char* expVersion = "ExpVersion";
 constexpr const char* displayBackgroundColor = "DisplayBackgroundColor";
@@ -40,33 +43,48 @@ const QString keySettingsName = QStringLiteral("SettingsName");
 const QString automaticTrigger = QStringLiteral("Automatic");
 const QString noSound = QStringLiteral("None");
 
-// The keys of the Control Settings tab with their defaults, in the table's order; the next-trial
-// keys and the parameters come after the device pop-up is rebuilt.
-struct ControlDefault {
+// The Control Settings tab: each key with its default and the control that shows it, in the tab's
+// order. A field shows the key's text, a colour well its colour, a pop-up the key's value as its
+// selected title (a pop-up with nothing selected stores nothing).
+enum class SettingControl { Field, ColourWell, PopUp };
+struct ControlSetting {
     const char* key;
     const char* value;
+    const char* control;
+    SettingControl kind = SettingControl::Field;
 };
-constexpr ControlDefault controlDefaults[] = {
-    {"SndCorrect", "right"},
-    {"SndIncorrect", "wrong"},
-    {"SndIndicator", "auditory"},
-    {"FixationXPos", "0.0"},
-    {"FixationYPos", "0.0"},
-    {experimentkey::fixationFont, "Default Font & Size"},
-    {"FixationMark", "+"},
-    {"FixationColor", "1.0;1.0;1.0;1.0"},
-    {"PreFixationMark", "o"},
-    {"PreFixationColor", "1.0;1.0;1.0;1.0"},
-    {"PostFixationMark", "x"},
-    {"PostFixationColor", "1.0;1.0;1.0;1.0"},
+constexpr ControlSetting markSettings[] = {
+    {"FixationXPos", "0.0", fixationXPos},
+    {"FixationYPos", "0.0", fixationYPos},
+    {"FixationMark", "+", fixationMark},
+    {"PreFixationMark", "o", preFixationMark},
+    {"PostFixationMark", "x", postFixationMark},
+    {experimentkey::fixationFont, "Default Font & Size", fixationFontButton},
+    {"FixationColor", "1.0;1.0;1.0;1.0", fixationColor, SettingControl::ColourWell},
+    {"PreFixationColor", "1.0;1.0;1.0;1.0", preFixationColor, SettingControl::ColourWell},
+    {"PostFixationColor", "1.0;1.0;1.0;1.0", postFixationColor, SettingControl::ColourWell},
 };
-constexpr ControlDefault nextTrialDefaults[] = {
-    {experimentkey::nextTrialTrigger, "Automatic"},
-    {"NextTrialDevice", "Keyboard"},
-    {experimentkey::nextTrialInput, "SB"},
+// Their items are the sounds the program knows.
+constexpr ControlSetting soundSettings[] = {
+    {"SndCorrect", "right", sndCorrect, SettingControl::PopUp},
+    {"SndIncorrect", "wrong", sndIncorrect, SettingControl::PopUp},
+    {"SndIndicator", "auditory", sndIndicator, SettingControl::PopUp},
+};
+// Shown by hand once the device pop-up is rebuilt: the device decides what the input field means.
+constexpr ControlSetting nextTrialSettings[] = {
+    {experimentkey::nextTrialTrigger, "Automatic", nextTrialTrigger, SettingControl::PopUp},
+    {experimentkey::nextTrialDevice, "Keyboard", nextTrialDevice, SettingControl::PopUp},
+    {experimentkey::nextTrialInput, "SB", nextTrialInput},
 };
 
-// Text fields and the keys they show, by tab.
+void addSettingDefaults(Dictionary& properties, std::span<const ControlSetting> settings)
+{
+    for (const ControlSetting& setting : settings)
+        if (!properties.contains(QLatin1String(setting.key)))
+            properties.setValue(QLatin1String(setting.key), QString::fromLatin1(setting.value));
+}
+
+// Text fields and the keys they show.
 struct FieldKey {
     const char* field;
     const char* key;
@@ -75,31 +93,49 @@ constexpr FieldKey authorshipFields[] = {
     {authorName, "AuthorName"},   {authorContact, "AuthorContact"}, {authorAffiliation, "AuthorAffiliation"},
     {expTitle, "ExpTitle"},       {expVersion, experimentkey::expVersion},
 };
-constexpr FieldKey markFields[] = {
-    {fixationXPos, "FixationXPos"},       {fixationYPos, "FixationYPos"},         {fixationMark, "FixationMark"},
-    {preFixationMark, "PreFixationMark"}, {postFixationMark, "PostFixationMark"},
-};
-constexpr FieldKey colourWells[] = {
-    {fixationColor, "FixationColor"},
-    {preFixationColor, "PreFixationColor"},
-    {postFixationColor, "PostFixationColor"},
-};
-constexpr FieldKey soundPopUps[] = {
-    {sndCorrect, "SndCorrect"},
-    {sndIncorrect, "SndIncorrect"},
-    {sndIndicator, "SndIndicator"},
-};
-constexpr FieldKey storedPopUps[] = {
-    {sndCorrect, "SndCorrect"},
-    {sndIncorrect, "SndIncorrect"},
-    {sndIndicator, "SndIndicator"},
-    {nextTrialTrigger, experimentkey::nextTrialTrigger},
-    {nextTrialDevice, "NextTrialDevice"},
-};
 
 QString colourText(const QString& stored)
 {
     return setStringfromColor(getRGBAfromString(stored));
+}
+
+void showSettings(SheetForm& form, const Dictionary& properties, std::span<const ControlSetting> settings)
+{
+    for (const ControlSetting& setting : settings) {
+        const QString control = QLatin1String(setting.control);
+        const QString value = properties.stringValue(QLatin1String(setting.key));
+        switch (setting.kind) {
+        case SettingControl::Field:
+            form.setText(control, value);
+            break;
+        case SettingControl::ColourWell:
+            form.setText(control, colourText(value));
+            break;
+        case SettingControl::PopUp:
+            form.selectItemWithTitle(control, value);
+            break;
+        }
+    }
+}
+
+void storeSettings(const SheetForm& form, Dictionary& properties, std::span<const ControlSetting> settings)
+{
+    for (const ControlSetting& setting : settings) {
+        const QString control = QLatin1String(setting.control);
+        const QString key = QLatin1String(setting.key);
+        switch (setting.kind) {
+        case SettingControl::Field:
+            properties.setValue(key, form.text(control));
+            break;
+        case SettingControl::ColourWell:
+            properties.setValue(key, colourText(form.text(control)));
+            break;
+        case SettingControl::PopUp:
+            if (form.indexOfSelectedItem(control) >= 0)
+                properties.setValue(key, form.titleOfSelectedItem(control));
+            break;
+        }
+    }
 }
 
 }  // namespace
@@ -163,28 +199,24 @@ std::optional<QString> ExperimentSheet::setDefaultExperimentDisplaySettings(Dict
 void ExperimentSheet::setDefaultExperimentControlSettings(Dictionary properties)
 {
     const QStringList sounds = services.vocabularies ? services.vocabularies->SoundArray : QStringList();
-    for (const FieldKey& popUp : soundPopUps) {
-        sheetForm.removeAllItems(QLatin1String(popUp.field));
-        sheetForm.addItem(QLatin1String(popUp.field), noSound);
-        sheetForm.addItem(QLatin1String(popUp.field), QString());  // the separator
+    for (const ControlSetting& popUp : soundSettings) {
+        const QString control = QLatin1String(popUp.control);
+        sheetForm.removeAllItems(control);
+        sheetForm.addItem(control, noSound);
+        sheetForm.addItem(control, QString());  // the separator
         for (const QString& sound : sounds)
-            sheetForm.addItem(QLatin1String(popUp.field), sound);
+            sheetForm.addItem(control, sound);
+        sheetForm.selectItemWithTitle(control, QLatin1String(popUp.value));
     }
-    sheetForm.selectItemWithTitle(QLatin1String(sndCorrect), QStringLiteral("right"));
-    sheetForm.selectItemWithTitle(QLatin1String(sndIncorrect), QStringLiteral("wrong"));
-    sheetForm.selectItemWithTitle(QLatin1String(sndIndicator), QStringLiteral("auditory"));
-    for (const ControlDefault& entry : controlDefaults)
-        if (!properties.contains(QLatin1String(entry.key)))
-            properties.setValue(QLatin1String(entry.key), QString::fromLatin1(entry.value));
+    addSettingDefaults(properties, soundSettings);
+    addSettingDefaults(properties, markSettings);
 
     sheetForm.removeAllItems(QLatin1String(nextTrialDevice));
     const QStringList devices = services.validInputDevices ? services.validInputDevices() : QStringList();
     for (const QString& device : devices)
         if (!sheetForm.items(QLatin1String(nextTrialDevice)).contains(device))
             sheetForm.addItem(QLatin1String(nextTrialDevice), device);
-    for (const ControlDefault& entry : nextTrialDefaults)
-        if (!properties.contains(QLatin1String(entry.key)))
-            properties.setValue(QLatin1String(entry.key), QString::fromLatin1(entry.value));
+    addSettingDefaults(properties, nextTrialSettings);
     if (!properties.contains(QLatin1String(experimentkey::parameters)))
         properties.setValue(QLatin1String(experimentkey::parameters), Array());
 }
@@ -276,14 +308,8 @@ void ExperimentSheet::populateExperimentProperties(const TreeNode::Ptr& node)
 
     display.loadDisplayTab(properties);
 
-    for (const FieldKey& field : markFields)
-        sheetForm.setText(QLatin1String(field.field), properties.stringValue(QLatin1String(field.key)));
-    sheetForm.setText(QLatin1String(fixationFontButton),
-                      properties.stringValue(QLatin1String(experimentkey::fixationFont)));
-    for (const FieldKey& well : colourWells)
-        sheetForm.setText(QLatin1String(well.field), colourText(properties.stringValue(QLatin1String(well.key))));
-    for (const FieldKey& popUp : soundPopUps)
-        sheetForm.selectItemWithTitle(QLatin1String(popUp.field), properties.stringValue(QLatin1String(popUp.key)));
+    showSettings(sheetForm, properties, markSettings);
+    showSettings(sheetForm, properties, soundSettings);
 
     if (services.parameters)
         services.parameters->setExperimentControlParameters(properties.value(QLatin1String(experimentkey::parameters)));
@@ -291,7 +317,7 @@ void ExperimentSheet::populateExperimentProperties(const TreeNode::Ptr& node)
     sheetForm.selectItemWithTitle(QLatin1String(nextTrialTrigger),
                                   properties.stringValue(QLatin1String(experimentkey::nextTrialTrigger)));
     sheetForm.selectItemWithTitle(QLatin1String(nextTrialDevice),
-                                  properties.stringValue(QStringLiteral("NextTrialDevice")));
+                                  properties.stringValue(QLatin1String(experimentkey::nextTrialDevice)));
     changeExperimentControlSettings(QLatin1String(nextTrialDevice));
     sheetForm.setText(QLatin1String(nextTrialInput),
                       properties.stringValue(QLatin1String(experimentkey::nextTrialInput)));
@@ -343,16 +369,9 @@ void ExperimentSheet::setExperimentProperties(const TreeNode::Ptr& node)
     properties.setValue(QLatin1String(experimentkey::displayBackgroundColor),
                         colourText(properties.stringValue(QLatin1String(experimentkey::displayBackgroundColor))));
 
-    for (const FieldKey& field : markFields)
-        properties.setValue(QLatin1String(field.key), sheetForm.text(QLatin1String(field.field)));
-    properties.setValue(QLatin1String(experimentkey::fixationFont), sheetForm.text(QLatin1String(fixationFontButton)));
-    for (const FieldKey& well : colourWells)
-        properties.setValue(QLatin1String(well.key), colourText(sheetForm.text(QLatin1String(well.field))));
-    for (const FieldKey& popUp : storedPopUps)
-        if (sheetForm.indexOfSelectedItem(QLatin1String(popUp.field)) >= 0)
-            properties.setValue(QLatin1String(popUp.key), sheetForm.titleOfSelectedItem(QLatin1String(popUp.field)));
-
-    properties.setValue(QLatin1String(experimentkey::nextTrialInput), sheetForm.text(QLatin1String(nextTrialInput)));
+    storeSettings(sheetForm, properties, markSettings);
+    storeSettings(sheetForm, properties, soundSettings);
+    storeSettings(sheetForm, properties, nextTrialSettings);
     if (services.parameters)
         properties.setValue(QLatin1String(experimentkey::parameters),
                             services.parameters->getExperimentControlParameters());
