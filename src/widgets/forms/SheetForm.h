@@ -37,7 +37,6 @@ public:
 
     // Declares a control of the form (its rows, pop-ups and steppers declare theirs).
     void declare(const QString& name);
-    bool isDeclared(const QString& name) const { return declared.contains(name); }
     // From here on the form refuses every name it was not declared: asking for one is a fault of
     // the program, stopped where it is asked. Until then a control is made on first use. A control
     // made on first use that nothing declared by now (no widget was bound to it) is refused here.
