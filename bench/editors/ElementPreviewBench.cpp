@@ -37,9 +37,10 @@ void BM_SSSPreviewRebuild(benchmark::State& state)
     bool odd = false;
     for (auto _ : state) {
         // A rotation edit: the preview of the 1 000 elements is rebuilt.
-        pane.coherentRotation = odd ? QStringLiteral("{k}+10*sin({r})") : QStringLiteral("{k}+10*cos({r})");
+        pane.keyField("CoherentRotation").text =
+            odd ? QStringLiteral("{k}+10*sin({r})") : QStringLiteral("{k}+10*cos({r})");
         odd = !odd;
-        pane.updateParameters(tp::SSSListDataSource::Sender::CoherentRotation);
+        pane.updateKey("CoherentRotation");
         benchmark::DoNotOptimize(pane.previewItems());
     }
     state.SetItemsProcessed(state.iterations() * 1000);

@@ -1,18 +1,21 @@
 #pragma once
-// The tables in which an element-list member states its rows and controls, and what the frame does
-// with them alike for the three members. A key table gives each row key with its default and the
-// member's value of the control that shows it, or, for a number field that follows no rule of the
-// member's, the field itself (its label and stepper range): such a field is one row of the table,
-// its control kept by the frame. An edit table gives each way the user changes a
-// control (its sender) with the key it writes and the member's own rules around the write. From
-// them come a row's missing defaults, the stored keys a row takes, the defaults and a row shown in
-// the controls, the controls stored in a row, and an edit written into the selected rows.
+// The table in which an element-list member states its keys, and what the frame does with it alike
+// for the three members. Each row gives a key with its default, the control that shows it in the
+// pane (its kind, place, label, range or titles) and the member's rules around an edit of it: a
+// field is one row. The frame keeps the control of a key that no rule of the member's reads; a key
+// whose rules read or set its control names the member's own. From the table come a row's missing
+// defaults, the stored keys a row takes, the defaults and a row shown in the controls, the
+// controls stored in a row, the pane's rows, and an edit written into the selected rows.
 
 #include "editors/elements/ElementListFrame.h"
+
+#include <QStringList>
 
 #include <algorithm>
 #include <cstring>
 #include <span>
+#include <stdexcept>
+#include <string>
 
 namespace tp {
 
@@ -20,62 +23,94 @@ namespace tp {
 enum class StepperReading {
     Decimal,  // the text's number
     Whole,    // its whole part (an integer, else the whole part of a decimal)
-    Own,      // the member shows the field itself
+    Own,      // the member shows the field and reads a typed text itself
 };
 
-// A number field with its stepper that holds its key and follows no rule of the member's: the
-// frame keeps its control by the key, and the pane shows it as a row of its label.
-struct KeyField {
-    const char* label = nullptr;  // none: the key has no such field
+// The control a key's row shows in the pane.
+enum class ElementControl {
+    None,           // the pane shows the key by hand, or not at all
+    NumberStepper,  // a number field with its stepper
+    Number,         // a number field alone
+    Text,           // a text field of its own width
+    PopUp,          // a pop-up of titles
+};
+
+// How the pane shows a key: its control, the pane's box for it (the member's own numbering), its
+// label, and the stepper's range or the pop-up's titles.
+struct ElementField {
+    ElementControl control = ElementControl::None;
+    int place = 0;
+    const char* label = nullptr;  // a pop-up without one stands under the fields
     double minimum = 0.0;
     double maximum = 0.0;
     double increment = 1.0;  // a step of its stepper
+    std::span<const char* const> titles = {};
+    const char* tooltip = nullptr;
 };
+
+// The jitter kinds the fields and the sampled shapes offer.
+inline constexpr const char* kJitterTypes[] = {"Uniform", "Gaussian"};
+
+// The fields of a row, by their control.
+constexpr ElementField stepperField(int place, const char* label, double minimum, double maximum,
+                                    double increment = 1.0)
+{
+    return {ElementControl::NumberStepper, place, label, minimum, maximum, increment};
+}
+constexpr ElementField numberField(int place, const char* label, const char* tooltip = nullptr)
+{
+    return {.control = ElementControl::Number, .place = place, .label = label, .tooltip = tooltip};
+}
+constexpr ElementField textField(int place, const char* label)
+{
+    return {.control = ElementControl::Text, .place = place, .label = label};
+}
+constexpr ElementField popUpField(int place, const char* label, std::span<const char* const> titles)
+{
+    return {.control = ElementControl::PopUp, .place = place, .label = label, .titles = titles};
+}
 
 template <class Member>
 struct ElementKey {
     const char* key;
     const char* defaultText;
-    NumberControl Member::*number = nullptr;  // a field (with its stepper) showing the key
-    QString Member::*text = nullptr;          // or a title, or a field alone
+    ElementField field = {};
+    NumberControl Member::*number = nullptr;  // the member's control of the key, for its rules
+    QString Member::*text = nullptr;          // or the member's title or text
     StepperReading reading = StepperReading::Decimal;
-    KeyField field = {};                      // or a field of the key's own
-};
-
-// How a number field and its stepper follow an edit of one of them.
-enum class Follow {
-    None,     // a title or a text alone, or the member's rule follows
-    Typed,    // the stepper reads the typed text
-    Stepped,  // the field shows the stepper's value
-};
-
-template <class Member>
-struct ElementEdit {
-    typename Member::Sender sender;
-    const char* key;
-    Follow follow = Follow::None;
-    void (Member::*before)() = nullptr;  // after the follow, before the write
-    void (Member::*after)() = nullptr;   // after the write
+    // The member's rules around an edit: before the write, for a typed text or a choice and for a
+    // step of the stepper; after the write.
+    void (Member::*typed)() = nullptr;
+    void (Member::*stepped)() = nullptr;
+    void (Member::*then)() = nullptr;
+    const bool Member::*enabledBy = nullptr;  // what enables a stepper, or a pop-up
 };
 
 template <class Member>
 using ElementKeys = std::span<const ElementKey<Member>>;
-template <class Member>
-using ElementEdits = std::span<const ElementEdit<Member>>;
 
 // The stepper takes the field's text as the reading says.
 void readStepper(NumberControl& control, StepperReading reading);
 // The field shows the stepper's value, whole for a whole reading.
 void showStepperValue(NumberControl& control, StepperReading reading);
 
-// The number control showing the key: the member's, or the one the frame keeps for a key field;
-// null for a title or a text.
+// True when the frame keeps the key's control: the pane shows it and no rule of the member's reads it.
+template <class Member>
+bool isKeptByFrame(const ElementKey<Member>& entry)
+{
+    return entry.field.control != ElementControl::None && !entry.number && !entry.text;
+}
+
+// The number control showing the key: the member's, or the one the frame keeps for a number
+// field; null for a title, a text, or a key no control shows.
 template <class Member>
 NumberControl* numberOf(Member& member, const ElementKey<Member>& entry)
 {
     if (entry.number)
         return &(member.*entry.number);
-    return entry.field.label ? &member.keyField(entry.key) : nullptr;
+    const ElementControl control = entry.field.control;
+    const bool number = control == ElementControl::NumberStepper || control == ElementControl::Number;
+    return number && isKeptByFrame(entry) ? &member.keyField(entry.key) : nullptr;
 }
 template <class Member>
 const NumberControl* numberOf(const Member& member, const ElementKey<Member>& entry)
@@ -83,15 +118,32 @@ const NumberControl* numberOf(const Member& member, const ElementKey<Member>& en
     return numberOf(const_cast<Member&>(member), entry);
 }
 
-// The frame keeps a control for each key field, showing its default.
+// The text of the key's control, wherever it is kept; null for a key no control shows.
+template <class Member>
+QString* textOf(Member& member, const ElementKey<Member>& entry)
+{
+    if (entry.text)
+        return &(member.*entry.text);
+    if (entry.number)
+        return &(member.*entry.number).text;
+    return isKeptByFrame(entry) ? &member.keyField(entry.key).text : nullptr;
+}
+template <class Member>
+const QString* textOf(const Member& member, const ElementKey<Member>& entry)
+{
+    return textOf(const_cast<Member&>(member), entry);
+}
+
+// The frame keeps a control for each key the pane shows and no rule reads, showing its default.
 template <class Member>
 void keepKeyFields(Member& member, ElementKeys<Member> keys)
 {
     for (const ElementKey<Member>& entry : keys)
-        if (entry.field.label) {
+        if (isKeptByFrame(entry)) {
             NumberControl& control = member.keepKeyField(entry.key);
             control.text = QLatin1String(entry.defaultText);
-            readStepper(control, entry.reading);
+            if (numberOf(member, entry))
+                readStepper(control, entry.reading);
         }
 }
 
@@ -119,14 +171,13 @@ template <class Member>
 void showKeys(Member& member, ElementKeys<Member> keys, const Dictionary* row)
 {
     for (const ElementKey<Member>& entry : keys) {
-        const QString text = row ? row->stringValue(QLatin1String(entry.key)) : QLatin1String(entry.defaultText);
-        if (entry.text) {
-            member.*entry.text = text;
-        } else if (NumberControl* control = numberOf(member, entry);
-                   control && !(row && entry.reading == StepperReading::Own)) {
-            control->text = text;
-            readStepper(*control, entry.reading);
-        }
+        QString* shown = textOf(member, entry);
+        NumberControl* number = numberOf(member, entry);
+        if (!shown || (number && row && entry.reading == StepperReading::Own))
+            continue;
+        *shown = row ? row->stringValue(QLatin1String(entry.key)) : QLatin1String(entry.defaultText);
+        if (number)
+            readStepper(*number, entry.reading);
     }
 }
 
@@ -134,59 +185,51 @@ void showKeys(Member& member, ElementKeys<Member> keys, const Dictionary* row)
 template <class Member>
 void storeKeys(const Member& member, ElementKeys<Member> keys, Dictionary& row)
 {
-    for (const ElementKey<Member>& entry : keys) {
-        if (entry.text)
-            row.setValue(QLatin1String(entry.key), member.*entry.text);
-        else if (const NumberControl* control = numberOf(member, entry))
-            row.setValue(QLatin1String(entry.key), control->text);
+    for (const ElementKey<Member>& entry : keys)
+        if (const QString* shown = textOf(member, entry))
+            row.setValue(QLatin1String(entry.key), *shown);
+}
+
+// The table's row of the key; a key the table does not hold is an error (std::out_of_range).
+template <class Member>
+const ElementKey<Member>& findKey(ElementKeys<Member> keys, const char* key)
+{
+    const auto found =
+        std::find_if(keys.begin(), keys.end(), [key](const auto& k) { return std::strcmp(k.key, key) == 0; });
+    if (found == keys.end())
+        throw std::out_of_range(std::string("no element key ") + key);
+    return *found;
+}
+
+// The user changed the key's control (its new text, value or title already in the control): a
+// number field and its stepper follow each other, the member's rule before the write runs. A key
+// no control holds is an error (std::out_of_range).
+template <class Member>
+const ElementKey<Member>& followEdit(Member& member, ElementKeys<Member> keys, const char* key, bool stepped)
+{
+    const ElementKey<Member>& entry = findKey(keys, key);
+    if (!textOf(member, entry))
+        throw std::out_of_range(std::string("no control holds the element key ") + key);
+    if (NumberControl* number = numberOf(member, entry)) {
+        if (stepped)
+            showStepperValue(*number, entry.reading);
+        else if (entry.reading != StepperReading::Own)
+            readStepper(*number, entry.reading);
     }
+    if (void (Member::*rule)() = stepped ? entry.stepped : entry.typed)
+        (member.*rule)();
+    return entry;
 }
 
-// The table's entry of the key.
+// The edit of a row's key: followed as above, the control's text goes into the selected rows
+// under its key, then the member's rule after the write runs.
 template <class Member>
-auto findKey(ElementKeys<Member> keys, const char* key)
+void applyKeyEdit(Member& member, ElementKeys<Member> keys, const char* key, bool stepped)
 {
-    return std::find_if(keys.begin(), keys.end(), [key](const auto& k) { return std::strcmp(k.key, key) == 0; });
-}
-
-// The key's number field and its stepper follow each other as an edit of one of them says.
-template <class Member>
-void follow(Member& member, const ElementKey<Member>& entry, Follow how)
-{
-    NumberControl* control = numberOf(member, entry);
-    if (control && how == Follow::Typed)
-        readStepper(*control, entry.reading);
-    else if (control && how == Follow::Stepped)
-        showStepperValue(*control, entry.reading);
-}
-
-// The user changed the sender's control (its new text, value or title already in the member): the
-// field and its stepper follow each other, the member's rule runs, the control's text goes into the
-// selected rows under its key, and the member's rule after the write runs.
-template <class Member>
-void applyEdit(Member& member, ElementKeys<Member> keys, ElementEdits<Member> edits, typename Member::Sender sender)
-{
-    const auto edit = std::find_if(edits.begin(), edits.end(), [sender](const auto& e) { return e.sender == sender; });
-    Q_ASSERT(edit != edits.end());
-    const auto key = findKey(keys, edit->key);
-    Q_ASSERT(key != keys.end());
-    follow(member, *key, edit->follow);
-    if (edit->before)
-        (member.*edit->before)();
-    member.writeToSelectedRows(QLatin1String(key->key), key->text ? member.*key->text : numberOf(member, *key)->text);
-    if (edit->after)
-        (member.*edit->after)();
-}
-
-// The user typed in a key field, or stepped its stepper (its new text or value already in the
-// control): the field and its stepper follow each other, and the selected rows take its text.
-template <class Member>
-void applyKeyFieldEdit(Member& member, ElementKeys<Member> keys, const char* key, bool stepped)
-{
-    const auto entry = findKey(keys, key);
-    Q_ASSERT(entry != keys.end() && entry->field.label);
-    follow(member, *entry, stepped ? Follow::Stepped : Follow::Typed);
-    member.writeToSelectedRows(QLatin1String(entry->key), numberOf(member, *entry)->text);
+    const ElementKey<Member>& entry = followEdit(member, keys, key, stepped);
+    member.writeToSelectedRows(QLatin1String(entry.key), *textOf(member, entry));
+    if (entry.then)
+        (member.*entry.then)();
 }
 
 }  // namespace tp

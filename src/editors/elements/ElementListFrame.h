@@ -4,8 +4,8 @@
 // row written into the selected rows, the lifetime and the event's duration kept in seconds and in
 // whole frames, the rows' positions for the layout preview, and the order in which the designer
 // stores the rows into the event and its children. The members differ in a few points, held in
-// ElementListTraits; each member states its keys and controls as tables (ElementKeys_p.h) and adds
-// what is its own by overriding the hooks.
+// ElementListTraits; each member states its keys and their controls as one table (ElementKeys_p.h)
+// and adds what is its own by overriding the hooks.
 
 #include "editors/base/NumberControl.h"
 #include "model/tree/TreeNode.h"
@@ -25,11 +25,9 @@ class SavePreviewSettings;
 
 enum class ElementListKind { RandomDots, Field, SampledShapes };
 
-// A member's tables of keys and edits (ElementKeys_p.h).
+// A member's table of keys (ElementKeys_p.h).
 template <class Member>
 struct ElementKey;
-template <class Member>
-struct ElementEdit;
 
 // Where the three members of the frame differ.
 struct ElementListTraits {
@@ -157,12 +155,13 @@ public:
 
     bool locked() const;
 
-    // ---- Key fields ----
-    // The control of a number field that only holds its key (see ElementKeys_p.h); a key the
-    // member's table gives no such field is an error (std::out_of_range).
+    // ---- Controls of keys ----
+    // The control the frame keeps for a key that no rule of the member's reads (ElementKeys_p.h): a
+    // number field's text and stepper, or a title or text; a key whose control the frame does not
+    // keep is an error (std::out_of_range).
     NumberControl& keyField(const char* key) { return keyFields.at(QLatin1String(key)); }
     const NumberControl& keyField(const char* key) const { return keyFields.at(QLatin1String(key)); }
-    // Makes the control of the key's field; it stays in place while the frame lives.
+    // Makes the control of the key; it stays in place while the frame lives.
     NumberControl& keepKeyField(const char* key) { return keyFields[QLatin1String(key)]; }
 
     // ---- Layout preview scale, OpenGL preview and movie ----

@@ -102,18 +102,12 @@ QGroupBox* groupBoxOf(QFormLayout* layout)
 
 }  // namespace
 
-QGroupBox* lifetimeBox(PaneForm& fields, QWidget* parent, ElementListFrame& list, const QStringList& modes,
-                       const QStringList& dynamicModes, std::function<void()> modeChosen,
-                       std::function<void()> dynamicModeChosen)
+QGroupBox* lifetimeBox(PaneForm& fields, QWidget* parent, ElementListFrame& list, std::span<const FormRow> modes)
 {
-    return groupBoxOf(fields.box(
-        parent, QStringLiteral("Lifetime"),
-        {elementTimeRow(fields, list, true, kSecondsRow, "Lifetime"),
-         elementTimeRow(fields, list, true, kFramesRow, "Lifetime"),
-         fields.popUp("Lifetime mode:", "LifetimeMode", list.lifetimeModeTitle, modes, std::move(modeChosen),
-                      &list.lifetimeModeEnabled),
-         fields.popUp("Dynamic mode:", "DynamicMode", list.dynamicModeTitle, dynamicModes,
-                      std::move(dynamicModeChosen))}));
+    std::vector<FormRow> rows{elementTimeRow(fields, list, true, kSecondsRow, "Lifetime"),
+                              elementTimeRow(fields, list, true, kFramesRow, "Lifetime")};
+    rows.insert(rows.end(), modes.begin(), modes.end());
+    return groupBoxOf(fields.box(parent, QStringLiteral("Lifetime"), rows));
 }
 
 QGroupBox* durationBox(PaneForm& fields, QWidget* parent, ElementListFrame& list)

@@ -1,6 +1,6 @@
 #pragma once
 // What the element-list panes build alike on their form (its rows tied to the pane's logic): the
-// rows of the key fields, the seconds-and-frames rows of a time, the "Lifetime" and "Duration"
+// rows of the keys of the list's table, the seconds-and-frames rows of a time, the "Lifetime" and "Duration"
 // boxes, the display of a logic value in a special control without echoing it back, and the
 // position views that redraw the preview.
 
@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <span>
 #include <vector>
 
 class QComboBox;
@@ -24,39 +25,60 @@ class CoordinateView;
 
 namespace elementpane {
 
-// The "Lifetime" box: the lifetime's seconds and frames, then the lifetime modes and the dynamic
-// modes offered, in the pane's order; a choice is kept in the list's title, then its action runs.
-// The controls are named "LifetimeSecs", "LifetimeFrames", "LifetimeMode" and "DynamicMode".
-QGroupBox* lifetimeBox(PaneForm& fields, QWidget* parent, ElementListFrame& list, const QStringList& modes,
-                       const QStringList& dynamicModes, std::function<void()> modeChosen,
-                       std::function<void()> dynamicModeChosen);
+// The "Lifetime" box: the lifetime's seconds and frames ("LifetimeSecs", "LifetimeFrames"), then
+// the member's rows of its modes.
+QGroupBox* lifetimeBox(PaneForm& fields, QWidget* parent, ElementListFrame& list, std::span<const FormRow> modes);
 // The "Duration" box: the seconds and frames of the duration ("DurationSecs", "DurationFrames").
 QGroupBox* durationBox(PaneForm& fields, QWidget* parent, ElementListFrame& list);
 
-// The rows of the list's key fields, in its table's order: each a number field with its stepper,
-// its edits going to the list.
-template <class List>
-std::vector<FormRow> keyFieldRows(PaneForm& fields, List& list)
+// The rows of the list's keys the pane shows at place, in its table's order, each made as its
+// control says and tied to the key's control; an edit goes to edited(key, stepped).
+template <class List, class Edited>
+std::vector<FormRow> placedRows(PaneForm& fields, List& list, ElementKeys<List> keys, int place, Edited edited)
 {
     std::vector<FormRow> rows;
-    for (const ElementKey<List>& entry : List::keyTable())
-        if (const KeyField& field = entry.field; field.label)
-            rows.push_back(fields.number(field.label, entry.key, list.keyField(entry.key),
-                                         {field.minimum, field.maximum, field.increment},
-                                         [&list, key = entry.key](bool stepped) { list.updateKeyField(key, stepped); }));
+    for (const ElementKey<List>& entry : keys) {
+        const ElementField& field = entry.field;
+        if (field.control == ElementControl::None || field.place != place)
+            continue;
+        const char* key = entry.key;
+        const auto typed = [edited, key] { edited(key, false); };
+        const bool* enabled = entry.enabledBy ? &(list.*entry.enabledBy) : nullptr;
+        NumberControl* number = numberOf(list, entry);
+        QString& text = *textOf(list, entry);
+        switch (field.control) {
+        case ElementControl::NumberStepper:
+            rows.push_back(fields.number(field.label, key, *number, {field.minimum, field.maximum, field.increment},
+                                         [edited, key](bool stepped) { edited(key, stepped); }, enabled));
+            break;
+        case ElementControl::Number: {
+            // A member's number control carries its enabled state; the frame's keeps its text.
+            FormRow row = entry.number ? fields.field(field.label, key, *number, typed)
+                                       : fields.field(field.label, key, text, typed);
+            row.tooltip = field.tooltip;
+            rows.push_back(std::move(row));
+            break;
+        }
+        case ElementControl::Text:
+            rows.push_back(fields.text(field.label, key, text, typed));
+            break;
+        case ElementControl::PopUp: {
+            QStringList titles;
+            for (const char* title : field.titles)
+                titles.append(QString::fromUtf8(title));
+            rows.push_back(fields.popUp(field.label, key, text, titles, typed, enabled));
+            break;
+        }
+        case ElementControl::None: break;
+        }
+    }
     return rows;
 }
-
-// A number field's edits go to the list as its typed or its stepped sender.
 template <class List>
-std::function<void(bool stepped)> edits(List& list, typename List::Sender typed, typename List::Sender stepped)
+std::vector<FormRow> placedRows(PaneForm& fields, List& list, int place)
 {
-    return [&list, typed, stepped](bool step) { list.updateParameters(step ? stepped : typed); };
-}
-template <class List>
-std::function<void()> edit(List& list, typename List::Sender sender)
-{
-    return [&list, sender] { list.updateParameters(sender); };
+    return placedRows(fields, list, List::keyTable(), place,
+                      [&list](const char* key, bool stepped) { list.updateKey(key, stepped); });
 }
 
 // A special control shows a logic value without a signal.

@@ -31,60 +31,116 @@ bool isPercent(const QString& text)
     return isOneNumber(plain.trimmed());
 }
 
+constexpr const char* kFieldDistributions[] = {"Random", "Glass Patterns"};
+constexpr const char* kGlassStructures[] = {"Concentric", "Radial", "Translational"};
+constexpr const char* kFieldLifetimeModes[] = {"On-Off Async",       "On-Off Sync",   "Field Update Async",
+                                               "Field Update Sync", "Shuffle Async", "Shuffle Sync"};
+constexpr const char* kFieldDynamicModes[] = {"Async Dyn", "Sync Dyn"};
+constexpr const char* kGridTypes[] = {"Cartesian", "Cartesian Disk", "Polar"};
+
 }  // namespace
 
 using MEF = MEFListDataSource;
 
 const ElementKey<MEF> MEF::keys[] = {
-    {.key = "NbElements", .defaultText = "50", .number = &MEF::nbElements, .reading = StepperReading::Own},
-    {.key = "PercentElements", .defaultText = "100", .number = &MEF::percentElements, .reading = StepperReading::Own},
-    {.key = "SpatialJitter", .defaultText = "0.1", .number = &MEF::spatialJitter},
-    {.key = "SpatialJitterType", .defaultText = "Uniform", .text = &MEF::spatialJitterType},
-    {.key = "OrientationJitter", .defaultText = "10.", .number = &MEF::orientationJitter},
-    {.key = "OrientationJitterType", .defaultText = "Uniform", .text = &MEF::orientationJitterType},
-    {.key = "Distribution", .defaultText = "Random", .text = &MEF::distribution},
-    {.key = "GlassStructure", .defaultText = "Concentric", .text = &MEF::glassStructure},
-    {.key = "CoherentRotation", .defaultText = "0.", .number = &MEF::coherentRotation},
+    {.key = "PercentElements",
+     .defaultText = "100",
+     .field = stepperField(Elements, "Percentage:", 0, 100),
+     .number = &MEF::percentElements,
+     .reading = StepperReading::Own,
+     .typed = &MEF::percentTyped,
+     .stepped = &MEF::percentStepped,
+     .then = &MEF::repartition,
+     .enabledBy = &MEF::percentStepperEnabled},
+    {.key = "NbElements",
+     .defaultText = "50",
+     .field = numberField(Elements, "Number:"),
+     .number = &MEF::nbElements,
+     .reading = StepperReading::Own,
+     .typed = &MEF::numberTyped,
+     .then = &MEF::repartition},
+    {.key = "SpatialJitter",
+     .defaultText = "0.1",
+     .field = stepperField(Elements, "Position jitter (deg):", 0, 1000, 0.1)},
+    {.key = "SpatialJitterType", .defaultText = "Uniform", .field = popUpField(Elements, nullptr, kJitterTypes)},
+    {.key = "OrientationJitter",
+     .defaultText = "10.",
+     .field = stepperField(Elements, "Orientation jitter (deg):", 0, 1000, 0.1)},
+    {.key = "OrientationJitterType", .defaultText = "Uniform", .field = popUpField(Elements, nullptr, kJitterTypes)},
+    {.key = "Distribution",
+     .defaultText = "Random",
+     .field = popUpField(Distribution, "Kind:", kFieldDistributions),
+     .text = &MEF::distribution,
+     .then = &MEF::syncRotation},
+    {.key = "GlassStructure",
+     .defaultText = "Concentric",
+     .field = popUpField(Distribution, "Glass structure:", kGlassStructures)},
+    {.key = "CoherentRotation",
+     .defaultText = "0.",
+     .field = numberField(Distribution, "Rotation (deg):"),
+     .number = &MEF::coherentRotation},
     {.key = "Lifetime", .defaultText = "infinity"},
-    {.key = "LifetimeMode", .defaultText = "On-Off Async", .text = &MEF::lifetimeModeTitle},
-    {.key = "DynamicMode", .defaultText = "Async Dyn", .text = &MEF::dynamicModeTitle},
+    // While locked the sheet takes no edits, so the rotation's rule never runs then.
+    {.key = "LifetimeMode",
+     .defaultText = "On-Off Async",
+     .field = popUpField(Lifetime, "Lifetime mode:", kFieldLifetimeModes),
+     .text = &MEF::lifetimeModeTitle,
+     .then = &MEF::syncRotation,
+     .enabledBy = &MEF::lifetimeModeEnabled},
+    {.key = "DynamicMode",
+     .defaultText = "Async Dyn",
+     .field = popUpField(Lifetime, "Dynamic mode:", kFieldDynamicModes),
+     .text = &MEF::dynamicModeTitle},
     {.key = "Duration", .defaultText = "1.000"},
 };
 
+// A grid edit recounts the places and the numbers.
 const ElementKey<MEF> MEF::gridKeys[] = {
-    {.key = "GridType", .defaultText = "Cartesian", .text = &MEF::gridType},
-    {.key = "GridSize", .defaultText = "5.", .number = &MEF::gridSize},
-    {.key = "GridNbSamples", .defaultText = "10", .number = &MEF::gridNbSamples, .reading = StepperReading::Whole},
-    {.key = "GridNbRings", .defaultText = "5", .number = &MEF::gridNbRings, .reading = StepperReading::Whole},
-    {.key = "GridSeed", .defaultText = "", .text = &MEF::gridSeed},
+    {.key = "GridType",
+     .defaultText = "Cartesian",
+     .field = popUpField(Grid, "Type:", kGridTypes),
+     .text = &MEF::gridType,
+     .then = &MEF::updateGridParameters},
+    {.key = "GridSize",
+     .defaultText = "5.",
+     .field = stepperField(Grid, "Size (deg):", 0, 1000, 0.5),
+     .number = &MEF::gridSize,
+     .then = &MEF::updateGridParameters},
+    {.key = "GridNbSamples",
+     .defaultText = "10",
+     .field = stepperField(Grid, "Samples:", 0, 1000),
+     .number = &MEF::gridNbSamples,
+     .reading = StepperReading::Whole,
+     .then = &MEF::updateGridParameters},
+    {.key = "GridNbRings",
+     .defaultText = "5",
+     .field = stepperField(Grid, "Rings:", 0, 1000),
+     .number = &MEF::gridNbRings,
+     .reading = StepperReading::Whole,
+     .then = &MEF::updateGridParameters},
+    {.key = "GridSeed", .defaultText = "", .field = textField(Grid, "Seed:")},
     {.key = "PositionCoordinates", .defaultText = "Cartesian"},
     {.key = "PositionXR", .defaultText = "0."},
     {.key = "PositionYTheta", .defaultText = "0."},
     {.key = "Duration", .defaultText = "1.000"},
 };
 
-const ElementEdit<MEF> MEF::edits[] = {
-    {Sender::PercentField, "PercentElements", Follow::None, &MEF::percentTyped, &MEF::repartition},
-    {Sender::PercentStepper, "PercentElements", Follow::Stepped, &MEF::percentStepped, &MEF::repartition},
-    {Sender::NumberField, "NbElements", Follow::None, &MEF::numberTyped, &MEF::repartition},
-    {Sender::SpatialJitterField, "SpatialJitter", Follow::Typed},
-    {Sender::SpatialJitterStepper, "SpatialJitter", Follow::Stepped},
-    {Sender::OrientationJitterField, "OrientationJitter", Follow::Typed},
-    {Sender::OrientationJitterStepper, "OrientationJitter", Follow::Stepped},
-    {Sender::SpatialJitterType, "SpatialJitterType"},
-    {Sender::OrientationJitterType, "OrientationJitterType"},
-    {Sender::Distribution, "Distribution", Follow::None, nullptr, &MEF::syncRotation},
-    {Sender::GlassStructure, "GlassStructure"},
-    {Sender::CoherentRotation, "CoherentRotation"},
-    // While locked the sheet takes no edits, so the rotation's rule never runs then.
-    {Sender::LifetimeMode, "LifetimeMode", Follow::None, nullptr, &MEF::syncRotation},
-    {Sender::DynamicMode, "DynamicMode"},
-};
-
 MEFListDataSource::MEFListDataSource(DesignerServices& services)
     : ElementListFrame(services, ElementListKind::Field)
 {
     coordinates.setStimulusDataSource(this);
+    keepKeyFields<MEF>(*this, keys);
+    keepKeyFields<MEF>(*this, gridKeys);
+}
+
+std::span<const ElementKey<MEF>> MEFListDataSource::keyTable()
+{
+    return keys;
+}
+
+std::span<const ElementKey<MEF>> MEFListDataSource::gridKeyTable()
+{
+    return gridKeys;
 }
 
 int MEFListDataSource::gridPlaces(const QString& type, int samples, int rings, float size)
@@ -191,9 +247,16 @@ void MEFListDataSource::syncLockedProperties(bool isLocked)
     coherentRotation.enabled = distribution == QLatin1String("Glass Patterns") || !isShuffle(lifetimeModeTitle);
 }
 
-void MEFListDataSource::updateParameters(Sender sender)
+void MEFListDataSource::updateKey(const char* key, bool stepped)
 {
-    applyEdit<MEF>(*this, keys, edits, sender);
+    applyKeyEdit<MEF>(*this, keys, key, stepped);
+}
+
+void MEFListDataSource::updateGridKey(const char* key, bool stepped)
+{
+    const ElementKey<MEF>& entry = followEdit<MEF>(*this, gridKeys, key, stepped);
+    if (entry.then)
+        (this->*entry.then)();
 }
 
 void MEFListDataSource::percentTyped()

@@ -1,11 +1,14 @@
 #pragma once
 // The multi-element field pane without its widgets: the grid keys and the element keys with their
-// defaults, the count of grid places, the repartition of the places between element types, the
-// enabling rules of the controls and the grid of the layout preview. Main thread only.
+// defaults and controls (a field is one row of its table), the count of grid places, the
+// repartition of the places between element types, the enabling rules of the controls and the grid
+// of the layout preview. Main thread only.
 
 #include "editors/elements/ElementListFrame.h"
 #include "editors/visual/CoordinateModel_p.h"
 #include "editors/visual/StimulusController_p.h"
+
+#include <span>
 
 namespace tp {
 
@@ -16,23 +19,8 @@ public:
     // The places of a grid: the run's capacity for its grid types, samples x rings for any other.
     static int gridPlaces(const QString& gridType, int samples, int rings, float size);
 
-    // The control the user changed, and how: a typed text or a step of a number field, or a title.
-    enum class Sender {
-        PercentField,
-        PercentStepper,
-        NumberField,
-        SpatialJitterField,
-        SpatialJitterStepper,
-        OrientationJitterField,
-        OrientationJitterStepper,
-        SpatialJitterType,
-        OrientationJitterType,
-        Distribution,
-        GlassStructure,
-        CoherentRotation,
-        LifetimeMode,
-        DynamicMode,
-    };
+    // The pane's boxes of the tables' fields.
+    enum Place { Elements = 1, Distribution, Lifetime, Grid };
 
     // ---- The designer's calls ----
     void FillTableWithElementsEvents(const TreeNode::List& children, Dictionary gridInfo, float frameRate,
@@ -47,8 +35,14 @@ public:
     // a "Shuffle" lifetime mode.
     void syncLockedProperties(bool locked);
 
-    // ---- Actions (the control's new text, value or title already set) ----
-    void updateParameters(Sender sender);
+    // ---- Actions ----
+    // The user changed the control of an element key (its new text, value or title already set;
+    // stepped: by its stepper): the field and its stepper follow each other, the member's rules
+    // run and the selected rows take the text. A key no control holds is an error
+    // (std::out_of_range).
+    void updateKey(const char* key, bool stepped = false);
+    // The same for a grid key, which no row takes: its rule runs.
+    void updateGridKey(const char* key, bool stepped = false);
     // A grid control changed: the rings follow the type, the places and the numbers are recounted.
     void updateGridParameters();
     // The position changed: it goes into the selected rows, and the grid moves.
@@ -68,18 +62,12 @@ public:
     NumberControl percentElements{QStringLiteral("100"), 100};
     NumberControl nbElements{QStringLiteral("50")};
     bool percentStepperEnabled = true;
-    NumberControl spatialJitter{QStringLiteral("0.1"), 0.1};
-    NumberControl orientationJitter{QStringLiteral("10."), 10.0};
-    QString spatialJitterType = QStringLiteral("Uniform");
-    QString orientationJitterType = QStringLiteral("Uniform");
     QString distribution = QStringLiteral("Random");
-    QString glassStructure = QStringLiteral("Concentric");
     NumberControl coherentRotation{QStringLiteral("0.")};
     QString gridType = QStringLiteral("Cartesian");
     NumberControl gridSize{QStringLiteral("5."), 5.0};
     NumberControl gridNbSamples{QStringLiteral("10"), 10};
     NumberControl gridNbRings{QStringLiteral("5"), 5};
-    QString gridSeed;
     CoordinateModel coordinates;
 
 
@@ -90,10 +78,13 @@ public:
     void updatePreview() override;
     void copyStoredKeys(const Dictionary& stored, Dictionary& row) const override;
 
+    // The keys of an element type and of the grid, with their defaults, controls and rules.
+    static std::span<const ElementKey<MEFListDataSource>> keyTable();
+    static std::span<const ElementKey<MEFListDataSource>> gridKeyTable();
+
 private:
     static const ElementKey<MEFListDataSource> keys[];
     static const ElementKey<MEFListDataSource> gridKeys[];
-    static const ElementEdit<MEFListDataSource> edits[];
 
     void showNumberAndPercent(const QString& number, const QString& percent, bool editable);
     // The rules of the share and the count: a typed share, a stepped share, a typed count.

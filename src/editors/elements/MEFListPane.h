@@ -39,9 +39,6 @@ public:
 private:
     QWidget* buildElementControls();
     QWidget* buildGridControls();
-    // A grid field and its stepper, kept together (a whole number for a count), then the grid is
-    // recounted.
-    FormRow gridRow(const char* label, const char* name, NumberControl& control, double increment, bool whole);
 
     MEFListDataSource logic;
     CoordinateView* coordinates = nullptr;

@@ -27,39 +27,62 @@ constexpr std::array<DirectionWord, 4> kDirectionWords{{
     {"Outward", "90", nullptr, "Clockwise"},
 }};
 
+constexpr const char* kZoneShapes[] = {"Square", "Disk"};
+constexpr const char* kDotLifetimeModes[] = {"On-Off Sync", "On-Off Async"};
+constexpr const char* kDotDynamicModes[] = {"Sync Dyn", "Async Dyn"};
+
 }  // namespace
 
 using RDK = RDKListDataSource;
 
 const ElementKey<RDK> RDK::keys[] = {
-    {.key = "MotionType", .defaultText = "Uniform", .text = &RDK::motionType},
+    {.key = "MotionType",
+     .defaultText = "Uniform",
+     .text = &RDK::motionType,
+     .typed = &RDK::directionFollowsMotion,
+     .then = &RDK::directionEdited},
     {.key = "CoherentDirection", .defaultText = "0.", .text = &RDK::coherentDirection},
-    {.key = "DotsNumber", .defaultText = "50", .reading = StepperReading::Whole, .field = {"Number:", 0, 100000}},
-    {.key = "CoherenceLevel", .defaultText = "50", .reading = StepperReading::Whole,
-     .field = {"Coherence (%):", 0, 100}},
-    {.key = "DotSpeed", .defaultText = "1.0", .field = {"Speed (deg/s):", 0, 1000, 0.1}},
+    {.key = "DotsNumber",
+     .defaultText = "50",
+     .field = stepperField(Dots, "Number:", 0, 100000),
+     .reading = StepperReading::Whole},
+    {.key = "CoherenceLevel",
+     .defaultText = "50",
+     .field = stepperField(Dots, "Coherence (%):", 0, 100),
+     .reading = StepperReading::Whole},
+    {.key = "DotSpeed", .defaultText = "1.0", .field = stepperField(Dots, "Speed (deg/s):", 0, 1000, 0.1)},
     {.key = "Lifetime", .defaultText = "infinity"},
-    {.key = "LifetimeMode", .defaultText = "On-Off Async", .text = &RDK::lifetimeModeTitle},
-    {.key = "DynamicMode", .defaultText = "Async Dyn", .text = &RDK::dynamicModeTitle},
-    {.key = "ZoneShape", .defaultText = "Disk", .text = &RDK::zoneShape},
-    {.key = "ZoneSize", .defaultText = "5.", .number = &RDK::zoneSize},
-    {.key = "ZoneHoleSize", .defaultText = "0.", .number = &RDK::zoneHoleSize},
+    {.key = "LifetimeMode",
+     .defaultText = "On-Off Async",
+     .field = popUpField(Lifetime, "Lifetime mode:", kDotLifetimeModes),
+     .text = &RDK::lifetimeModeTitle,
+     .enabledBy = &RDK::lifetimeModeEnabled},
+    {.key = "DynamicMode",
+     .defaultText = "Async Dyn",
+     .field = popUpField(Lifetime, "Dynamic mode:", kDotDynamicModes),
+     .text = &RDK::dynamicModeTitle},
+    {.key = "ZoneShape",
+     .defaultText = "Disk",
+     .field = popUpField(Zone, "Shape:", kZoneShapes),
+     .then = &RDK::updatePreview},
+    {.key = "ZoneSize",
+     .defaultText = "5.",
+     .field = stepperField(Zone, "Size (deg):", 0, 1000, 0.1),
+     .number = &RDK::zoneSize,
+     .typed = &RDK::raiseZoneToHole,
+     .stepped = &RDK::raiseZoneToHole,
+     .then = &RDK::updatePreview},
+    {.key = "ZoneHoleSize",
+     .defaultText = "0.",
+     .field = stepperField(Zone, "Hole (deg):", 0, 1000, 0.1),
+     .number = &RDK::zoneHoleSize,
+     .typed = &RDK::lowerHoleToZone,
+     .stepped = &RDK::lowerHoleToZone,
+     .then = &RDK::updatePreview},
     {.key = "PositionCoordinates", .defaultText = "Cartesian"},
     {.key = "PositionXR", .defaultText = "0."},
     {.key = "PositionYTheta", .defaultText = "0."},
     {.key = "Duration", .defaultText = "1.000"},
-};
-
-const ElementEdit<RDK> RDK::edits[] = {
-    {Sender::MotionType, "MotionType", Follow::None, &RDK::directionFollowsMotion, &RDK::directionEdited},
-    {Sender::CoherentDirection, "CoherentDirection"},
-    {Sender::LifetimeMode, "LifetimeMode"},
-    {Sender::DynamicMode, "DynamicMode"},
-    {Sender::ZoneShape, "ZoneShape", Follow::None, nullptr, &RDK::updatePreview},
-    {Sender::ZoneSizeField, "ZoneSize", Follow::Typed, &RDK::raiseZoneToHole, &RDK::updatePreview},
-    {Sender::ZoneSizeStepper, "ZoneSize", Follow::Stepped, &RDK::raiseZoneToHole, &RDK::updatePreview},
-    {Sender::ZoneHoleSizeField, "ZoneHoleSize", Follow::Typed, &RDK::lowerHoleToZone, &RDK::updatePreview},
-    {Sender::ZoneHoleSizeStepper, "ZoneHoleSize", Follow::Stepped, &RDK::lowerHoleToZone, &RDK::updatePreview},
 };
 
 RDKListDataSource::RDKListDataSource(DesignerServices& services)
@@ -152,15 +175,15 @@ void RDKListDataSource::SyncMotionTypeAndDirection()
     directionControls = shown;
 }
 
-void RDKListDataSource::updateParameters(Sender sender)
+void RDKListDataSource::updateKey(const char* key, bool stepped)
 {
-    applyEdit<RDK>(*this, keys, edits, sender);
+    applyKeyEdit<RDK>(*this, keys, key, stepped);
 }
 
 void RDKListDataSource::updateMotionType(const QString& title)
 {
     motionType = title;
-    updateParameters(Sender::MotionType);
+    updateKey("MotionType");
 }
 
 void RDKListDataSource::directionFollowsMotion()
@@ -171,28 +194,7 @@ void RDKListDataSource::directionFollowsMotion()
 
 void RDKListDataSource::directionEdited()
 {
-    updateParameters(Sender::CoherentDirection);
-}
-
-void RDKListDataSource::updateKeyField(const char* key, bool stepped)
-{
-    applyKeyFieldEdit<RDK>(*this, keys, key, stepped);
-}
-
-void RDKListDataSource::updateZoneSize(NumberSender sender)
-{
-    updateParameters(sender == NumberSender::Stepper ? Sender::ZoneSizeStepper : Sender::ZoneSizeField);
-}
-
-void RDKListDataSource::updateZoneHoleSize(NumberSender sender)
-{
-    updateParameters(sender == NumberSender::Stepper ? Sender::ZoneHoleSizeStepper : Sender::ZoneHoleSizeField);
-}
-
-void RDKListDataSource::updateZoneShape(const QString& title)
-{
-    zoneShape = title;
-    updateParameters(Sender::ZoneShape);
+    updateKey("CoherentDirection");
 }
 
 void RDKListDataSource::clampZone(bool raiseSize)

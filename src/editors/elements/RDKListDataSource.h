@@ -1,9 +1,8 @@
 #pragma once
-// The random-dot kinematogram pane without its widgets: the dot-set keys and their defaults, the
-// direction that follows the motion type, the zone and its hole, the number fields with their
-// steppers (a field that only holds its key is one row of the key table), and the zones of the
-// layout preview. RDKListPane shows these values and hands the
-// user's edits back. Main thread only.
+// The random-dot kinematogram pane without its widgets: the dot-set keys with their defaults and
+// controls (a field is one row of the key table), the direction that follows the motion type, the
+// zone that its hole never exceeds, and the zones of the layout preview. RDKListPane shows these
+// values and hands the user's edits back. Main thread only.
 
 #include "editors/elements/ElementListFrame.h"
 #include "editors/visual/CoordinateModel_p.h"
@@ -32,19 +31,8 @@ public:
         bool radialEnabled = false;
         bool angularEnabled = false;
     };
-    // The control the user changed, and how: a typed text or a step of a number field, or a title.
-    enum class Sender {
-        MotionType,
-        CoherentDirection,
-        LifetimeMode,
-        DynamicMode,
-        ZoneShape,
-        ZoneSizeField,
-        ZoneSizeStepper,
-        ZoneHoleSizeField,
-        ZoneHoleSizeStepper,
-    };
-    enum class NumberSender { Field, Stepper };
+    // The pane's boxes of the table's fields.
+    enum Place { Dots = 1, Zone, Lifetime };
 
     // ---- The designer's calls ----
     void FillTableWithElementsEvents(const TreeNode::List& children, float frameRate, float duration)
@@ -59,17 +47,14 @@ public:
     void getRDKStimuliGUI(Dictionary& properties) const;
     void syncLockedProperties(bool) {}
 
-    // ---- The controls' actions (the control's new text, value or title already set) ----
-    void updateParameters(Sender sender);
-    // The user typed in the field of a key field, or stepped its stepper.
-    void updateKeyField(const char* key, bool stepped);
+    // ---- The controls' actions ----
+    // The user changed the key's control (its new text, value or title already set; stepped: by
+    // its stepper): the field and its stepper follow each other, the member's rules run and the
+    // selected rows take the text. A key no control holds is an error (std::out_of_range).
+    void updateKey(const char* key, bool stepped = false);
     void SyncMotionTypeAndDirection();
     // A new motion type: the direction is converted for it.
     void updateMotionType(const QString& title);
-    // A zone smaller than its hole is raised to it; a hole larger than its zone is lowered to it.
-    void updateZoneSize(NumberSender sender);
-    void updateZoneHoleSize(NumberSender sender);
-    void updateZoneShape(const QString& title);
     // The position entry changed: its keys go into the selected rows.
     void updateCoordinateSpace();
     void updateCoordinateSpace(CoordinateModel&) override;
@@ -78,7 +63,6 @@ public:
     QString motionType = QStringLiteral("Uniform");
     QString coherentDirection = QStringLiteral("0.");
     DirectionControls directionControls;
-    QString zoneShape = QStringLiteral("Disk");
     NumberControl zoneSize{QStringLiteral("5."), 5.0};
     NumberControl zoneHoleSize{QStringLiteral("0."), 0.0};
     CoordinateModel zoneCoordinates;
@@ -90,15 +74,15 @@ public:
     void showRow(const Dictionary& row) override { setRDKStimuliGUI(row); }
     void updatePreview() override;
 
-    // The keys of a dot set, with their defaults and controls; the key fields are the "Dots" box's rows.
+    // The keys of a dot set, with their defaults, controls and rules.
     static std::span<const ElementKey<RDKListDataSource>> keyTable();
 
 private:
     static const ElementKey<RDKListDataSource> keys[];
-    static const ElementEdit<RDKListDataSource> edits[];
 
     void directionFollowsMotion();
     void directionEdited();
+    // A zone smaller than its hole is raised to it; a hole larger than its zone is lowered to it.
     void raiseZoneToHole() { clampZone(true); }
     void lowerHoleToZone() { clampZone(false); }
     void clampZone(bool raiseSize);

@@ -42,26 +42,17 @@ RDKListPane::RDKListPane(DesignerServices& designer, QWidget* parent) : ElementL
 
 QWidget* RDKListPane::buildControls()
 {
-    using Sender = RDKListDataSource::Sender;
-    using elementpane::edit;
-    using elementpane::edits;
+    using elementpane::placedRows;
+    using Place = RDKListDataSource::Place;
     QFormLayout* motion = fields.box(
         this, QStringLiteral("Motion"),
         {motionTypeRow(),
          {.label = "Direction:",
           .kind = FieldKind::Custom,
           .custom = [this](QWidget* box) { return buildDirection(box); }}});
-    QFormLayout* dots = fields.box(this, QStringLiteral("Dots"), elementpane::keyFieldRows(fields, logic));
-    QGroupBox* lifetime =
-        elementpane::lifetimeBox(fields, this, logic, {"On-Off Sync", "On-Off Async"}, {"Sync Dyn", "Async Dyn"},
-                                 edit(logic, Sender::LifetimeMode), edit(logic, Sender::DynamicMode));
-    QFormLayout* zone = fields.box(
-        this, QStringLiteral("Zone"),
-        {fields.popUp("Shape:", "ZoneShape", logic.zoneShape, {"Square", "Disk"}, edit(logic, Sender::ZoneShape)),
-         fields.number("Size (deg):", "ZoneSize", logic.zoneSize, {0, 1000, 0.1},
-                       edits(logic, Sender::ZoneSizeField, Sender::ZoneSizeStepper)),
-         fields.number("Hole (deg):", "ZoneHoleSize", logic.zoneHoleSize, {0, 1000, 0.1},
-                       edits(logic, Sender::ZoneHoleSizeField, Sender::ZoneHoleSizeStepper))});
+    QFormLayout* dots = fields.box(this, QStringLiteral("Dots"), placedRows(fields, logic, Place::Dots));
+    QGroupBox* lifetime = elementpane::lifetimeBox(fields, this, logic, placedRows(fields, logic, Place::Lifetime));
+    QFormLayout* zone = fields.box(this, QStringLiteral("Zone"), placedRows(fields, logic, Place::Zone));
     coordinates = new CoordinateView(logic.zoneCoordinates, zone->parentWidget());
     zone->addRow(coordinates);
     elementpane::watchPosition(&lambdaScope, coordinates, [this] { showLogic(); });
@@ -153,7 +144,7 @@ FormRow RDKListPane::directionMenuRow(const QString& name, std::initializer_list
 void RDKListPane::directionEdited(const QString& text)
 {
     logic.coherentDirection = text;
-    logic.updateParameters(RDKListDataSource::Sender::CoherentDirection);
+    logic.updateKey("CoherentDirection");
 }
 
 void RDKListPane::showLogic()

@@ -62,41 +62,56 @@ int previewCount(const QString& text)
     return int(typed);
 }
 
+constexpr const char* kShapeDistributions[] = {"Analytical", "Analytical with mixing"};
+constexpr const char* kShapeLifetimeModes[] = {"On-Off Async", "On-Off Sync", "Field Update Async",
+                                               "Field Update Sync"};
+constexpr const char* kShapeDynamicModes[] = {"Async Dyn", "Sync Dyn"};
+
 }  // namespace
 
 using SSS = SSSListDataSource;
 
+// Only what moves or turns the sampled points rebuilds the preview.
 const ElementKey<SSS> SSS::keys[] = {
-    {.key = "NbElements", .defaultText = "50", .number = &SSS::nbElements, .reading = StepperReading::Own},
-    {.key = "SpatialJitter", .defaultText = "0.1", .number = &SSS::spatialJitter},
-    {.key = "SpatialJitterType", .defaultText = "Uniform", .text = &SSS::spatialJitterType},
-    {.key = "OrientationJitter", .defaultText = "10.", .number = &SSS::orientationJitter},
-    {.key = "OrientationJitterType", .defaultText = "Uniform", .text = &SSS::orientationJitterType},
-    {.key = "CoherentRotation", .defaultText = "0.", .text = &SSS::coherentRotation},
-    {.key = "Distribution", .defaultText = "Analytical", .text = &SSS::distribution},
+    {.key = "NbElements",
+     .defaultText = "50",
+     .field = stepperField(Elements, "Number:", 0, 1000000),
+     .number = &SSS::nbElements,
+     .reading = StepperReading::Own,
+     .typed = &SSS::countTyped,
+     .stepped = &SSS::countStepped,
+     .then = &SSS::updatePreview,
+     .enabledBy = &SSS::nbElementsStepperEnabled},
+    {.key = "SpatialJitter",
+     .defaultText = "0.1",
+     .field = stepperField(Elements, "Position jitter (deg):", 0, 1000, 0.1)},
+    {.key = "SpatialJitterType", .defaultText = "Uniform", .field = popUpField(Elements, nullptr, kJitterTypes)},
+    {.key = "OrientationJitter",
+     .defaultText = "10.",
+     .field = stepperField(Elements, "Orientation jitter (deg):", 0, 1000)},
+    {.key = "OrientationJitterType", .defaultText = "Uniform", .field = popUpField(Elements, nullptr, kJitterTypes)},
+    {.key = "CoherentRotation",
+     .defaultText = "0.",
+     .field = numberField(Elements, "Rotation (deg):",
+                          "Degrees; {x}, {y}, {r}, {theta}, {k} and {i} read each element's place"),
+     .then = &SSS::updatePreview},
+    {.key = "Distribution",
+     .defaultText = "Analytical",
+     .field = popUpField(Shape, "Distribution:", kShapeDistributions)},
     {.key = "Lifetime", .defaultText = "infinity"},
-    {.key = "LifetimeMode", .defaultText = "On-Off Async", .text = &SSS::lifetimeModeTitle},
-    {.key = "DynamicMode", .defaultText = "Async Dyn", .text = &SSS::dynamicModeTitle},
+    {.key = "LifetimeMode",
+     .defaultText = "On-Off Async",
+     .field = popUpField(Lifetime, "Lifetime mode:", kShapeLifetimeModes),
+     .text = &SSS::lifetimeModeTitle,
+     .enabledBy = &SSS::lifetimeModeEnabled},
+    {.key = "DynamicMode",
+     .defaultText = "Async Dyn",
+     .field = popUpField(Lifetime, "Dynamic mode:", kShapeDynamicModes),
+     .text = &SSS::dynamicModeTitle},
     {.key = "PositionCoordinates", .defaultText = "Cartesian"},
     {.key = "PositionXR", .defaultText = "0."},
     {.key = "PositionYTheta", .defaultText = "0."},
     {.key = "Duration", .defaultText = "1.000"},
-};
-
-// Only what moves or turns the sampled points rebuilds the preview.
-const ElementEdit<SSS> SSS::edits[] = {
-    {Sender::NumberStepper, "NbElements", Follow::Stepped, &SSS::countStepped, &SSS::updatePreview},
-    {Sender::NumberField, "NbElements", Follow::None, &SSS::countTyped, &SSS::updatePreview},
-    {Sender::SpatialJitterField, "SpatialJitter", Follow::Typed},
-    {Sender::SpatialJitterStepper, "SpatialJitter", Follow::Stepped},
-    {Sender::OrientationJitterField, "OrientationJitter", Follow::Typed},
-    {Sender::OrientationJitterStepper, "OrientationJitter", Follow::Stepped},
-    {Sender::Distribution, "Distribution"},
-    {Sender::CoherentRotation, "CoherentRotation", Follow::None, nullptr, &SSS::updatePreview},
-    {Sender::LifetimeMode, "LifetimeMode"},
-    {Sender::DynamicMode, "DynamicMode"},
-    {Sender::SpatialJitterType, "SpatialJitterType"},
-    {Sender::OrientationJitterType, "OrientationJitterType"},
 };
 
 SSSListDataSource::SSSListDataSource(DesignerServices& services)
@@ -106,6 +121,12 @@ SSSListDataSource::SSSListDataSource(DesignerServices& services)
     distributionCoordinates.setViewWithProperties(shape);
     coordinates.setStimulusDataSource(this);
     distributionCoordinates.setStimulusDataSource(this);
+    keepKeyFields<SSS>(*this, keys);
+}
+
+std::span<const ElementKey<SSS>> SSSListDataSource::keyTable()
+{
+    return keys;
 }
 
 void SSSListDataSource::setDefaultStimuli(Dictionary& row) const
@@ -190,9 +211,9 @@ void SSSListDataSource::setStimuliGUI(const Dictionary& shownRow)
     showDurationOf(row);
 }
 
-void SSSListDataSource::updateParameters(Sender sender)
+void SSSListDataSource::updateKey(const char* key, bool stepped)
 {
-    applyEdit<SSS>(*this, keys, edits, sender);
+    applyKeyEdit<SSS>(*this, keys, key, stepped);
 }
 
 void SSSListDataSource::countTyped()

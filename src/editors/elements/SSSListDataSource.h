@@ -1,5 +1,6 @@
 #pragma once
-// The sampled-shape stimulus pane without its widgets: the element keys with their defaults (the
+// The sampled-shape stimulus pane without its widgets: the element keys with their defaults and
+// controls, a field one row of the key table (the
 // shape, "DistributionCoordinates", shared with the child's stored dictionary), the two position
 // views, the overlap columns of the table, and the layout preview in which every element type is
 // drawn as the points sampled along its shape with their orientations, evaluated as the run
@@ -8,6 +9,8 @@
 #include "editors/elements/ElementListFrame.h"
 #include "editors/visual/CoordinateModel_p.h"
 #include "editors/visual/StimulusController_p.h"
+
+#include <span>
 
 namespace tp {
 
@@ -19,21 +22,8 @@ public:
     // the run is not limited by it.
     static constexpr int kPreviewElementLimit = 10000;
 
-    // The control the user changed, and how: a typed text or a step of a number field, or a title.
-    enum class Sender {
-        NumberStepper,
-        NumberField,
-        SpatialJitterField,
-        SpatialJitterStepper,
-        OrientationJitterField,
-        OrientationJitterStepper,
-        Distribution,
-        CoherentRotation,
-        LifetimeMode,
-        DynamicMode,
-        SpatialJitterType,
-        OrientationJitterType,
-    };
+    // The pane's boxes of the table's fields.
+    enum Place { Elements = 1, Shape, Lifetime };
 
     // ---- The designer's calls ----
     void FillTableWithElementsEvents(const TreeNode::List& children, float frameRate, float duration);
@@ -42,8 +32,11 @@ public:
     // The lock changes nothing in this pane beyond what showing a row reads.
     void syncLockedProperties(bool) {}
 
-    // ---- Actions (the control's new text, value or title already set) ----
-    void updateParameters(Sender sender);
+    // ---- Actions ----
+    // The user changed the key's control (its new text, value or title already set; stepped: by
+    // its stepper): the field and its stepper follow each other, the member's rules run and the
+    // selected rows take the text. A key no control holds is an error (std::out_of_range).
+    void updateKey(const char* key, bool stepped = false);
     // Either position view changed: the centre or the shape of the selected rows.
     void updateCoordinateSpace(CoordinateModel& view) override;
 
@@ -58,12 +51,6 @@ public:
     // ---- Control values ----
     NumberControl nbElements{QStringLiteral("50"), 50};
     bool nbElementsStepperEnabled = true;
-    NumberControl spatialJitter{QStringLiteral("0.1"), 0.1};
-    NumberControl orientationJitter{QStringLiteral("10."), 10.0};
-    QString coherentRotation = QStringLiteral("0.");
-    QString spatialJitterType = QStringLiteral("Uniform");
-    QString orientationJitterType = QStringLiteral("Uniform");
-    QString distribution = QStringLiteral("Analytical");
     CoordinateModel coordinates;
     CoordinateModel distributionCoordinates;
 
@@ -77,9 +64,11 @@ public:
     void updatePreview() override;
     void copyStoredKeys(const Dictionary& stored, Dictionary& row) const override;
 
+    // The keys of an element type, with their defaults, controls and rules.
+    static std::span<const ElementKey<SSSListDataSource>> keyTable();
+
 private:
     static const ElementKey<SSSListDataSource> keys[];
-    static const ElementEdit<SSSListDataSource> edits[];
 
     // The rules of the count: a typed count, a stepped one.
     void countTyped();

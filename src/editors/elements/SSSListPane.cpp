@@ -44,52 +44,24 @@ SSSListPane::SSSListPane(DesignerServices& designer, QWidget* parent) : ElementL
 
 QWidget* SSSListPane::buildControls()
 {
-    using Sender = SSSListDataSource::Sender;
+    using elementpane::placedRows;
+    using Place = SSSListDataSource::Place;
     auto* controls = new QWidget(this);
     auto* columns = new QHBoxLayout(controls);
     columns->setContentsMargins(0, 0, 0, 0);
-    columns->addWidget(boxColumn(
-        {buildElements(this),
-         elementpane::lifetimeBox(fields, this, logic,
-                                  {"On-Off Async", "On-Off Sync", "Field Update Async", "Field Update Sync"},
-                                  {"Async Dyn", "Sync Dyn"}, elementpane::edit(logic, Sender::LifetimeMode),
-                                  elementpane::edit(logic, Sender::DynamicMode))}));
+    QFormLayout* elements = fields.box(this, QStringLiteral("Elements"), placedRows(fields, logic, Place::Elements));
+    QGroupBox* lifetime = elementpane::lifetimeBox(fields, this, logic, placedRows(fields, logic, Place::Lifetime));
+    columns->addWidget(boxColumn({elements->parentWidget(), lifetime}));
     columns->addWidget(
         boxColumn({buildShape(this), buildCentre(this), elementpane::durationBox(fields, this, logic)}));
     return controls;
-}
-
-QWidget* SSSListPane::buildElements(QWidget* parent)
-{
-    using Sender = SSSListDataSource::Sender;
-    using elementpane::edit;
-    using elementpane::edits;
-    const QStringList jitterTypes{"Uniform", "Gaussian"};
-    return fields
-        .box(parent, QStringLiteral("Elements"),
-             {fields.number("Number:", "NbElements", logic.nbElements, {0, 1000000, 1},
-                            edits(logic, Sender::NumberField, Sender::NumberStepper), &logic.nbElementsStepperEnabled),
-              fields.number("Position jitter (deg):", "SpatialJitter", logic.spatialJitter, {0, 1000, 0.1},
-                            edits(logic, Sender::SpatialJitterField, Sender::SpatialJitterStepper)),
-              fields.popUp(nullptr, "SpatialJitterType", logic.spatialJitterType, jitterTypes,
-                           edit(logic, Sender::SpatialJitterType)),
-              fields.number("Orientation jitter (deg):", "OrientationJitter", logic.orientationJitter, {0, 1000, 1},
-                            edits(logic, Sender::OrientationJitterField, Sender::OrientationJitterStepper)),
-              fields.popUp(nullptr, "OrientationJitterType", logic.orientationJitterType, jitterTypes,
-                           edit(logic, Sender::OrientationJitterType)),
-              fields.field("Rotation (deg):", "CoherentRotation", logic.coherentRotation,
-                           edit(logic, Sender::CoherentRotation),
-                           "Degrees; {x}, {y}, {r}, {theta}, {k} and {i} read each element's place")})
-        ->parentWidget();
 }
 
 // The shape about its centre: where element {i} stands.
 QWidget* SSSListPane::buildShape(QWidget* parent)
 {
     QFormLayout* form = fields.box(parent, QStringLiteral("Shape"),
-                                   {fields.popUp("Distribution:", "Distribution", logic.distribution,
-                                                 {"Analytical", "Analytical with mixing"},
-                                                 elementpane::edit(logic, SSSListDataSource::Sender::Distribution))});
+                                   elementpane::placedRows(fields, logic, SSSListDataSource::Place::Shape));
     shape = new CoordinateView(logic.distributionCoordinates, form->parentWidget());
     shape->setToolTip(QStringLiteral("The place of element {i} about the centre"));
     form->addRow(shape);

@@ -35,7 +35,6 @@ public:
 
 private:
     QWidget* buildControls();
-    QWidget* buildElements(QWidget* parent);
     QWidget* buildShape(QWidget* parent);
     QWidget* buildCentre(QWidget* parent);
     void cellEdited(QTableWidgetItem* item);

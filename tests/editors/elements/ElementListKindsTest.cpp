@@ -79,9 +79,6 @@ protected:
 
 TEST_F(ElementListKinds, EachEditWritesItsKeysIntoTheSelectedRowsOnly)
 {
-    using Dots = RDKListDataSource::Sender;
-    using Field = MEFListDataSource::Sender;
-    using Shapes = SSSListDataSource::Sender;
     struct Case {
         const char* edit;
         ElementListFrame& list;
@@ -96,25 +93,25 @@ TEST_F(ElementListKinds, EachEditWritesItsKeysIntoTheSelectedRowsOnly)
         {"dots: typed count", dots,
          [&] {
              dots.keyField("DotsNumber").text = "80";
-             dots.updateKeyField("DotsNumber", false);
+             dots.updateKey("DotsNumber");
          },
          {"DotsNumber"}, {"DotsNumber", "80"}},
         {"dots: stepped coherence", dots,
          [&] {
              dots.keyField("CoherenceLevel").stepper = 70;
-             dots.updateKeyField("CoherenceLevel", true);
+             dots.updateKey("CoherenceLevel", true);
          },
          {"CoherenceLevel"}, {"CoherenceLevel", "70"}},
         {"dots: hole past the zone", dots,
          [&] {
              dots.zoneHoleSize.text = "9";
-             dots.updateParameters(Dots::ZoneHoleSizeField);
+             dots.updateKey("ZoneHoleSize");
          },
          {"ZoneHoleSize"}, {"ZoneHoleSize", "5."}},
         {"dots: dynamic mode", dots,
          [&] {
              dots.dynamicModeTitle = "Sync Dyn";
-             dots.updateParameters(Dots::DynamicMode);
+             dots.updateKey("DynamicMode");
          },
          {"DynamicMode"}, {"DynamicMode", "Sync Dyn"}},
         // The three shares start at a third each: with two typed at 50 they are normalised, and the
@@ -122,37 +119,37 @@ TEST_F(ElementListKinds, EachEditWritesItsKeysIntoTheSelectedRowsOnly)
         {"field: typed share", field,
          [&] {
              field.percentElements.text = "50";
-             field.updateParameters(Field::PercentField);
+             field.updateKey("PercentElements");
          },
          {"NbElements", "PercentElements"}, {"PercentElements", "38 %"}, {"NbElements", "PercentElements"}},
         {"field: stepped position jitter", field,
          [&] {
-             field.spatialJitter.stepper = 0.5;
-             field.updateParameters(Field::SpatialJitterStepper);
+             field.keyField("SpatialJitter").stepper = 0.5;
+             field.updateKey("SpatialJitter", true);
          },
          {"SpatialJitter"}, {"SpatialJitter", "0.5"}},
         {"field: Glass structure", field,
          [&] {
-             field.glassStructure = "Radial";
-             field.updateParameters(Field::GlassStructure);
+             field.keyField("GlassStructure").text = "Radial";
+             field.updateKey("GlassStructure");
          },
          {"GlassStructure"}, {"GlassStructure", "Radial"}},
         {"shapes: stepped count", shapes,
          [&] {
              shapes.nbElements.stepper = 12;
-             shapes.updateParameters(Shapes::NumberStepper);
+             shapes.updateKey("NbElements", true);
          },
          {"NbElements"}, {"NbElements", "12"}},
         {"shapes: rotation", shapes,
          [&] {
-             shapes.coherentRotation = "{k}";
-             shapes.updateParameters(Shapes::CoherentRotation);
+             shapes.keyField("CoherentRotation").text = "{k}";
+             shapes.updateKey("CoherentRotation");
          },
          {"CoherentRotation"}, {"CoherentRotation", "{k}"}},
         {"shapes: orientation jitter type", shapes,
          [&] {
-             shapes.orientationJitterType = "Gaussian";
-             shapes.updateParameters(Shapes::OrientationJitterType);
+             shapes.keyField("OrientationJitterType").text = "Gaussian";
+             shapes.updateKey("OrientationJitterType");
          },
          {"OrientationJitterType"}, {"OrientationJitterType", "Gaussian"}},
     };

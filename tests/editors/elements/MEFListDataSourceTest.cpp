@@ -80,7 +80,7 @@ TEST_F(MEFFixture, PercentagesAboveAHundredAreNormalisedAndGiveTheNumbers)
     EXPECT_EQ(column("NbElements"), QStringList({"10", "10", "10"})) << "stored numbers are shown as they are";
     pane.tableViewAction({0}, 0);
     pane.percentElements.text = "50";
-    pane.updateParameters(MEFListDataSource::Sender::PercentField);
+    pane.updateKey("PercentElements");
     EXPECT_EQ(column("PercentElements"), QStringList({"43 %", "28 %", "28 %"}));
     EXPECT_EQ(column("NbElements"), QStringList({"43", "28", "28"}));
     EXPECT_EQ(pane.percentCell(0), "43");
@@ -88,7 +88,7 @@ TEST_F(MEFFixture, PercentagesAboveAHundredAreNormalisedAndGiveTheNumbers)
     fill({stored("30"), stored("30")});
     pane.tableViewAction({1}, 1);
     pane.percentElements.text = "30";
-    pane.updateParameters(MEFListDataSource::Sender::PercentField);
+    pane.updateKey("PercentElements");
     EXPECT_EQ(column("PercentElements"), QStringList({"30", "30"}));
     EXPECT_EQ(column("NbElements"), QStringList({"30", "30"}));
 }
@@ -98,7 +98,7 @@ TEST_F(MEFFixture, ThreeRowsAtHalfBecomeAThirdEach)
     fill({stored("33 %"), stored("33 %"), stored("34")});
     pane.tableViewAction({0, 1, 2}, 0);
     pane.percentElements.text = "50";
-    pane.updateParameters(MEFListDataSource::Sender::PercentField);
+    pane.updateKey("PercentElements");
     EXPECT_EQ(column("PercentElements"), QStringList({"33 %", "33 %", "33 %"}));
     EXPECT_EQ(column("NbElements"), QStringList({"33", "33", "33"}));
 }
@@ -113,7 +113,7 @@ TEST_F(MEFFixture, AVariablePercentageShowsAQuestionMarkAndBlocksNormalising)
     EXPECT_FALSE(pane.percentStepperEnabled);
     pane.tableViewAction({1}, 1);
     pane.percentElements.text = "90";
-    pane.updateParameters(MEFListDataSource::Sender::PercentField);
+    pane.updateKey("PercentElements");
     EXPECT_EQ(column("PercentElements"), QStringList({"[P]", "90"}));
     EXPECT_EQ(column("NbElements"), QStringList({"12", "90"}));
 }
@@ -142,10 +142,10 @@ TEST_F(MEFFixture, LifetimeRingsAndCoherentRotationFollowTheirRules)
     EXPECT_EQ(pane.nbGridElements(), 50);
 
     pane.lifetimeModeTitle = "Shuffle Sync";
-    pane.updateParameters(MEFListDataSource::Sender::LifetimeMode);
+    pane.updateKey("LifetimeMode");
     EXPECT_FALSE(pane.coherentRotation.enabled);
     pane.distribution = "Glass Patterns";
-    pane.updateParameters(MEFListDataSource::Sender::Distribution);
+    pane.updateKey("Distribution");
     EXPECT_TRUE(pane.coherentRotation.enabled);
     pane.distribution = "Random";
     pane.syncLockedProperties(true);

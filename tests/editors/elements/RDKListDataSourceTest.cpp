@@ -88,22 +88,22 @@ TEST_F(RDKFixture, TheHoleNeverExceedsTheZone)
 {
     fill(1);
     pane.zoneHoleSize.text = "8";
-    pane.updateZoneHoleSize(RDKListDataSource::NumberSender::Field);
+    pane.updateKey("ZoneHoleSize");
     EXPECT_EQ(pane.zoneHoleSize.text, "5.");
     EXPECT_DOUBLE_EQ(pane.zoneHoleSize.stepper, 5.0);
     EXPECT_EQ(rowValue(0, "ZoneHoleSize"), "5.");
 
     pane.zoneHoleSize.text = "2";
-    pane.updateZoneHoleSize(RDKListDataSource::NumberSender::Field);
+    pane.updateKey("ZoneHoleSize");
     pane.zoneSize.stepper = 1.5;
-    pane.updateZoneSize(RDKListDataSource::NumberSender::Stepper);
+    pane.updateKey("ZoneSize", true);
     EXPECT_EQ(pane.zoneSize.text, "2") << "a zone smaller than the hole is raised to it";
     EXPECT_EQ(rowValue(0, "ZoneSize"), "2");
 
     pane.zoneHoleSize.text = "[H]";
-    pane.updateZoneHoleSize(RDKListDataSource::NumberSender::Field);
+    pane.updateKey("ZoneHoleSize");
     pane.zoneSize.text = "1";
-    pane.updateZoneSize(RDKListDataSource::NumberSender::Field);
+    pane.updateKey("ZoneSize");
     EXPECT_EQ(pane.zoneSize.text, "1") << "no check against a variable";
     EXPECT_DOUBLE_EQ(pane.zoneHoleSize.stepper, 0.0);
 }
@@ -115,22 +115,32 @@ TEST_F(RDKFixture, EditsGoToTheSelectedRowsOnly)
     Dictionary expected = pane.rows().at(0).toDictionary().deepMutableCopy();
     expected.setValue("DotsNumber", "120");
     pane.keyField("DotsNumber").stepper = 120;
-    pane.updateKeyField("DotsNumber", true);
+    pane.updateKey("DotsNumber", true);
     EXPECT_EQ(pane.keyField("DotsNumber").text, "120");
     EXPECT_EQ(rowValue(1, "DotsNumber"), "50");
     EXPECT_EQ(rowValue(2, "DotsNumber"), "120");
     EXPECT_EQ(pane.rows().at(0).toDictionary(), expected) << "nothing else changes";
 }
 
-// A field that only holds its key is one row of the key table: its control starts at the default
-// (its stepper read as the table says), and a key the table gives no such field is refused.
-TEST_F(RDKFixture, KeyFieldsComeFromTheKeyTableAndNoOtherNameIsOne)
+// A field is one row of the key table: a control no rule reads is kept by the list, starting at
+// its default (its stepper read as the table says); an edit names the key, and a key no control
+// holds is refused.
+TEST_F(RDKFixture, KeyControlsComeFromTheKeyTableAndNoOtherNameIsOne)
 {
     EXPECT_EQ(pane.keyField("DotSpeed").text, "1.0");
     EXPECT_DOUBLE_EQ(pane.keyField("DotSpeed").stepper, 1.0);
     EXPECT_DOUBLE_EQ(pane.keyField("CoherenceLevel").stepper, 50.0);
+    EXPECT_EQ(pane.keyField("ZoneShape").text, "Disk");
     EXPECT_THROW(pane.keyField("DotSpeeed"), std::out_of_range);
     EXPECT_THROW(pane.keyField("ZoneSize"), std::out_of_range) << "a field with rules of its own";
+
+    fill(1);
+    EXPECT_THROW(pane.updateKey("DotSpeeed"), std::out_of_range);
+    EXPECT_THROW(pane.updateKey("Lifetime"), std::out_of_range) << "shown by the lifetime's own controls";
+    pane.keyField("ZoneShape").text = "Square";
+    pane.updateKey("ZoneShape");
+    EXPECT_EQ(rowValue(0, "ZoneShape"), "Square");
+    EXPECT_EQ(pane.previewItems().at(0).toDictionary().stringValue("Type"), "Square") << "the preview follows";
 }
 
 TEST_F(RDKFixture, ThePreviewDrawsEachZoneAtItsPlaceAndFillsTheSelected)
@@ -142,7 +152,7 @@ TEST_F(RDKFixture, ThePreviewDrawsEachZoneAtItsPlaceAndFillsTheSelected)
     pane.zoneCoordinates.setFieldText(1, "90");
     pane.updateCoordinateSpace();
     pane.zoneSize.text = "1";
-    pane.updateZoneSize(RDKListDataSource::NumberSender::Field);
+    pane.updateKey("ZoneSize");
     ASSERT_EQ(pane.previewItems().count(), 2);
     const Dictionary second = pane.previewItems().at(1).toDictionary();
     EXPECT_NEAR(second.doubleValue("XPos"), 0.0, 1e-5);

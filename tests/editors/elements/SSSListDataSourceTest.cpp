@@ -100,19 +100,19 @@ TEST_F(SSSFixture, ShapeDirectionsAndRotationsAreTheRunsOnes)
 
     // A constant rotation turns every element; "{theta}" turns each to its polar angle.
     pane.tableViewAction({0}, 0);
-    pane.coherentRotation = "30";
-    pane.updateParameters(SSSListDataSource::Sender::CoherentRotation);
+    pane.keyField("CoherentRotation").text = "30";
+    pane.updateKey("CoherentRotation");
     for (float o : floats(item().arrayValue("OArray")))
         EXPECT_FLOAT_EQ(o, 0.5235988f);
-    pane.coherentRotation = "{theta}";
-    pane.updateParameters(SSSListDataSource::Sender::CoherentRotation);
+    pane.keyField("CoherentRotation").text = "{theta}";
+    pane.updateKey("CoherentRotation");
     EXPECT_NEAR(floats(item().arrayValue("OArray"))[1], std::numbers::pi / 2, 1e-5);
 
     // A single element has no direction.
-    pane.coherentRotation = "{k}";
-    pane.updateParameters(SSSListDataSource::Sender::CoherentRotation);
+    pane.keyField("CoherentRotation").text = "{k}";
+    pane.updateKey("CoherentRotation");
     pane.nbElements.text = "1";
-    pane.updateParameters(SSSListDataSource::Sender::NumberField);
+    pane.updateKey("NbElements");
     EXPECT_EQ(floats(item().arrayValue("OArray")), std::vector<float>{0.0f});
 }
 
@@ -124,14 +124,14 @@ TEST_F(SSSFixture, AHugeCountDrawsTheCappedPreviewAndLogsOnce)
     LogCapture log;
     pane.tableViewAction({0}, 0);
     pane.nbElements.text = "50000";
-    pane.updateParameters(SSSListDataSource::Sender::NumberField);
+    pane.updateKey("NbElements");
     EXPECT_EQ(item().arrayValue("XArray").count(), SSSListDataSource::kPreviewElementLimit);
     EXPECT_FLOAT_EQ(floats(item().arrayValue("XArray")).back(), 9.999f);
     EXPECT_EQ(log.lines().filter("layout preview").size(), 1);
     EXPECT_EQ(pane.rows().at(0).toDictionary().stringValue("NbElements"), "50000") << "the row keeps the text";
 
     pane.nbElements.text = "0";
-    pane.updateParameters(SSSListDataSource::Sender::NumberField);
+    pane.updateKey("NbElements");
     EXPECT_EQ(item().arrayValue("XArray").count(), 0) << "no element: the item with empty arrays";
 }
 
@@ -143,26 +143,25 @@ TEST_F(SSSFixture, OnlyTheCountAndTheRotationRebuildThePreview)
     EXPECT_EQ(item(0).stringValue("DrawMode"), "Fill");
     EXPECT_EQ(item(1).stringValue("DrawMode"), "Stroke");
 
-    using Sender = SSSListDataSource::Sender;
     pane.tableViewAction({0, 2}, 2);
     const int before = pane.previewBuilds();
-    pane.spatialJitter.text = "0.3";
-    pane.updateParameters(Sender::SpatialJitterField);
-    pane.spatialJitterType = "Gaussian";
-    pane.updateParameters(Sender::SpatialJitterType);
-    pane.distribution = "Analytical with mixing";
-    pane.updateParameters(Sender::Distribution);
+    pane.keyField("SpatialJitter").text = "0.3";
+    pane.updateKey("SpatialJitter");
+    pane.keyField("SpatialJitterType").text = "Gaussian";
+    pane.updateKey("SpatialJitterType");
+    pane.keyField("Distribution").text = "Analytical with mixing";
+    pane.updateKey("Distribution");
     pane.lifetimeModeTitle = "On-Off Sync";
-    pane.updateParameters(Sender::LifetimeMode);
+    pane.updateKey("LifetimeMode");
     pane.tableViewAction({1}, 1);
     EXPECT_EQ(pane.previewBuilds(), before) << "jitter, distribution, modes and the selection";
     EXPECT_EQ(pane.rows().at(0).toDictionary().stringValue("SpatialJitter"), "0.3");
     EXPECT_EQ(pane.rows().at(2).toDictionary().stringValue("SpatialJitterType"), "Gaussian");
     EXPECT_EQ(pane.rows().at(1).toDictionary().stringValue("SpatialJitter"), "0.1");
     pane.nbElements.text = "20";
-    pane.updateParameters(Sender::NumberField);
-    pane.coherentRotation = "5";
-    pane.updateParameters(Sender::CoherentRotation);
+    pane.updateKey("NbElements");
+    pane.keyField("CoherentRotation").text = "5";
+    pane.updateKey("CoherentRotation");
     EXPECT_EQ(pane.previewBuilds(), before + 2);
 }
 
