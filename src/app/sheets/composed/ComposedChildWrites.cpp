@@ -9,6 +9,9 @@ namespace tp::composedwrites {
 namespace {
 
 const QString keyDuration = QStringLiteral("Duration");
+const QString keyOnset = QStringLiteral("Onset");
+const QString keySOAEvent = QStringLiteral("SOAEvent");
+const QString keyOnsetMode = QStringLiteral("OnsetMode");
 
 bool isOneNumber(const Value& value)
 {
@@ -107,12 +110,13 @@ TreeNode::List writeTimelineRows(const Array& rows, const TreeNode::List& childr
         const Dictionary row = rows.at(qsizetype(i)).toDictionary();
         Dictionary properties = data->properties();
         properties.setValue(keyDuration, timelineChildDuration(row.value(keyDuration), properties, data->name()));
-        properties.setValue(QStringLiteral("Onset"), row.value(QStringLiteral("Onset")));
-        if (row.contains(QStringLiteral("SOAEvent")))
-            properties.setValue(QStringLiteral("SOAEvent"), row.value(QStringLiteral("SOAEvent")));
+        properties.setValue(keyOnset, row.value(keyOnset));
+        // A row without a reference event leaves the child none.
+        if (row.contains(keySOAEvent))
+            properties.setValue(keySOAEvent, row.value(keySOAEvent));
         else
-            properties.remove(QStringLiteral("SOAEvent"));
-        properties.setValue(QStringLiteral("OnsetMode"), row.value(QStringLiteral("OnsetMode")));
+            properties.remove(keySOAEvent);
+        properties.setValue(keyOnsetMode, row.value(keyOnsetMode));
         written.push_back(children[i]);
     }
     return written;

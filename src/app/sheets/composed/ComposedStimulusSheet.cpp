@@ -24,9 +24,20 @@ using namespace composedtab;
 
 namespace {
 
-const QString keyComposeName = QStringLiteral("ComposeName");
-const QString keyDuration = QStringLiteral("Duration");
-const QString keyComposedNameLevel = QStringLiteral("NameLevel");
+// The composed node's own keys, each spelled once.
+namespace composedkey {
+constexpr QLatin1String composeName{"ComposeName"};
+constexpr QLatin1String duration{"Duration"};
+constexpr QLatin1String nameLevel{"NameLevel"};
+constexpr QLatin1String conditions{"Conditions"};
+constexpr QLatin1String associations{"Associations"};
+constexpr QLatin1String dynamicMode{"DynamicMode"};
+constexpr QLatin1String dynamicTF{"DynamicTF"};
+constexpr QLatin1String dynamicLoop{"DynamicLoop"};
+constexpr QLatin1String dynamicNbLoop{"DynamicNbLoop"};
+constexpr QLatin1String dynamicOrder{"DynamicOrder"};
+}  // namespace composedkey
+
 const QString staticKind = QStringLiteral("Static");
 const QString dynamicKind = QStringLiteral("Dynamic");
 const QString timelineKind = QStringLiteral("Timeline");
@@ -34,13 +45,17 @@ const QString conditionalKind = QStringLiteral("Conditional");
 const QString associationKind = QStringLiteral("Association");
 const QString composedExamplesKind = QLatin1String(kExamplesSubKind);
 
-constexpr KeyDefault staticDefaults[] = {{"Duration", "0."}};
+constexpr KeyDefault staticDefaults[] = {{composedkey::duration.data(), "0."}};
 constexpr KeyDefault dynamicDefaults[] = {
-    {"DynamicMode", "Fused"},   {"DynamicTF", "0"},         {"DynamicLoop", "Play until"},
-    {"DynamicNbLoop", "0"},     {"DynamicOrder", "Normal"}, {"Duration", "1."},
+    {composedkey::dynamicMode.data(), "Fused"},
+    {composedkey::dynamicTF.data(), "0"},
+    {composedkey::dynamicLoop.data(), "Play until"},
+    {composedkey::dynamicNbLoop.data(), "0"},
+    {composedkey::dynamicOrder.data(), "Normal"},
+    {composedkey::duration.data(), "1."},
 };
-constexpr KeyDefault timelineDefaults[] = {{"Duration", "1.0"}};
-constexpr KeyDefault associationDefaults[] = {{"NameLevel", ExperimentVariables::placeholder}};
+constexpr KeyDefault timelineDefaults[] = {{composedkey::duration.data(), "1.0"}};
+constexpr KeyDefault associationDefaults[] = {{composedkey::nameLevel.data(), ExperimentVariables::placeholder}};
 
 // The rows of the loop and order matrices, which are also the stored values.
 const QStringList loopRows{QStringLiteral("Play once"), QStringLiteral("Play"), QStringLiteral("Play until")};
@@ -218,9 +233,9 @@ void ComposedStimulusSheet::populateComplexStimuliProperties(const TreeNode::Ptr
     if (!data)
         return;
     Dictionary properties = data->properties();
-    if (takeChosenSubKind(properties, keyComposeName))
-        setComplexStimuliGUI(properties.stringValue(keyComposeName), node);
-    QString subKind = properties.stringValue(keyComposeName);
+    if (takeChosenSubKind(properties, composedkey::composeName))
+        setComplexStimuliGUI(properties.stringValue(composedkey::composeName), node);
+    QString subKind = properties.stringValue(composedkey::composeName);
     const TreeNode::List children = childrenOf(node);
     showDisclosure(nullptr);
     if (subKind == staticKind) {
@@ -230,10 +245,10 @@ void ComposedStimulusSheet::populateComplexStimuliProperties(const TreeNode::Ptr
     } else if (subKind == timelineKind) {
         populateTimeline(properties, children);
     } else if (subKind == conditionalKind) {
-        const QString conditions = QStringLiteral("Conditions");
         eventsEditor->FillTableWithConditionalEvents(
-            properties.contains(conditions) ? std::optional<Dictionary>(properties.dictionaryValue(conditions))
-                                            : std::nullopt,
+            properties.contains(composedkey::conditions)
+                ? std::optional<Dictionary>(properties.dictionaryValue(composedkey::conditions))
+                : std::nullopt,
             children, retrieveConditionsList(node));
     } else if (subKind == associationKind) {
         populateAssociation(properties, children);
@@ -242,7 +257,7 @@ void ComposedStimulusSheet::populateComplexStimuliProperties(const TreeNode::Ptr
                               "not exist, set to COMPLEXSTIM_EXAMPLES_KIND")
                    .arg(subKind));
         subKind = composedExamplesKind;
-        properties.setValue(keyComposeName, subKind);
+        properties.setValue(composedkey::composeName, subKind);
         data->setProperties(properties);
     }
     sheetForm.selectTab(subKind);
@@ -252,7 +267,7 @@ void ComposedStimulusSheet::populateComplexStimuliProperties(const TreeNode::Ptr
 void ComposedStimulusSheet::populateStatic(Dictionary properties, const TreeNode::List& children)
 {
     setDefaultComplexStimuliStatic(properties);
-    eventsEditor->staticControls.durationText = properties.stringValue(keyDuration);
+    eventsEditor->staticControls.durationText = properties.stringValue(composedkey::duration);
     eventsEditor->updateStaticDuration(true);
     eventsEditor->FillTableWithStaticEvents(children);
     showDisclosure(staticDisclosure);
@@ -263,10 +278,10 @@ void ComposedStimulusSheet::populateDynamic(Dictionary properties, const TreeNod
 {
     setDefaultComplexStimuliDynamic(properties);
     EventsDataSource::DynamicControls& controls = eventsEditor->dynamicControls;
-    controls.mode = properties.stringValue(QStringLiteral("DynamicMode"));
-    sheetForm.setText(QLatin1String(dynamicNbLoop), properties.stringValue(QStringLiteral("DynamicNbLoop")));
-    controls.frequencyText = properties.stringValue(QStringLiteral("DynamicTF"));
-    controls.durationText = properties.stringValue(keyDuration);
+    controls.mode = properties.stringValue(composedkey::dynamicMode);
+    sheetForm.setText(QLatin1String(dynamicNbLoop), properties.stringValue(composedkey::dynamicNbLoop));
+    controls.frequencyText = properties.stringValue(composedkey::dynamicTF);
+    controls.durationText = properties.stringValue(composedkey::duration);
     controls.adjustDurationShown =
         !composedwrites::childrenFollowDuration(children, addAlreadyInitializedMarker(controls.durationText));
     if (controls.mode == QLatin1String("Fused")) {
@@ -275,12 +290,12 @@ void ComposedStimulusSheet::populateDynamic(Dictionary properties, const TreeNod
         controls.frequencyText = QStringLiteral("0");
         controls.frequencyEnabled = false;
     }
-    const QString loop = properties.stringValue(QStringLiteral("DynamicLoop"));
+    const QString loop = properties.stringValue(composedkey::dynamicLoop);
     if (loopRows.contains(loop))
         sheetForm.selectItemAtIndex(QLatin1String(dynamicLoop), int(loopRows.indexOf(loop)));
     else
         appLog(QStringLiteral("Error: DynamicLoop '%1' in populateComplexStimuliProperties unknown").arg(loop));
-    const QString order = properties.stringValue(QStringLiteral("DynamicOrder"));
+    const QString order = properties.stringValue(composedkey::dynamicOrder);
     if (orderRows.contains(order))
         sheetForm.selectItemAtIndex(QLatin1String(dynamicOrder), int(orderRows.indexOf(order)));
     else
@@ -294,22 +309,23 @@ void ComposedStimulusSheet::populateTimeline(Dictionary properties, const TreeNo
 {
     setDefaultComplexStimuliTimeline(properties);
     const float rate = frameRate();
-    timelineEditor->timelineDuration = properties.stringValue(keyDuration);
+    timelineEditor->timelineDuration = properties.stringValue(composedkey::duration);
     timelineEditor->FillTableWithTimelineEvents(children, rate);
 }
 
 void ComposedStimulusSheet::populateAssociation(Dictionary properties, const TreeNode::List& children)
 {
     setDefaultComplexStimuliAssociation(properties);
-    const QString variable = properties.stringValue(keyComposedNameLevel);
+    const QString variable = properties.stringValue(composedkey::nameLevel);
     const int index = designer.variables().addVariable(variable);
     // Shown in every case, so that the box never shows a name left from another node.
     sheetForm.setText(QLatin1String(associationParameter), variable);
     sheetForm.control(QLatin1String(associationParameter)).selected =
         index == ExperimentVariables::notFound ? -1 : index;
-    const QString associations = QStringLiteral("Associations");
     eventsEditor->FillTableWithAssociationEvents(
-        properties.contains(associations) ? std::optional<Array>(properties.arrayValue(associations)) : std::nullopt,
+        properties.contains(composedkey::associations)
+            ? std::optional<Array>(properties.arrayValue(composedkey::associations))
+            : std::nullopt,
         children);
 }
 
@@ -328,7 +344,7 @@ void ComposedStimulusSheet::setComplexStimuliProperties(const TreeNode::Ptr& nod
     if (!data)
         return;
     Dictionary properties = data->properties();
-    const QString subKind = properties.stringValue(keyComposeName);
+    const QString subKind = properties.stringValue(composedkey::composeName);
     const TreeNode::List children = childrenOf(node);
     if (subKind == staticKind)
         writeStatic(properties, children);
@@ -337,7 +353,7 @@ void ComposedStimulusSheet::setComplexStimuliProperties(const TreeNode::Ptr& nod
     else if (subKind == timelineKind)
         writeTimeline(properties, children);
     else if (subKind == conditionalKind)
-        properties.setValue(QStringLiteral("Conditions"), eventsEditor->UpdateEventsWithConditionalTable());
+        properties.setValue(composedkey::conditions, eventsEditor->UpdateEventsWithConditionalTable());
     else if (subKind == associationKind)
         writeAssociation(properties);
     else if (subKind != composedExamplesKind)
@@ -347,7 +363,7 @@ void ComposedStimulusSheet::setComplexStimuliProperties(const TreeNode::Ptr& nod
 
 void ComposedStimulusSheet::writeStatic(Dictionary properties, const TreeNode::List& children)
 {
-    properties.setValue(keyDuration, eventsEditor->staticControls.durationText);
+    properties.setValue(composedkey::duration, eventsEditor->staticControls.durationText);
     tellWritten(composedwrites::writeStaticRows(eventsEditor->UpdateEventsWithOperationTable(),
                                                 eventsEditor->UpdateEventsWithStrengthTable(), children));
     control.getStimuliControlProperties(properties);
@@ -356,19 +372,19 @@ void ComposedStimulusSheet::writeStatic(Dictionary properties, const TreeNode::L
 void ComposedStimulusSheet::writeDynamic(Dictionary properties, const TreeNode::List& children)
 {
     const EventsDataSource::DynamicControls& controls = eventsEditor->dynamicControls;
-    properties.setValue(keyDuration, controls.durationText);
-    properties.setValue(QStringLiteral("DynamicTF"), controls.frequencyText);
-    properties.setValue(QStringLiteral("DynamicNbLoop"), sheetForm.text(QLatin1String(dynamicNbLoop)));
-    properties.setValue(QStringLiteral("DynamicMode"), controls.mode);
+    properties.setValue(composedkey::duration, controls.durationText);
+    properties.setValue(composedkey::dynamicTF, controls.frequencyText);
+    properties.setValue(composedkey::dynamicNbLoop, sheetForm.text(QLatin1String(dynamicNbLoop)));
+    properties.setValue(composedkey::dynamicMode, controls.mode);
     const int loop = sheetForm.indexOfSelectedItem(QLatin1String(dynamicLoop));
     if (loop >= 0 && loop < loopRows.size())
-        properties.setValue(QStringLiteral("DynamicLoop"), loopRows.at(loop));
+        properties.setValue(composedkey::dynamicLoop, loopRows.at(loop));
     else
         appLog(QStringLiteral("Error in Selected DynamicLoop in setComplexStimuliProperties: %1 does not exist!")
                    .arg(loop));
     const int order = sheetForm.indexOfSelectedItem(QLatin1String(dynamicOrder));
     if (order >= 0 && order < orderRows.size())
-        properties.setValue(QStringLiteral("DynamicOrder"), orderRows.at(order));
+        properties.setValue(composedkey::dynamicOrder, orderRows.at(order));
     else
         appLog(QStringLiteral("Error in Selected DynamicOrder in setComplexStimuliProperties: %1 does not exist!")
                    .arg(order));
@@ -381,17 +397,17 @@ void ComposedStimulusSheet::writeDynamic(Dictionary properties, const TreeNode::
 
 void ComposedStimulusSheet::writeTimeline(Dictionary properties, const TreeNode::List& children)
 {
-    properties.setValue(keyDuration, timelineEditor->timelineDuration);
+    properties.setValue(composedkey::duration, timelineEditor->timelineDuration);
     tellWritten(composedwrites::writeTimelineRows(timelineEditor->UpdateEventsWithTimelineTable(), children));
 }
 
 void ComposedStimulusSheet::writeAssociation(Dictionary properties) const
 {
-    properties.setValue(QStringLiteral("Associations"), eventsEditor->UpdateEventsWithAssociationTable());
+    properties.setValue(composedkey::associations, eventsEditor->UpdateEventsWithAssociationTable());
     const QString typed = sheetForm.text(QLatin1String(associationParameter));
     // A single reference "[name]" is stored as the variable's name.
     const bool reference = whatIsParameter(typed) == SingleVariable;
-    properties.setValue(keyComposedNameLevel, reference ? typed.mid(1, typed.size() - 2) : typed);
+    properties.setValue(composedkey::nameLevel, reference ? typed.mid(1, typed.size() - 2) : typed);
 }
 
 }  // namespace tp

@@ -67,8 +67,8 @@ void MultimediaSheet::setAllDisclosures(bool on)
 
 QString MultimediaSheet::textBackgroundColour(const Dictionary& properties) const
 {
-    if (properties.contains(QStringLiteral("ClearColor")))
-        return properties.stringValue(QStringLiteral("ClearColor"));
+    if (properties.contains(controlkey::clearColor))
+        return properties.stringValue(controlkey::clearColor);
     const Value experiment =
         getPropertyNode(experimentNode ? experimentNode() : nullptr, QStringLiteral("DisplayBackgroundColor"));
     return experiment.isNull() ? QString() : experiment.toString();

@@ -21,15 +21,24 @@ constexpr int kPaletteExtraHeight = 106;
 // The part of a drawer's parent window that its trailing offset leaves to the drawer.
 constexpr int kDrawerReservedHeight = 245;
 
-constexpr const char* kOnsetKeys[] = {"ClearScreen", "ClearColor", "KeepAsFixation", "RemoveStandardFixation"};
-// The render keys read back as the view gives them; "TextureMode" only when the view has one.
-constexpr const char* kRenderKeys[] = {"RenderMode",         "SrcMode",        "DstMode", "Alpha",
-                                       "TextureOrientation", "TextureScaling", "UseGPU"};
+constexpr QLatin1String kOnsetKeys[] = {controlkey::clearScreen, controlkey::clearColor, controlkey::keepAsFixation,
+                                        controlkey::removeStandardFixation};
+// The render keys read back as the view gives them; the texture mode only when the view has one.
+constexpr QLatin1String kRenderKeys[] = {controlkey::renderMode,         controlkey::srcMode,
+                                         controlkey::dstMode,            controlkey::alpha,
+                                         controlkey::textureOrientation, controlkey::textureScaling,
+                                         controlkey::useGPU};
 
-void copyPresent(const Dictionary& from, Dictionary& to, const char* key)
+void copyPresent(const Dictionary& from, Dictionary& to, QLatin1String key)
 {
-    if (from.contains(QLatin1String(key)))
-        to.setValue(QLatin1String(key), from.value(QLatin1String(key)));
+    if (from.contains(key))
+        to.setValue(key, from.value(key));
+}
+
+// The event's text of the key, else the key's default.
+QString textOrDefault(const Dictionary& event, QLatin1String key)
+{
+    return event.stringValue(key, QLatin1String(controlKeyDefault(key)));
 }
 
 }  // namespace
@@ -62,7 +71,7 @@ void StimulusControl::setStimuliControl(const std::optional<Dictionary>& event)
     updateStimuliControl(false);
     keepTriggerWithoutTab(properties);
     loadViews(properties);
-    if (properties.contains(QStringLiteral("RenderMode")))
+    if (properties.contains(controlkey::renderMode))
         showGPUSwitch();
     checkTrigger(properties);
 }
@@ -95,8 +104,8 @@ void StimulusControl::fillTriggerPopUp(const Dictionary& event)
         palette.addItem(popUp, name, usable ? ItemMark::Plain : ItemMark::Unavailable);
     }
 
-    const QString stored = event.stringValue(QStringLiteral("TriggerDevice"));
-    if (!event.contains(QStringLiteral("TriggerDevice"))) {
+    const QString stored = event.stringValue(controlkey::triggerDevice);
+    if (!event.contains(controlkey::triggerDevice)) {
         palette.addItem(popUp, QLatin1String(noTrigger));
         palette.selectItemWithTitle(popUp, QLatin1String(noTrigger));
         palette.setChecked(triggerTitle, false);
@@ -117,11 +126,11 @@ void StimulusControl::keepTriggerWithoutTab(const Dictionary& event)
 {
     // A stored device that gives no trigger tab today (not listed, no controller or no view) is
     // kept as it is stored rather than dropped when the sheet is confirmed.
-    if (!event.contains(QStringLiteral("TriggerDevice")) || tabs.contains(controlGroupTitle(ControlGroup::Trigger)))
+    if (!event.contains(controlkey::triggerDevice) || tabs.contains(controlGroupTitle(ControlGroup::Trigger)))
         return;
-    const QString stored = event.stringValue(QStringLiteral("TriggerDevice"));
+    const QString stored = event.stringValue(controlkey::triggerDevice);
     keptDevice = stored;
-    keptProperties = event.value(QLatin1String(kTriggerPropertiesKey));
+    keptProperties = event.value(controlkey::triggerProperties);
     palette.selectItemWithTitle(QLatin1String(triggerPopUp), stored);
 }
 
@@ -132,32 +141,31 @@ void StimulusControl::loadViews(const Dictionary& event)
         for (const OffsetEventKey& key : kOffsetEventKeys)
             if (event.contains(QLatin1String(key.eventKey)))
                 offset.setValue(QLatin1String(key.viewKey), event.value(QLatin1String(key.eventKey)));
-        if (!offset.contains(QStringLiteral("TerminationWaitRelease")))
-            offset.setValue(QStringLiteral("TerminationWaitRelease"), QStringLiteral("NO"));
+        if (!offset.contains(controlkey::terminationWaitRelease))
+            offset.setValue(controlkey::terminationWaitRelease, textOrDefault(offset, controlkey::terminationWaitRelease));
         views.setViewProperties(ControlGroup::Offset, offset);
     }
     if (palette.isChecked(controlGroupTitle(ControlGroup::Onset))) {
         Dictionary onset;
-        for (const char* key : kOnsetKeys)
+        for (QLatin1String key : kOnsetKeys)
             copyPresent(event, onset, key);
         views.setViewProperties(ControlGroup::Onset, onset);
     }
     if (palette.isChecked(controlGroupTitle(ControlGroup::Rendering))) {
-        Dictionary render{{"RenderMode", event.value(QStringLiteral("RenderMode"))},
-                          {"Alpha", event.stringValue(QStringLiteral("Alpha"), QStringLiteral("100.0"))},
-                          {"TextureOrientation", event.stringValue(QStringLiteral("TextureOrientation"),
-                                                                   QStringLiteral("0.0"))},
-                          {"TextureScaling", event.stringValue(QStringLiteral("TextureScaling"), QStringLiteral("1.0"))},
-                          {"UseGPU", event.boolValue(QStringLiteral("UseGPU"))}};
-        copyPresent(event, render, "SrcMode");
-        copyPresent(event, render, "DstMode");
-        copyPresent(event, render, "TextureMode");
+        Dictionary render{{controlkey::renderMode, event.value(controlkey::renderMode)},
+                          {controlkey::alpha, textOrDefault(event, controlkey::alpha)},
+                          {controlkey::textureOrientation, textOrDefault(event, controlkey::textureOrientation)},
+                          {controlkey::textureScaling, textOrDefault(event, controlkey::textureScaling)},
+                          {controlkey::useGPU, event.boolValue(controlkey::useGPU)}};
+        copyPresent(event, render, controlkey::srcMode);
+        copyPresent(event, render, controlkey::dstMode);
+        copyPresent(event, render, controlkey::textureMode);
         views.setViewProperties(ControlGroup::Rendering, render);
-    } else if (event.contains(QStringLiteral("TextureMode"))) {
+    } else if (event.contains(controlkey::textureMode)) {
         // The texture mode shows even while the rendering group stays off.
         views.setViewProperties(ControlGroup::Rendering,
-                                Dictionary{{"RenderMode", "Transparent"},
-                                           {"TextureMode", event.value(QStringLiteral("TextureMode"))}});
+                                Dictionary{{controlkey::renderMode, "Transparent"},
+                                           {controlkey::textureMode, event.value(controlkey::textureMode)}});
     }
 }
 
@@ -185,9 +193,9 @@ void StimulusControl::lockChanged(bool locked)
 
 void StimulusControl::checkTrigger(const Dictionary& event)
 {
-    if (!event.contains(QStringLiteral("TriggerDevice")))
+    if (!event.contains(controlkey::triggerDevice))
         return;
-    const QString device = event.stringValue(QStringLiteral("TriggerDevice"));
+    const QString device = event.stringValue(controlkey::triggerDevice);
     const QString popUp = QLatin1String(triggerPopUp);
     const int selected = palette.indexOfSelectedItem(popUp);
     if (selected < 0 || storedUnlisted) {
@@ -199,7 +207,7 @@ void StimulusControl::checkTrigger(const Dictionary& event)
             QStringLiteral("Warning: trigger device '%1' not enabled in IO Prefs or missing from Experiment settings!")
                 .arg(device));
     if (IODeviceController* controller = selectedController())
-        controller->setEventProperties(event.dictionaryValue(QLatin1String(kTriggerPropertiesKey)));
+        controller->setEventProperties(event.dictionaryValue(controlkey::triggerProperties));
     else
         warn(QStringLiteral("Warning: trigger device not defined or missing!"));
 }
@@ -210,7 +218,7 @@ void StimulusControl::getStimuliControlProperties(Dictionary& event)
         if (!tabs.contains(controlGroupTitle(group))) {
             for (const ControlKey& key : kControlKeys)
                 if (key.group == group)
-                    event.remove(QLatin1String(key.key));
+                    event.remove(key.key);
             continue;
         }
         const Dictionary shown = views.viewProperties(group);
@@ -219,13 +227,13 @@ void StimulusControl::getStimuliControlProperties(Dictionary& event)
                 if (shown.contains(QLatin1String(key.viewKey)))
                     event.setValue(QLatin1String(key.eventKey), shown.value(QLatin1String(key.viewKey)));
         } else if (group == ControlGroup::Onset) {
-            for (const char* key : kOnsetKeys)
+            for (QLatin1String key : kOnsetKeys)
                 copyPresent(shown, event, key);
         } else {
-            for (const char* key : kRenderKeys)
+            for (QLatin1String key : kRenderKeys)
                 copyPresent(shown, event, key);
-            if (!shown.stringValue(QStringLiteral("TextureMode")).isEmpty())
-                event.setValue(QStringLiteral("TextureMode"), shown.value(QStringLiteral("TextureMode")));
+            if (!shown.stringValue(controlkey::textureMode).isEmpty())
+                event.setValue(controlkey::textureMode, shown.value(controlkey::textureMode));
         }
     }
 
@@ -236,22 +244,22 @@ void StimulusControl::getStimuliControlProperties(Dictionary& event)
             warn(QStringLiteral("Warning: trigger device not defined or missing!"));
             return;
         }
-        event.setValue(QStringLiteral("TriggerDevice"), device);
+        event.setValue(controlkey::triggerDevice, device);
         const Dictionary settings = controller->getEventProperties();
         if (!settings.isEmpty())
-            event.setValue(QLatin1String(kTriggerPropertiesKey), settings);
+            event.setValue(controlkey::triggerProperties, settings);
         return;
     }
     if (keptDevice && palette.isChecked(triggerTitle) && device == *keptDevice) {
-        event.setValue(QStringLiteral("TriggerDevice"), *keptDevice);
+        event.setValue(controlkey::triggerDevice, *keptDevice);
         if (keptProperties.isNull())
-            event.remove(QLatin1String(kTriggerPropertiesKey));
+            event.remove(controlkey::triggerProperties);
         else
-            event.setValue(QLatin1String(kTriggerPropertiesKey), keptProperties);
+            event.setValue(controlkey::triggerProperties, keptProperties);
         return;
     }
-    event.remove(QStringLiteral("TriggerDevice"));
-    event.remove(QLatin1String(kTriggerPropertiesKey));
+    event.remove(controlkey::triggerDevice);
+    event.remove(controlkey::triggerProperties);
 }
 
 // ---- Actions ----
@@ -457,9 +465,9 @@ QString StimulusControl::getCurrentBackgroundColor()
 {
     Dictionary shown;
     getStimuliControlProperties(shown);
-    if (shown.contains(QStringLiteral("ClearScreen")) && shown.contains(QStringLiteral("ClearColor"))
-        && shown.boolValue(QStringLiteral("ClearScreen")))
-        return shown.stringValue(QStringLiteral("ClearColor"));
+    if (shown.contains(controlkey::clearScreen) && shown.contains(controlkey::clearColor)
+        && shown.boolValue(controlkey::clearScreen))
+        return shown.stringValue(controlkey::clearColor);
     const QString experiment = experimentBackground();
     if (!experiment.isEmpty())
         return experiment;

@@ -12,15 +12,15 @@ struct MediaCode {
 };
 constexpr MediaCode kMediaCodes[] = {{"Sound", "AUDI"}, {"Movie", "MOVI"}, {"Image", "PICT"}, {"Text", "TEXT"}};
 
-const char* defaultOf(const char* key)
+}  // namespace
+
+const char* controlKeyDefault(QLatin1String key)
 {
     for (const ControlKey& entry : kControlKeys)
-        if (QLatin1String(entry.key) == QLatin1String(key))
+        if (entry.key == key)
             return entry.defaultText;
     return nullptr;
 }
-
-}  // namespace
 
 QString controlGroupTitle(ControlGroup group)
 {
@@ -42,14 +42,14 @@ bool isControlGroupOn(const Dictionary& event, ControlGroup group)
 {
     switch (group) {
     case ControlGroup::Offset:
-        return event.contains(QStringLiteral("Termination"));
+        return event.contains(controlkey::termination);
     case ControlGroup::Onset:
-        return event.contains(QStringLiteral("ClearScreen")) || event.contains(QStringLiteral("KeepAsFixation"))
-               || event.contains(QStringLiteral("RemoveStandardFixation"));
+        return event.contains(controlkey::clearScreen) || event.contains(controlkey::keepAsFixation)
+               || event.contains(controlkey::removeStandardFixation);
     case ControlGroup::Rendering:
-        return event.contains(QStringLiteral("RenderMode"));
+        return event.contains(controlkey::renderMode);
     case ControlGroup::Trigger:
-        return event.contains(QStringLiteral("TriggerDevice"));
+        return event.contains(controlkey::triggerDevice);
     }
     return false;
 }
@@ -74,29 +74,29 @@ Dictionary offsetDefaults()
 {
     Dictionary defaults;
     for (const OffsetEventKey& key : kOffsetEventKeys)
-        defaults.setValue(QLatin1String(key.viewKey), QString::fromLatin1(defaultOf(key.eventKey)));
+        defaults.setValue(QLatin1String(key.viewKey), QString::fromLatin1(controlKeyDefault(QLatin1String(key.eventKey))));
     return defaults;
 }
 
 Dictionary onsetDefaults(const QString& clearColor)
 {
-    return Dictionary{{"ClearScreen", defaultOf("ClearScreen")},
-                      {"ClearColor", clearColor},
-                      {"KeepAsFixation", defaultOf("KeepAsFixation")},
-                      {"RemoveStandardFixation", defaultOf("RemoveStandardFixation")}};
+    return Dictionary{{controlkey::clearScreen, controlKeyDefault(controlkey::clearScreen)},
+                      {controlkey::clearColor, clearColor},
+                      {controlkey::keepAsFixation, controlKeyDefault(controlkey::keepAsFixation)},
+                      {controlkey::removeStandardFixation, controlKeyDefault(controlkey::removeStandardFixation)}};
 }
 
 Dictionary renderingDefaults(bool multiElement, const QString& textureMode)
 {
-    Dictionary defaults{{"RenderMode", multiElement ? "Custom" : "Replace"},
-                        {"SrcMode", "GL_ONE"},
-                        {"DstMode", multiElement ? "GL_ONE" : "GL_ZERO"},
-                        {"Alpha", defaultOf("Alpha")},
-                        {"TextureOrientation", defaultOf("TextureOrientation")},
-                        {"TextureScaling", defaultOf("TextureScaling")},
-                        {"UseGPU", false}};
+    Dictionary defaults{{controlkey::renderMode, multiElement ? "Custom" : "Replace"},
+                        {controlkey::srcMode, "GL_ONE"},
+                        {controlkey::dstMode, multiElement ? "GL_ONE" : "GL_ZERO"},
+                        {controlkey::alpha, controlKeyDefault(controlkey::alpha)},
+                        {controlkey::textureOrientation, controlKeyDefault(controlkey::textureOrientation)},
+                        {controlkey::textureScaling, controlKeyDefault(controlkey::textureScaling)},
+                        {controlkey::useGPU, false}};
     if (!textureMode.isNull())
-        defaults.setValue(QStringLiteral("TextureMode"), textureMode);
+        defaults.setValue(controlkey::textureMode, textureMode);
     return defaults;
 }
 

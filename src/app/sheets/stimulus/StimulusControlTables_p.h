@@ -23,37 +23,62 @@ QString controlGroupTitle(ControlGroup group);
 // False for a title that names no group.
 bool controlGroupForTitle(const QString& title, ControlGroup* group);
 
+// The keys of an event's control settings, as the runner reads them.
+namespace controlkey {
+inline constexpr QLatin1String termination{"Termination"};
+inline constexpr QLatin1String terminationDevice{"TerminationDevice"};
+inline constexpr QLatin1String terminationMouse{"TerminationMouse"};
+inline constexpr QLatin1String terminationBBox{"TerminationBBox"};
+inline constexpr QLatin1String terminationGaming{"TerminationGaming"};
+inline constexpr QLatin1String terminationKeys{"TerminationKeys"};
+inline constexpr QLatin1String terminationWaitRelease{"TerminationWaitRelease"};
+inline constexpr QLatin1String clearScreen{"ClearScreen"};
+inline constexpr QLatin1String clearColor{"ClearColor"};
+inline constexpr QLatin1String keepAsFixation{"KeepAsFixation"};
+inline constexpr QLatin1String removeStandardFixation{"RemoveStandardFixation"};
+inline constexpr QLatin1String renderMode{"RenderMode"};
+inline constexpr QLatin1String srcMode{"SrcMode"};
+inline constexpr QLatin1String dstMode{"DstMode"};
+inline constexpr QLatin1String alpha{"Alpha"};
+inline constexpr QLatin1String textureMode{"TextureMode"};
+inline constexpr QLatin1String textureOrientation{"TextureOrientation"};
+inline constexpr QLatin1String textureScaling{"TextureScaling"};
+inline constexpr QLatin1String useGPU{"UseGPU"};
+inline constexpr QLatin1String triggerDevice{"TriggerDevice"};
+inline constexpr QLatin1String triggerProperties{"TriggerProperties"};
+}  // namespace controlkey
+
 // A key of an event's control settings; default null when the default depends on the event (the
 // clearing colour, the blending mode and factors, the texture mode) or when there is none.
 struct ControlKey {
-    const char* key;
+    QLatin1String key;
     ControlGroup group;
     const char* defaultText;
 };
 inline constexpr std::array<ControlKey, 20> kControlKeys{{
-    {"Termination", ControlGroup::Offset, "Duration"},
-    {"TerminationDevice", ControlGroup::Offset, "Keyboard"},
-    {"TerminationMouse", ControlGroup::Offset, "Left Button"},
-    {"TerminationBBox", ControlGroup::Offset, "Middle Button"},
-    {"TerminationGaming", ControlGroup::Offset, "Button 1"},
-    {"TerminationKeys", ControlGroup::Offset, "SB"},
-    {"TerminationWaitRelease", ControlGroup::Offset, "NO"},
-    {"ClearScreen", ControlGroup::Onset, "NO"},
-    {"ClearColor", ControlGroup::Onset, nullptr},
-    {"KeepAsFixation", ControlGroup::Onset, "NO"},
-    {"RemoveStandardFixation", ControlGroup::Onset, "NO"},
-    {"RenderMode", ControlGroup::Rendering, nullptr},
-    {"SrcMode", ControlGroup::Rendering, nullptr},
-    {"DstMode", ControlGroup::Rendering, nullptr},
-    {"Alpha", ControlGroup::Rendering, "100.0"},
-    {"TextureMode", ControlGroup::Rendering, nullptr},
-    {"TextureOrientation", ControlGroup::Rendering, "0.0"},
-    {"TextureScaling", ControlGroup::Rendering, "1.0"},
-    {"UseGPU", ControlGroup::Rendering, nullptr},
-    {"TriggerDevice", ControlGroup::Trigger, nullptr},
+    {controlkey::termination, ControlGroup::Offset, "Duration"},
+    {controlkey::terminationDevice, ControlGroup::Offset, "Keyboard"},
+    {controlkey::terminationMouse, ControlGroup::Offset, "Left Button"},
+    {controlkey::terminationBBox, ControlGroup::Offset, "Middle Button"},
+    {controlkey::terminationGaming, ControlGroup::Offset, "Button 1"},
+    {controlkey::terminationKeys, ControlGroup::Offset, "SB"},
+    {controlkey::terminationWaitRelease, ControlGroup::Offset, "NO"},
+    {controlkey::clearScreen, ControlGroup::Onset, "NO"},
+    {controlkey::clearColor, ControlGroup::Onset, nullptr},
+    {controlkey::keepAsFixation, ControlGroup::Onset, "NO"},
+    {controlkey::removeStandardFixation, ControlGroup::Onset, "NO"},
+    {controlkey::renderMode, ControlGroup::Rendering, nullptr},
+    {controlkey::srcMode, ControlGroup::Rendering, nullptr},
+    {controlkey::dstMode, ControlGroup::Rendering, nullptr},
+    {controlkey::alpha, ControlGroup::Rendering, "100.0"},
+    {controlkey::textureMode, ControlGroup::Rendering, nullptr},
+    {controlkey::textureOrientation, ControlGroup::Rendering, "0.0"},
+    {controlkey::textureScaling, ControlGroup::Rendering, "1.0"},
+    {controlkey::useGPU, ControlGroup::Rendering, nullptr},
+    {controlkey::triggerDevice, ControlGroup::Trigger, nullptr},
 }};
-// Kept beside the trigger device; not a leading key.
-inline constexpr const char* kTriggerPropertiesKey = "TriggerProperties";
+// The default of a key of the table; null when it has none or it depends on the event.
+const char* controlKeyDefault(QLatin1String key);
 
 // Whether the event's dictionary switches the group on (its leading key, or for the onset any of
 // its three flags).
