@@ -8,7 +8,6 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPointer>
-#include <QSignalBlocker>
 
 #include <climits>
 
@@ -115,19 +114,6 @@ QGroupBox* durationBox(PaneForm& fields, QWidget* parent, ElementListFrame& list
     return groupBoxOf(fields.box(parent, QStringLiteral("Duration"),
                             {elementTimeRow(fields, list, false, kSecondsRow, "Duration"),
                              elementTimeRow(fields, list, false, kFramesRow, "Duration")}));
-}
-
-void showText(QLineEdit* field, const QString& text, bool enabled)
-{
-    if (field->text() != text)
-        field->setText(text);
-    field->setEnabled(enabled);
-}
-
-void selectTitle(QComboBox* popUp, const QString& title)
-{
-    const QSignalBlocker block(popUp);
-    popUp->setCurrentIndex(popUp->findText(title));
 }
 
 void watchPosition(QObject* owner, CoordinateView* view, std::function<void()> shown)

@@ -1,8 +1,7 @@
 #pragma once
 // What the element-list panes build alike on their form (its rows tied to the pane's logic): the
-// rows of the keys of the list's table, the seconds-and-frames rows of a time, the "Lifetime" and "Duration"
-// boxes, the display of a logic value in a special control without echoing it back, and the
-// position views that redraw the preview.
+// rows of the keys of the list's table, the seconds-and-frames rows of a time, the "Lifetime" and
+// "Duration" boxes, and the position views that redraw the preview.
 
 #include "editors/base/PaneForm_p.h"
 #include "editors/elements/ElementKeys_p.h"
@@ -13,10 +12,8 @@
 #include <span>
 #include <vector>
 
-class QComboBox;
 class QFormLayout;
 class QGroupBox;
-class QLineEdit;
 class QWidget;
 
 namespace tp {
@@ -80,11 +77,6 @@ std::vector<FormRow> placedRows(PaneForm& fields, List& list, int place)
     return placedRows(fields, list, List::keyTable(), place,
                       [&list](const char* key, bool stepped) { list.updateKey(key, stepped); });
 }
-
-// A special control shows a logic value without a signal.
-void showText(QLineEdit* field, const QString& text, bool enabled = true);
-// Selects the item of the title (none for an unknown title) without a signal.
-void selectTitle(QComboBox* popUp, const QString& title);
 
 // Calls shown after each edit of the view's position. The view tells the logic first (it connected
 // first), so the pane then shows the new preview.
