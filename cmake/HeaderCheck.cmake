@@ -2,28 +2,85 @@
 # it and nothing else, without the precompiled headers or the unity batches of the program's targets,
 # which would lend a header what it forgets to include. A header that does not compile alone fails
 # the build.
+#
+# Parsing the standard library and Qt again for every header was nearly half of a clean build's
+# time, while the project's own headers are a fraction of a percent of what each check reads. So
+# the check shares one precompiled header of the standard library and Qt (the headers of those two
+# that any header of src/ includes), and a header's own includes of the project are still checked
+# alone. Clang's syntax check does the compiling: it reads a precompiled header lazily, where GCC
+# loads all of it for every file, and the check needs no object code. Warnings are the program's
+# build's business (with GCC), so the check shows none.
 option(TP_CHECK_HEADERS "Compile every header of src/ on its own" ON)
 
+# Writes text to path only when it changes, so that a new configuration rebuilds nothing.
+function(tp_write_if_changed path text)
+  set(old "")
+  if(EXISTS "${path}")
+    file(READ "${path}" old)
+  endif()
+  if(NOT old STREQUAL text)
+    file(WRITE "${path}" "${text}")
+  endif()
+endfunction()
+
+# The standard library's and Qt's headers that headers of src/ include. Qt's OpenGL classes stay
+# out: they bring the system's GL header, which must come after epoxy's where a file uses both.
+function(tp_standard_and_qt_includes headers out)
+  set(names)
+  foreach(header IN LISTS headers)
+    file(STRINGS "${CMAKE_SOURCE_DIR}/src/${header}" lines REGEX "^#include <[A-Za-z_]+>")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^#include <([A-Za-z_]+)>.*" "\\1" name "${line}")
+      if(NOT name MATCHES "^QOpenGL")
+        list(APPEND names "${name}")
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES names)
+  list(SORT names)
+  set(${out} "${names}" PARENT_SCOPE)
+endfunction()
+
 function(tp_check_headers_alone)
+  find_program(TP_CLANGXX NAMES clang++ clang++-14 REQUIRED)
   file(GLOB_RECURSE headers RELATIVE "${CMAKE_SOURCE_DIR}/src" CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/*.h")
+  set(folder "${CMAKE_BINARY_DIR}/header-check")
+
+  tp_standard_and_qt_includes("${headers}" shared)
+  set(text "")
+  foreach(name IN LISTS shared)
+    string(APPEND text "#include <${name}>\n")
+  endforeach()
+  set(shared_source "${folder}/shared/standard_and_qt.cpp")
+  tp_write_if_changed("${shared_source}" "${text}")
+
   set(sources)
   foreach(header IN LISTS headers)
     string(MAKE_C_IDENTIFIER "${header}" stem)
-    set(source "${CMAKE_BINARY_DIR}/header-check/${stem}.cpp")
-    set(text "#include \"${header}\"\n")
-    # Written only when it changes, so that a new configuration rebuilds nothing.
-    set(old "")
-    if(EXISTS "${source}")
-      file(READ "${source}" old)
-    endif()
-    if(NOT old STREQUAL text)
-      file(WRITE "${source}" "${text}")
-    endif()
+    set(source "${folder}/${stem}.cpp")
+    tp_write_if_changed("${source}" "#include \"${header}\"\n")
     list(APPEND sources "${source}")
   endforeach()
+
+  # The two targets must be compiled with the same definitions and options: clang refuses a
+  # precompiled header made with others. Both take every subsystem's usage requirements (include
+  # folders, definitions, the libraries' headers).
+  set(launcher "${CMAKE_SOURCE_DIR}/cmake/check-header-alone")
+  set(pch "${folder}/shared/standard_and_qt.pch")
+  add_library(tp_header_check_shared OBJECT "${shared_source}")
   add_library(tp_header_check OBJECT ${sources})
-  # The usage requirements of every subsystem (include folders, definitions, the libraries' headers).
-  target_link_libraries(tp_header_check PRIVATE tp_app)
-  set_target_properties(tp_header_check PROPERTIES SKIP_PRECOMPILE_HEADERS ON UNITY_BUILD OFF AUTOMOC OFF)
-  target_compile_options(tp_header_check PRIVATE -O0 -g0 ${TP_WARNINGS})
+  foreach(target tp_header_check_shared tp_header_check)
+    target_link_libraries(${target} PRIVATE tp_app)
+    set_target_properties(${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON UNITY_BUILD OFF AUTOMOC OFF)
+  endforeach()
+  set_target_properties(tp_header_check_shared PROPERTIES
+      CXX_COMPILER_LAUNCHER "${launcher};${TP_CLANGXX};precompile;${pch}")
+  set_target_properties(tp_header_check PROPERTIES
+      CXX_COMPILER_LAUNCHER "${launcher};${TP_CLANGXX};check;${pch}")
+  # Every check reads the precompiled header, so it waits for it and is made again with it. The
+  # dependency names the object that stands for it (where CMake's Ninja generator puts an object of
+  # a file in the build folder): a target-level dependency would not order the two targets' files.
+  set(shared_object "${CMAKE_BINARY_DIR}/CMakeFiles/tp_header_check_shared.dir/header-check/shared/standard_and_qt.cpp.o")
+  set_source_files_properties(${sources} PROPERTIES OBJECT_DEPENDS "${shared_object}")
+  set_source_files_properties("${shared_source}" PROPERTIES OBJECT_DEPENDS "${launcher}")
 endfunction()
