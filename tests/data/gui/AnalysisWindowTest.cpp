@@ -136,6 +136,33 @@ TEST_F(AnalysisWindowTest, AGroupsAnalysisChoosesItsPane)
     test::keepPicture(*window.adjustmentPropertiesView(), "AnalysisWindow-AdjustmentPane");
 }
 
+// A staircase cut short at its maximum and an adjustment never confirmed: chosen in the outline, the
+// plot's legend says so, and a screen reader reads the same lines as the plot's description.
+TEST_F(AnalysisWindowTest, EstimatesNotReachedSaySoOnThePlot)
+{
+    window.show();
+    source().setResultsListWith(Array{test::staircaseCutShortRecord(), test::adjustmentNotSetRecord()},
+                                test::header("4"), Dictionary{});
+    const struct {
+        const char* group;
+        QString legend;
+        const char* picture;
+    } cases[] = {
+        {"Staircase", "Contrast = 10.000 ± 0.000\nNot reached: above the maximum, after 1 of 4 reversals",
+         "AnalysisWindow-StaircaseNotReached"},
+        {"Adjustment", "Contrast not set: steps ran out, never confirmed", "AnalysisWindow-AdjustmentNotSet"},
+    };
+    for (const auto& c : cases) {
+        choose(child(child(experiment(), c.group), "Threshold across trials"));
+        ASSERT_EQ(graph().dataSets().count(), 1);
+        const Array lines = graph().dataSets().first().toDictionary().dictionaryValue("Legends").arrayValue("Text");
+        EXPECT_EQ(lines.toStringList().join(u'\n'), c.legend);
+        window.graphView()->grab();  // drawn
+        EXPECT_EQ(window.graphView()->accessibleDescription(), c.legend);
+        test::keepPicture(window, c.picture);
+    }
+}
+
 // The bin width the slider stands at is shown beside it, in a narrow field that only shows it.
 TEST_F(AnalysisWindowTest, TheBinWidthIsShownBesideItsSliderInAFieldThatOnlyShowsIt)
 {
