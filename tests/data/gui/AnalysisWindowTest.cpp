@@ -161,6 +161,27 @@ TEST_F(AnalysisWindowTest, EstimatesNotReachedSaySoOnThePlot)
         EXPECT_EQ(window.graphView()->accessibleDescription(), c.legend);
         test::keepPicture(window, c.picture);
     }
+
+    // The session's estimate table shows how each track ended in words, not cut to a few letters.
+    window.openDataTableDrawer();
+    choose(experiment());
+    QTabWidget* tabs = window.dataTabView();
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i) == "Contrast")
+            tabs->setCurrentIndex(i);
+    ASSERT_EQ(tabs->tabText(tabs->currentIndex()), "Contrast");
+    const Spreadsheet& table = source().spreadsheet();
+    const QTableView* view = tabs->currentWidget()->findChild<QTableView*>();
+    ASSERT_NE(view, nullptr);
+    for (int column = 0; column < table.nbColumns(); ++column) {
+        if (table.headerData(column, Qt::Horizontal).toString() != "Track")
+            continue;
+        for (int row = 0; row < table.nbRows(); ++row) {
+            const QString text = table.objectValue(column, row).toString();
+            EXPECT_GE(view->columnWidth(column), view->fontMetrics().horizontalAdvance(text)) << text.toStdString();
+        }
+    }
+    test::keepPicture(window, "AnalysisWindow-EstimateTable");
 }
 
 // The bin width the slider stands at is shown beside it, in a narrow field that only shows it.
