@@ -323,6 +323,26 @@ class User:
         a.find(tree, "table cell", lambda n: n.upper().startswith(subject.upper() + " ("))
         return [a.name_of(cell) for cell in a.find_all(tree, "table cell") if a.name_of(cell)]
 
+    def analysis_track_legend(self, subject, group):
+        """Opens the subject's newest session in the analysis window down to its group's "Threshold
+        across trials" and selects it: answers what the plot then says, its legends' lines as a
+        screen reader reads them."""
+        tree = self.analysis_outline()
+        self.click(self.analysis_session_row(subject))
+        self.desktop.key("Right")
+        self.click(a.find(tree, "table cell", group))
+        self.desktop.key("Right")
+        self.click(a.find(tree, "table cell", "Threshold across trials"))
+        plot = a.find(self.main_window(), None, "Plot")
+
+        def legend():
+            try:
+                return plot.description or None
+            except Exception:
+                return None
+
+        return wait_for("the plot's legend", legend)
+
     def export_selected_session_as_text(self):
         """Export, "Export as Text File", into the folder the chooser offers; answers the file."""
         before = set(self.desktop.files_in_data_folder(".txt"))

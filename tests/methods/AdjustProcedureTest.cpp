@@ -114,11 +114,61 @@ TEST_F(Adjustment, TheThirdInputWalksTheStepSeriesAndItsLastPressStops)
     EXPECT_EQ(services.releases.size(), 3u) << "every press of the third input is waited out";
 
     const Dictionary last = lastEntry(*procedure);
-    EXPECT_EQ(last.value("Threshold"),
-              Value(Dictionary{{"Mean", 17.0f}, {"Std", 0.0f}, {"Variable Name", "Level"}}));
+    EXPECT_EQ(last.value("Threshold"), Value(Dictionary{{"Mean", 17.0f},
+                                                        {"Std", 0.0f},
+                                                        {"Variable Name", "Level"},
+                                                        {"Reached", true},
+                                                        {"Ending", "Confirmed"}}));
     EXPECT_EQ(last.value("Trial Info"), Value(Dictionary{{"Index Trial", 6u}, {"Threshold", 17.0f}}));
     EXPECT_FALSE(last.contains("Response")) << "the codes go to the runner, not the report";
     EXPECT_FALSE(procedure->getReport().at(4).toDictionary().contains("Threshold"));
+}
+
+// Steps that run out before the subject's confirming answer leave no setting: the value last shown
+// is kept beside a mean that is no number, and the run log says so. A confirmation on the last step
+// allowed is a setting.
+TEST_F(Adjustment, AnAdjustmentNeverConfirmedIsNotSet)
+{
+    const struct {
+        const char* name;
+        std::vector<int> answers;
+        std::vector<long> codes;
+        float mean;  // NaN: not set
+        const char* ending;
+    } cases[] = {
+        // In this order: the run's warnings are not cleared between them.
+        {"confirmed on the last step", {kUp, kUp, kThird}, {Increment, Increment, Stop}, 11.0f, "Confirmed"},
+        {"the steps ran out", {kUp, kUp, kUp}, {Increment, Increment, Increment}, NAN, "Out of steps"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        auto procedure = make(properties({{"AdjustMaxTrials", "3"}}));
+        ASSERT_NE(procedure, nullptr);
+        AdjustmentDriver driver(run, *procedure, "[Level]");
+        EXPECT_EQ(driver.runUntilFinished(answering(c.answers)), 3);
+        EXPECT_EQ(driver.codes, c.codes);
+        EXPECT_EQ(driver.levels, (std::vector<float>{10, 10.5f, 11}));
+        const Dictionary threshold = lastEntry(*procedure).dictionaryValue("Threshold");
+        const bool set = !std::isnan(c.mean);
+        EXPECT_EQ(threshold.value("Reached"), Value(set));
+        EXPECT_EQ(threshold.value("Ending"), Value(c.ending));
+        EXPECT_EQ(threshold.value("Variable Name"), Value("Level"));
+        if (set) {
+            EXPECT_FLOAT_EQ(threshold.floatValue("Mean"), c.mean);
+            EXPECT_FLOAT_EQ(threshold.floatValue("Std"), 0.0f);
+            EXPECT_FALSE(threshold.contains("Last Value"));
+            EXPECT_FALSE(run.IsWarning());
+        } else {
+            EXPECT_TRUE(std::isnan(threshold.floatValue("Mean"))) << "not a setting of 11";
+            EXPECT_TRUE(std::isnan(threshold.floatValue("Std")));
+            EXPECT_EQ(threshold.value("Last Value"), Value(11.0f));
+            EXPECT_TRUE(run.IsWarning());
+            EXPECT_TRUE(log.contains("Warning in Adjustment 'Match': not set, its 3 steps ran out without a "
+                                     "confirming answer"));
+        }
+        EXPECT_FALSE(threshold.contains("Reversals")) << "a simple adjustment counts none";
+    }
 }
 
 TEST_F(Adjustment, AdaptiveAdjustmentEstimatesFromTheLastReversals)
@@ -139,6 +189,11 @@ TEST_F(Adjustment, AdaptiveAdjustmentEstimatesFromTheLastReversals)
     // Reversals 3 to 6: 11, 10, 11, 10.
     EXPECT_FLOAT_EQ(threshold.floatValue("Mean"), 10.5f);
     EXPECT_FLOAT_EQ(threshold.floatValue("Std"), 0.5f);
+    EXPECT_EQ(threshold.value("Reached"), Value(true));
+    EXPECT_EQ(threshold.value("Ending"), Value("Last reversal"));
+    EXPECT_EQ(threshold.value("Reversals"), Value(6u));
+    EXPECT_EQ(threshold.value("Reversals Asked"), Value(6u));
+    EXPECT_EQ(threshold.value("Samples"), Value(4u));
 }
 
 TEST_F(Adjustment, AdaptiveEstimatesNeedUsedReversals)
@@ -150,18 +205,20 @@ TEST_F(Adjustment, AdaptiveEstimatesNeedUsedReversals)
         int trials;
         float mean;  // NaN: no estimate
         float std;
+        const char* ending;  // reached only at its last reversal, with reversals in the estimate
     } cases[] = {
         // No termination count: the first answered trial ends it; an unanswered one does not.
-        {"no reversals asked", {}, {0, kUp}, 2, NAN, NAN},
+        {"no reversals asked", {}, {0, kUp}, 2, NAN, NAN, "Last reversal"},
         {"trial limit before a reversal", {{"AdjustNbReversals", "6"}, {"AdjustMaxTrials", "3"}},
-         {kUp, kUp, kUp}, 3, NAN, NAN},
+         {kUp, kUp, kUp}, 3, NAN, NAN, "Out of steps"},
         {"trial limit after three used reversals",
          {{"AdjustNbReversals", "6"}, {"AdjustAnalyzedReversals", "6"}, {"AdjustMaxTrials", "4"}},
-         {kUp, kDown, kUp, kDown}, 4, 31.0f / 3.0f, std::sqrt(320.5f / 3.0f - (31.0f / 3.0f) * (31.0f / 3.0f))},
+         {kUp, kDown, kUp, kDown}, 4, 31.0f / 3.0f, std::sqrt(320.5f / 3.0f - (31.0f / 3.0f) * (31.0f / 3.0f)),
+         "Out of steps"},
         // Equal values whose single-precision variance rounds below 0.
         {"equal reversal values",
          {{"AdjustMeanInit", "0.1744"}, {"AdjustStepSize", "0"}, {"AdjustNbReversals", "3"}},
-         {kUp, kDown, kUp, kDown}, 4, 0.1744f, 0.0f},
+         {kUp, kDown, kUp, kDown}, 4, 0.1744f, 0.0f, "Last reversal"},
     };
     for (const auto& c : cases) {
         log.clear();
@@ -180,6 +237,10 @@ TEST_F(Adjustment, AdaptiveEstimatesNeedUsedReversals)
             EXPECT_NEAR(threshold.floatValue("Std"), c.std, 1e-3) << c.name;
             EXPECT_FALSE(std::isnan(threshold.floatValue("Std"))) << c.name;
         }
+        EXPECT_EQ(threshold.value("Ending"), Value(c.ending)) << c.name;
+        const bool reached = QLatin1String(c.ending) == QLatin1String("Last reversal") && !std::isnan(c.mean);
+        EXPECT_EQ(threshold.value("Reached"), Value(reached)) << c.name;
+        EXPECT_EQ(log.contains("Warning in Adjustment 'Match': estimate not reached"), !reached) << c.name;
     }
 }
 

@@ -303,7 +303,12 @@ TEST_F(Staircase, LimitsClampTheLevelOrEndTheInstance)
          {10, 11},
          true,
          "The staircase 'Stairs' aborted because the parameter '[Contrast]' exceeded 11.500000!"},
-        {"started beyond", {{"MaximumValue", "5"}, {"MaximumMode", "Abort"}}, {C, C}, {10}, true, nullptr},
+        {"started beyond",
+         {{"MaximumValue", "5"}, {"MaximumMode", "Abort"}},
+         {C, C},
+         {10},
+         true,
+         "Warning in Staircase 'Stairs': threshold not reached, its level passed the maximum 5 after 0 of 10 reversals"},
         {"mode without value", {{"MaximumMode", "None"}, {"MaximumValue", "5"}}, {W, W}, {10, 11}, false, nullptr},
     };
     for (const Case& c : cases) {
@@ -322,6 +327,72 @@ TEST_F(Staircase, LimitsClampTheLevelOrEndTheInstance)
         if (c.warning) {
             EXPECT_TRUE(captured.contains(c.warning));
         }
+    }
+}
+
+// The "Threshold" entry says whether the estimate stands for the threshold the staircase was run
+// for: reached at its last reversal, or cut short at a level limit with the reversals it had.
+TEST_F(Staircase, TheThresholdSaysWhetherItWasReachedAndHowTheTrackEnded)
+{
+    struct Case {
+        const char* name;
+        std::initializer_list<std::pair<QString, Value>> changes;
+        std::initializer_list<long> answers;
+        std::vector<float> levels;
+        float mean;  // NaN: no estimate
+        bool reached;
+        const char* ending;
+        unsigned reversals, asked, samples;
+        const char* warning;  // the run-log line of an estimate not reached, or null
+    };
+    const Case cases[] = {
+        {"ended at its last reversal", {{"LastReversal", "2"}}, {C, C, W, C, C, W}, {10, 10, 9, 10, 10, 9}, 9.0f, true,
+         "Last reversal", 2, 2, 2, nullptr},
+        {"its last reversal's step also passed the maximum",
+         {{"LastReversal", "1"}, {"IncRate", "2"}, {"MaximumValue", "10.5"}, {"MaximumMode", "Abort"}}, {C, C, W},
+         {10, 10, 9}, 9.0f, true,
+         "Last reversal", 1, 1, 1, nullptr},
+        {"cut short at the maximum after one of four reversals",
+         {{"LastReversal", "4"}, {"MaximumValue", "12"}, {"MaximumMode", "Abort"}}, {C, C, W, W, W, W},
+         {10, 10, 9, 10, 11, 12}, 9.0f, false, "Above maximum", 1, 4, 1,
+         "Warning in Staircase 'Stairs': threshold not reached, its level passed the maximum 12 after 1 of 4 reversals"},
+        {"cut short at the minimum before any reversal",
+         {{"LastReversal", "4"}, {"NbGood", "1"}, {"MinimumValue", "8"}, {"MinimumMode", "Abort"}}, {C, C, C},
+         {10, 9, 8}, NAN, false, "Below minimum", 0, 4, 0,
+         "Warning in Staircase 'Stairs': threshold not reached, its level passed the minimum 8 after 0 of 4 reversals"},
+        {"its one reversal outside the estimate", {{"LastReversal", "1"}, {"TroughsPeaks", "Peaks"}}, {C, C, W},
+         {10, 10, 9}, NAN, false, "Last reversal", 1, 1, 0,
+         "Warning in Staircase 'Stairs': threshold not reached, none of its reversals (1 of 1) entered the estimate"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Experiment fresh;
+        LogCapture captured;
+        auto stairs = make(with(twoDownOneUp(), c.changes), std::nullopt, &fresh);
+        ASSERT_TRUE(stairs);
+        auto drive = driver(*stairs, &fresh);
+        drive.script(c.answers);
+        EXPECT_EQ(drive.levels, c.levels);
+        ASSERT_TRUE(stairs->isEventFinished());
+        const Dictionary threshold = stairs->getReport().last().toDictionary().dictionaryValue("Threshold");
+        if (std::isnan(c.mean)) {
+            EXPECT_TRUE(std::isnan(threshold.floatValue("Mean")));
+        } else {
+            EXPECT_FLOAT_EQ(threshold.floatValue("Mean"), c.mean) << "the estimate from the reversals it had";
+        }
+        EXPECT_EQ(threshold.value("Reached"), Value(c.reached));
+        EXPECT_EQ(threshold.value("Ending"), Value(c.ending));
+        EXPECT_EQ(threshold.value("Reversals"), Value(c.reversals));
+        EXPECT_EQ(threshold.value("Reversals Asked"), Value(c.asked));
+        EXPECT_EQ(threshold.value("Samples"), Value(c.samples));
+        EXPECT_TRUE(threshold.contains("Options"));
+        if (c.warning) {
+            EXPECT_TRUE(captured.contains(c.warning));
+            EXPECT_TRUE(fresh.IsWarning());
+        } else {
+            EXPECT_FALSE(captured.contains("threshold not reached"));
+        }
+        EXPECT_FALSE(fresh.IsError());
     }
 }
 

@@ -45,11 +45,21 @@ void alertWithMessageBox(QWidget* view, const QString& text, const QString& deta
     box->open();
 }
 
+// The lines of the legends of the data sets drawn, one after the other.
+QString legendLines(const Array& dataSets)
+{
+    QStringList lines;
+    for (const Value& set : dataSets)
+        lines << set.toDictionary().dictionaryValue(QStringLiteral("Legends")).arrayValue(QStringLiteral("Text")).toStringList();
+    return lines.join(u'\n');
+}
+
 }  // namespace
 
 DataGraphView::DataGraphView(QWidget* parent)
     : QWidget(parent), saveChooser(chooseWithDialog), alertPresenter(alertWithMessageBox)
 {
+    setAccessibleName(QStringLiteral("Plot"));
     menu = new QMenu(QStringLiteral("My Context Menu"), this);
     menu->addAction(QStringLiteral("Print"), this, &DataGraphView::doPrint);
     menu->addAction(QStringLiteral("Copy"), this, &DataGraphView::doCopy);
@@ -66,6 +76,10 @@ void DataGraphView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     DataGraphDrawing(synced()).drawRect(painter);
+    // What the plot concludes is in its legends: a screen reader reads them as its description.
+    const QString legends = legendLines(plot.dataSets());
+    if (legends != accessibleDescription())
+        setAccessibleDescription(legends);
 }
 
 QPointF DataGraphView::mouseDown(const QPointF& location) const

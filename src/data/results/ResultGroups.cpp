@@ -426,8 +426,18 @@ void ResultsListBuilder::addTrialHistory(Group& g, const QString& name, Dictiona
     const Dictionary statistics = dataSet.dictionaryValue(QStringLiteral("Statistics"));
     const QString tableName = statistics.stringValue(QStringLiteral("Variable"));
     if (statistics.contains(QStringLiteral("Mean")) && statistics.contains(QStringLiteral("Std"))) {
-        addSummaryRow(g, tableName, Dictionary{{"Mean", statistics.value("Mean")}, {"Std", statistics.value("Std")}},
-                      {"Mean", "Std"});
+        Dictionary row{{"Mean", statistics.value("Mean")}, {"Std", statistics.value("Std")}};
+        QStringList columns{QStringLiteral("Mean"), QStringLiteral("Std")};
+        // Beside the estimate, whether the run reached it and how its track ended, when it said so;
+        // named to follow the mean and spread in the table's order of names.
+        const Dictionary column = value.toDictionary();
+        const QString ending = estimateEnding(column);
+        if (!ending.isEmpty()) {
+            row.setValue(QStringLiteral("Threshold"), estimateStanding(column));
+            row.setValue(QStringLiteral("Track"), ending);
+            columns << QStringLiteral("Threshold") << QStringLiteral("Track");
+        }
+        addSummaryRow(g, tableName, row, columns);
     } else if (statistics.contains(QStringLiteral("Estimate"))) {
         addSummaryRow(g, tableName, Dictionary{{"Estimate", statistics.value("Estimate")}}, {"Estimate"});
     }

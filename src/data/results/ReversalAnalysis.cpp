@@ -1,6 +1,7 @@
 #include "data/results/ReversalAnalysis_p.h"
 
 #include "data/plot/PlotNames.h"
+#include "runner/session/EstimateOutcome.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,7 +76,34 @@ std::vector<float> levelsOf(const Dictionary& dataSet)
     return levels;
 }
 
-// Markers on the reversals used and the legend of the estimate.
+// What each ending reads as, with the reversals the track had (%1, "1 of 4 reversals") when the
+// run counted them, and without. A legend too wide for its plot breaks after a comma.
+struct EndingPhrase {
+    const char* ending;
+    const char* withReversals;
+    const char* withoutReversals;
+};
+constexpr EndingPhrase kEndingPhrases[] = {
+    {estimate::kLastReversal, "after %1", "at its last reversal"},
+    {estimate::kAboveMaximum, "above the maximum, after %1", "above the maximum"},
+    {estimate::kBelowMinimum, "below the minimum, after %1", "below the minimum"},
+    {estimate::kConfirmed, "confirmed by the subject", "confirmed by the subject"},
+    {estimate::kOutOfSteps, "steps ran out, after %1", "steps ran out, never confirmed"},
+};
+
+// The second line of the legend of an estimate not reached, or the whole legend of an adjustment
+// that has no setting; none for an estimate reached.
+QString outcomeLegend(const Dictionary& column, const QString& variable, const QString& estimateLine)
+{
+    if (estimateReached(column))
+        return estimateLine;
+    if (estimateStanding(column) == QLatin1String("not set"))
+        return QStringLiteral("%1 not set: %2").arg(variable, estimateEnding(column));
+    return QStringLiteral("%1\nNot reached: %2").arg(estimateLine, estimateEnding(column));
+}
+
+// Markers on the reversals used and the legend of the estimate, with how the run said it ended when
+// it was not reached.
 void writeEstimate(Dictionary& dataSet, const std::vector<Reversal>& used, bool geometric, bool showReversals,
                    bool runsOwnChoices)
 {
@@ -92,10 +120,11 @@ void writeEstimate(Dictionary& dataSet, const std::vector<Reversal>& used, bool 
 
     const ReversalEstimate e = reversalMean(values, geometric);
     const QString variable = dataSet.dictionaryValue(QStringLiteral("Statistics")).stringValue(QStringLiteral("Variable"));
-    const QString text = QStringLiteral("%1 = %2 %3 %4")
+    const QString line = QStringLiteral("%1 = %2 %3 %4")
                              .arg(variable, QString::asprintf("%.3f", double(e.mean)),
                                   geometric ? QStringLiteral("*/") : QStringLiteral("±"),
                                   QString::asprintf("%.3f", double(e.spread)));
+    const QString text = outcomeLegend(storedThresholdColumn(dataSet), variable, line);
     std::optional<RGBAColor> colour;
     if (!runsOwnChoices)
         colour = RGBAColor{1.0, 0.0, 0.0, 1.0};
@@ -118,15 +147,15 @@ bool isThresholdTrack(const Dictionary& dataSet)
     return dataSet.stringValue(QStringLiteral("TitleName")) == QLatin1String(kThresholdTrackTitle);
 }
 
-}  // namespace
-
-TrackReversals findReversals(const std::vector<float>& levels)
+// The turns of a track in the order found, without its final level; direction is left as the
+// way the track went last.
+TrackReversals turnsOf(const std::vector<float>& levels, Direction& direction)
 {
     TrackReversals found;
+    direction = Direction::None;
     if (levels.empty())
         return found;
     float previous = levels.front();
-    Direction direction = Direction::None;
     for (std::size_t i = 0; i < levels.size(); ++i) {
         const float v = levels[i];
         if (direction == Direction::None) {
@@ -145,10 +174,108 @@ TrackReversals findReversals(const std::vector<float>& levels)
         }
         previous = v;
     }
+    return found;
+}
+
+// The reversals of a track that ended when its level crossed a limit. The level of the last trial is
+// a reversal only when the step that crossed the limit went against the track's direction: up
+// after a descent (a trough), or down after a climb (a peak).
+TrackReversals reversalsBeforeLimit(const std::vector<float>& levels, bool aboveMaximum)
+{
+    Direction direction = Direction::None;
+    TrackReversals found = turnsOf(levels, direction);
+    if (levels.empty())
+        return found;
+    const Reversal last{qsizetype(levels.size()), levels.back()};
+    if (aboveMaximum && direction == Direction::Down)
+        found.troughs.push_back(last);
+    else if (!aboveMaximum && direction == Direction::Up)
+        found.peaks.push_back(last);
+    else
+        return found;
+    found.all.push_back(last);
+    return found;
+}
+
+// The reversals a staircase counted: the troughs numbered from firstReversal on (the first is 1)
+// and the peaks after the first of them, or every peak from the start when firstReversal is 0.
+TrackReversals countedFrom(const TrackReversals& reversals, qint64 firstReversal)
+{
+    TrackReversals counted;
+    const auto firstTrough = std::size_t(std::max<qint64>(firstReversal, 1));
+    if (reversals.troughs.size() < firstTrough)
+        return counted;
+    counted.troughs.assign(reversals.troughs.begin() + qsizetype(firstTrough - 1), reversals.troughs.end());
+    const qsizetype from = firstReversal <= 0 ? -1 : counted.troughs.front().x;
+    for (const Reversal& peak : reversals.peaks)
+        if (peak.x > from)
+            counted.peaks.push_back(peak);
+    return counted;
+}
+
+bool endedAtLimit(const QString& ending)
+{
+    return ending == QLatin1String(estimate::kAboveMaximum) || ending == QLatin1String(estimate::kBelowMinimum);
+}
+
+}  // namespace
+
+TrackReversals findReversals(const std::vector<float>& levels)
+{
+    Direction direction = Direction::None;
+    TrackReversals found = turnsOf(levels, direction);
+    if (levels.empty())
+        return found;
     const Reversal last{qsizetype(levels.size()), levels.back()};
     found.troughs.push_back(last);
     found.all.push_back(last);
     return found;
+}
+
+QString estimateEnding(const Dictionary& thresholdColumn)
+{
+    const QString ending = thresholdColumn.stringValue(QString::fromLatin1(estimate::kEnding));
+    if (ending.isEmpty())
+        return {};
+    const QString asked = QString::fromLatin1(estimate::kReversalsAsked);
+    const bool counted = thresholdColumn.contains(asked);
+    for (const EndingPhrase& phrase : kEndingPhrases) {
+        if (ending != QLatin1String(phrase.ending))
+            continue;
+        if (!counted)
+            return QString::fromLatin1(phrase.withoutReversals);
+        const int reversals = thresholdColumn.intValue(QString::fromLatin1(estimate::kReversals));
+        QString text = QString::fromLatin1(phrase.withReversals)
+                           .arg(QStringLiteral("%1 of %2 reversals").arg(reversals).arg(thresholdColumn.intValue(asked)));
+        if (reversals > 0 && thresholdColumn.intValue(QString::fromLatin1(estimate::kSamples)) == 0)
+            text += QStringLiteral(", none in the estimate");
+        return text;
+    }
+    return ending;
+}
+
+bool estimateReached(const Dictionary& thresholdColumn)
+{
+    const QString reached = QString::fromLatin1(estimate::kReached);
+    return !thresholdColumn.contains(reached) || thresholdColumn.boolValue(reached);
+}
+
+QString estimateStanding(const Dictionary& thresholdColumn)
+{
+    const QString ending = thresholdColumn.stringValue(QString::fromLatin1(estimate::kEnding));
+    if (ending.isEmpty())
+        return {};
+    // A setting is the subject's to confirm: confirmed, or never confirmed and so kept aside.
+    if (ending == QLatin1String(estimate::kConfirmed))
+        return QStringLiteral("set");
+    if (thresholdColumn.contains(QString::fromLatin1(estimate::kLastValue)))
+        return QStringLiteral("not set");
+    return estimateReached(thresholdColumn) ? QStringLiteral("reached") : QStringLiteral("not reached");
+}
+
+Dictionary storedThresholdColumn(const Dictionary& dataSet)
+{
+    return dataSet.dictionaryValue(QStringLiteral("RawData")).dictionaryValue(QStringLiteral("Threshold"));
 }
 
 ReversalEstimate reversalMean(const std::vector<float>& values, bool geometric)
@@ -182,33 +309,46 @@ ReversalEstimate reversalMean(const std::vector<float>& values, bool geometric)
 
 Dictionary storedThresholdOptions(const Dictionary& dataSet)
 {
-    return dataSet.dictionaryValue(QStringLiteral("RawData"))
-        .dictionaryValue(QStringLiteral("Threshold"))
-        .dictionaryValue(QStringLiteral("Options"));
+    return storedThresholdColumn(dataSet).dictionaryValue(QStringLiteral("Options"));
 }
 
 void staircaseAdditionalAnalysis(Dictionary dataSet, const ReversalChoices& choices)
 {
     if (!isThresholdTrack(dataSet))
         return;
-    const TrackReversals reversals = findReversals(levelsOf(dataSet));
+    const std::vector<float> levels = levelsOf(dataSet);
     const Dictionary options = storedThresholdOptions(dataSet);
     const bool stored = !options.isEmpty();
-
-    qint64 r = 0;
-    if (stored) {
-        r = qint64(options.intValue(QStringLiteral("LastReversal"))) - options.intValue(QStringLiteral("FirstReversal")) + 1;
-    } else {
-        const RunEstimate run = runEstimate(dataSet);
-        r = qint64(bestMatchingCount(reversals.troughs, run.mean, run.std, false));
-    }
+    const QString ending = storedThresholdColumn(dataSet).stringValue(QString::fromLatin1(estimate::kEnding));
 
     const QString& which = choices.peakTroughReversals;
+    const bool troughs = which == QLatin1String("Troughs") || which == QLatin1String("Troughs & Peaks");
+    const bool peaks = which == QLatin1String("Troughs & Peaks") || which == QLatin1String("Peaks");
     std::vector<Reversal> used;
-    if (which == QLatin1String("Troughs") || which == QLatin1String("Troughs & Peaks"))
-        takeLastBackwards(reversals.troughs, r, used);
-    if (which == QLatin1String("Troughs & Peaks") || which == QLatin1String("Peaks"))
-        takeLastBackwards(reversals.peaks, r - 1, used);
+    if (stored && endedAtLimit(ending)) {
+        // Cut short at a limit: the reversals the run counted, however few, and no final level that
+        // did not turn the track.
+        const TrackReversals counted =
+            countedFrom(reversalsBeforeLimit(levels, ending == QLatin1String(estimate::kAboveMaximum)),
+                        options.intValue(QStringLiteral("FirstReversal")));
+        if (troughs)
+            takeLastBackwards(counted.troughs, qint64(counted.troughs.size()), used);
+        if (peaks)
+            takeLastBackwards(counted.peaks, qint64(counted.peaks.size()), used);
+    } else {
+        const TrackReversals reversals = findReversals(levels);
+        qint64 r = 0;
+        if (stored) {
+            r = qint64(options.intValue(QStringLiteral("LastReversal"))) - options.intValue(QStringLiteral("FirstReversal")) + 1;
+        } else {
+            const RunEstimate run = runEstimate(dataSet);
+            r = qint64(bestMatchingCount(reversals.troughs, run.mean, run.std, false));
+        }
+        if (troughs)
+            takeLastBackwards(reversals.troughs, r, used);
+        if (peaks)
+            takeLastBackwards(reversals.peaks, r - 1, used);
+    }
 
     const bool runsOwn = stored ? options.stringValue(QStringLiteral("MeanCalculation")) == choices.meanComputation
                                       && options.stringValue(QStringLiteral("TroughsPeaks")) == which
@@ -221,10 +361,24 @@ void adjustmentAdditionalAnalysis(Dictionary dataSet, const ReversalChoices& cho
 {
     if (!isThresholdTrack(dataSet))
         return;
-    const TrackReversals reversals = findReversals(levelsOf(dataSet));
-    const RunEstimate run = runEstimate(dataSet);
-    const std::size_t r = bestMatchingCount(reversals.all, run.mean, run.std, true);
-    const std::vector<Reversal> used(reversals.all.end() - qsizetype(r), reversals.all.end());
+    const std::vector<float> levels = levelsOf(dataSet);
+    const Dictionary column = storedThresholdColumn(dataSet);
+    std::vector<Reversal> used;
+    if (!estimateReached(column)
+        && column.stringValue(QString::fromLatin1(estimate::kEnding)) == QLatin1String(estimate::kOutOfSteps)) {
+        // The trials ran out: the value last shown turned nothing, and the run took its last
+        // reversals (none for an adjustment the subject never confirmed).
+        Direction direction = Direction::None;
+        const TrackReversals turns = turnsOf(levels, direction);
+        const auto samples = std::min(std::size_t(std::max(0, column.intValue(QString::fromLatin1(estimate::kSamples)))),
+                                      turns.all.size());
+        used.assign(turns.all.end() - qsizetype(samples), turns.all.end());
+    } else {
+        const TrackReversals reversals = findReversals(levels);
+        const RunEstimate run = runEstimate(dataSet);
+        const std::size_t r = bestMatchingCount(reversals.all, run.mean, run.std, true);
+        used.assign(reversals.all.end() - qsizetype(r), reversals.all.end());
+    }
 
     const Dictionary options = storedThresholdOptions(dataSet);
     const bool runsOwn = options.isEmpty() ? choices.meanComputation == QLatin1String("Arithmetic")

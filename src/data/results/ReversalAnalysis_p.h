@@ -3,6 +3,11 @@
 // analysis panes' choices (which reversals, which mean), written into the track's data set as
 // markers on the reversals used and a legend; black when the choices are the run's own, red
 // otherwise. Only the data set titled "Threshold across trials" is analysed.
+//
+// A track whose run stored how it ended is read with that: one that ended at a level limit has its
+// final level counted only when the trial that crossed the limit turned the track, and takes the
+// reversals the run took (those from its first counted one on), so that its re-estimate with the
+// run's own choices is the run's; an estimate not reached says so on a second line of the legend.
 
 #include "data/fitting/AnalysisSettings_p.h"
 #include "model/values/PropertyList.h"
@@ -27,6 +32,18 @@ struct TrackReversals {
     std::vector<Reversal> all;  // troughs and peaks in the order found, then the final level
 };
 TrackReversals findReversals(const std::vector<float>& levels);
+
+// How the run said its estimate came about, as a short text ("above the maximum, after 1 of 4
+// reversals", "confirmed by the subject"), from the keys of its threshold column; empty when the
+// column has none (data files written before runs stated it).
+QString estimateEnding(const Dictionary& thresholdColumn);
+// Whether the run reached its estimate; true when it did not say.
+bool estimateReached(const Dictionary& thresholdColumn);
+// The same in words: "reached" or "not reached"; for a setting the subject confirms, "set" or "not
+// set". Empty when the run did not say.
+QString estimateStanding(const Dictionary& thresholdColumn);
+// The data set's raw threshold column.
+Dictionary storedThresholdColumn(const Dictionary& dataSet);
 
 // Mean and spread of values: arithmetic (mean, population standard deviation) or geometric (mean
 // and multiplicative spread factor; 0 and 0 over values of both signs). No values give 0 and 0.

@@ -120,8 +120,12 @@ void Spreadsheet::bindToTableView(QTableView* tableView, const std::optional<Dic
     tableView->setModel(this);
     connect(tableView, &QTableView::doubleClicked, this, &Spreadsheet::cellDoubleClicked, Qt::UniqueConnection);
     QHeaderView* header = tableView->horizontalHeader();
+    // A column is as wide as its title, or as the words it holds (a sentence of how an estimate came
+    // about) up to a width that leaves room for the other columns.
+    const int widest = tableView->fontMetrics().averageCharWidth() * 48;
+    const QAbstractItemView* view = tableView;
     for (int i = 0; i < nbColumns(); ++i) {
-        const int width = header->sectionSizeHint(i);
+        const int width = std::max(header->sectionSizeHint(i), std::min(view->sizeHintForColumn(i), widest));
         header->resizeSection(i, width);
     }
     header->setMinimumSectionSize(24);

@@ -9,6 +9,7 @@
 #include "model/services/FirstErrorGuard.h"
 #include "model/timing/Timing.h"
 #include "presentation/window/GLWindow.h"
+#include "runner/session/EstimateOutcome.h"
 #include "runner/trial/stimulusTrial.h"
 
 #include <algorithm>
@@ -170,7 +171,7 @@ long AdjustProcedure::Run(const std::optional<Dictionary>& data, const std::opti
             code = Adaptive ? adjustAdaptively(adjustment, c, step, value) : adjustSimply(adjustment, step);
         }
         if (nbMaxTrials != 0 && adjustment.nbtrial == nbMaxTrials)
-            adjustment.finished = true;
+            finish(adjustment, Ending::OutOfSteps);
     }
     chooseNext(c, withInfo);
     services().WaitSecs(double(ISI) * 0.5);
@@ -179,13 +180,8 @@ long AdjustProcedure::Run(const std::optional<Dictionary>& data, const std::opti
     entry.setValue(QStringLiteral("Instance Index"), c);
     entry.setValue(QStringLiteral("Trial Info"),
                    Dictionary{{QStringLiteral("Index Trial"), adjustment.nbtrial}, {QStringLiteral("Threshold"), value}});
-    if (adjustment.finished) {
-        const Estimate threshold = estimate(adjustment, value);
-        entry.setValue(QStringLiteral("Threshold"),
-                       Dictionary{{QStringLiteral("Mean"), threshold.mean},
-                                  {QStringLiteral("Std"), threshold.std},
-                                  {QStringLiteral("Variable Name"), variableName.mid(1, variableName.size() - 2)}});
-    }
+    if (adjustment.finished)
+        entry.setValue(QStringLiteral("Threshold"), threshold(adjustment, value));
     logEventReport(entry, -1, lastIntervalInput, std::nullopt, std::nullopt);
     return code;
 }
@@ -262,7 +258,7 @@ long AdjustProcedure::adjustSimply(Adjustment& adjustment, float step)
     adjustment.stepSizeIndex += 1;
     if (stepSizeCount > adjustment.stepSizeIndex)
         return ProcedureResponse::StepSizeChange;
-    adjustment.finished = true;
+    finish(adjustment, Ending::Confirmed);
     return ProcedureResponse::Stop;
 }
 
@@ -297,7 +293,7 @@ long AdjustProcedure::adjustAdaptively(Adjustment& adjustment, unsigned c, float
         adjustment.lastResponse = selectedDecision;
     }
     if (adjustment.nbReversals == nbTerminationReversals) {
-        adjustment.finished = true;
+        finish(adjustment, Ending::LastReversal);
         waitRelease();
     }
     return code;
@@ -310,13 +306,21 @@ void AdjustProcedure::waitRelease()
     services().WaitInputRelease(info.input);
 }
 
+void AdjustProcedure::finish(Adjustment& adjustment, Ending ending)
+{
+    // The first ending holds: a confirmation on the last trial allowed is a confirmation.
+    if (!adjustment.finished)
+        adjustment.ending = ending;
+    adjustment.finished = true;
+}
+
 AdjustProcedure::Estimate AdjustProcedure::estimate(const Adjustment& adjustment, float value) const
 {
+    constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
     if (!Adaptive)
-        return {value, 0.0f};
+        return adjustment.ending == Ending::Confirmed ? Estimate{value, 0.0f} : Estimate{kNone, kNone};
     if (adjustment.nbUsedReversals == 0) {
         appLog(QStringLiteral("Not enough reversals to estimate mean \u00B1 std"));
-        constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
         return {kNone, kNone};
     }
     const float n = float(adjustment.nbUsedReversals);
@@ -324,6 +328,42 @@ AdjustProcedure::Estimate AdjustProcedure::estimate(const Adjustment& adjustment
     // Rounding can leave the variance of equal values just below 0.
     const float variance = adjustment.stdVal / n - mean * mean;
     return {mean, variance > 0.0f ? std::sqrt(variance) : 0.0f};
+}
+
+Dictionary AdjustProcedure::threshold(const Adjustment& adjustment, float value) const
+{
+    const Estimate e = estimate(adjustment, value);
+    const bool reached = Adaptive ? adjustment.ending == Ending::LastReversal && adjustment.nbUsedReversals > 0
+                                  : adjustment.ending == Ending::Confirmed;
+    const char* ending = adjustment.ending == Ending::Confirmed      ? estimate::kConfirmed
+                         : adjustment.ending == Ending::LastReversal ? estimate::kLastReversal
+                                                                     : estimate::kOutOfSteps;
+    Dictionary entry{{QStringLiteral("Mean"), e.mean},
+                     {QStringLiteral("Std"), e.std},
+                     {QStringLiteral("Variable Name"), variableName.mid(1, variableName.size() - 2)},
+                     {estimate::kReached, reached},
+                     {estimate::kEnding, ending}};
+    QString why;
+    if (Adaptive) {
+        entry.setValue(estimate::kReversals, adjustment.nbReversals);
+        entry.setValue(estimate::kReversalsAsked, nbTerminationReversals);
+        entry.setValue(estimate::kSamples, adjustment.nbUsedReversals);
+        why = adjustment.ending == Ending::OutOfSteps
+                  ? QStringLiteral("estimate not reached, its %1 steps ran out after %2 of %3 reversals")
+                        .arg(nbMaxTrials)
+                        .arg(adjustment.nbReversals)
+                        .arg(nbTerminationReversals)
+                  : QStringLiteral("estimate not reached, none of its reversals (%1 of %2) entered it")
+                        .arg(adjustment.nbReversals)
+                        .arg(nbTerminationReversals);
+    } else if (!reached) {
+        // The value last shown is not a setting: the subject never confirmed it.
+        entry.setValue(estimate::kLastValue, value);
+        why = QStringLiteral("not set, its %1 steps ran out without a confirming answer").arg(nbMaxTrials);
+    }
+    if (!reached)
+        runContext()->LogWarning(QStringLiteral("Warning in Adjustment '%1': %2").arg(getEventName(), why));
+    return entry;
 }
 
 void AdjustProcedure::chooseNext(unsigned c, const std::optional<Dictionary>& info)

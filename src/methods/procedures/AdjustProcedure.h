@@ -8,6 +8,10 @@
 // adjustment ends after a number of reversals, and its result is the mean and standard deviation of
 // the values at the last reversals (a point of subjective equality).
 //
+// An adjustment whose trials run out before the subject confirms it (simple) or before its last
+// reversal (adaptive) has no setting it was run for: its "Threshold" entry says it was not reached;
+// a simple one has no mean (not a number), the value last shown kept beside it.
+//
 // There is one adjustment per condition of the trial list of an enclosing trial design, or a single
 // one; they are interleaved by the design's condition order. The runner drives the procedure like a
 // method: Prerun, then Run with the current condition, until every adjustment has finished. Its
@@ -62,6 +66,8 @@ public:
     float getParamVal(unsigned i) const { return adjustments.at(i).paramVal; }
 
 private:
+    enum class Ending { Running, Confirmed, LastReversal, OutOfSteps };
+
     // The state of one adjustment.
     struct Adjustment {
         float paramVal = 0.0f;  // its current value
@@ -73,6 +79,7 @@ private:
         float stdVal = 0.0f;           // sum of their squares
         unsigned lastResponse = 0;     // adaptive: last answer, 0 none
         bool finished = false;
+        Ending ending = Ending::Running;
     };
     struct Estimate {
         float mean;
@@ -93,6 +100,10 @@ private:
     long adjustAdaptively(Adjustment& adjustment, unsigned c, float step, float value);
     void waitRelease();
     Estimate estimate(const Adjustment& adjustment, float value) const;
+    // The "Threshold" entry of a finished adjustment whose last trial showed value; an estimate not
+    // reached is also a warning on the run log.
+    Dictionary threshold(const Adjustment& adjustment, float value) const;
+    void finish(Adjustment& adjustment, Ending ending);
     void chooseNext(unsigned c, const std::optional<Dictionary>& info);
 
     std::optional<Dictionary> tagInitValMean;

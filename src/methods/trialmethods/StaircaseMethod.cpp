@@ -6,6 +6,7 @@
 #include "model/numerics/NumericHelpers.h"
 #include "model/parameters/Errors.h"
 #include "model/parameters/ParameterEvaluation.h"
+#include "runner/session/EstimateOutcome.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,6 +77,19 @@ constexpr LimitSide kLowerLimit{"MinimumValue",
                                  "\t\t\tReaching minimum value (%1) triggers abortion"}};
 
 QString number(double value) { return QString::asprintf("%f", value); }
+
+using Ending = StaircaseMethod::Ending;
+
+const char* endingText(Ending ending)
+{
+    switch (ending) {
+    case Ending::LastReversal: return estimate::kLastReversal;
+    case Ending::AboveMaximum: return estimate::kAboveMaximum;
+    case Ending::BelowMinimum: return estimate::kBelowMinimum;
+    case Ending::Running: break;
+    }
+    return "";
+}
 
 }  // namespace
 
@@ -213,6 +227,8 @@ float StaircaseMethod::applyLimit(Instance& s, float level, bool upper, bool war
         return upper ? std::min(level, limit.value) : std::max(level, limit.value);
     if (limit.mode == kLimitAbort && beyond) {
         s.isstaircasefinished = true;
+        if (s.ending == Ending::Running)
+            s.ending = upper ? Ending::AboveMaximum : Ending::BelowMinimum;
         if (warn)
             runContext()->LogWarning(
                 QString::fromLatin1(side.abortWarning).arg(getEventName(), variableName, number(limit.value)));
@@ -313,8 +329,11 @@ void StaircaseMethod::Run(const Array& responses, const std::optional<Dictionary
         } else if (isWrong(r)) {
             if (long(++s.nbwrong) == long(NbWrong))
                 stepUp(s, x);
-            if (s.nbreversal == LastReversal)
+            if (s.nbreversal == LastReversal) {
                 s.isstaircasefinished = true;
+                // The track has all its reversals, even when this step also passed a limit.
+                s.ending = Ending::LastReversal;
+            }
         } else {
             appLogf("Invalid response in Staircase Method: %ld", r);
         }
@@ -356,6 +375,11 @@ Dictionary StaircaseMethod::threshold(unsigned c) const
         std = MeanCalculation == kGeometric ? std::exp(spread) : spread;
     }
     appLogf("Staircase #%u (%u samples): mean = %f std = %f", c, n, double(mean), double(std));
+    // A track that ended at a limit, or whose reversals all fell outside the estimate's window, has
+    // an estimate that does not stand for the threshold it was run for.
+    const bool reached = s.ending == Ending::LastReversal && n > 0;
+    if (!reached)
+        warnNotReached(s);
     const Dictionary options{
         {QStringLiteral("FirstReversal"), FirstReversal},
         {QStringLiteral("LastReversal"), LastReversal},
@@ -365,7 +389,26 @@ Dictionary StaircaseMethod::threshold(unsigned c) const
     return Dictionary{{QStringLiteral("Mean"), mean},
                       {QStringLiteral("Std"), std},
                       {QStringLiteral("Variable Name"), getLevelName()},
-                      {QStringLiteral("Options"), options}};
+                      {QStringLiteral("Options"), options},
+                      {estimate::kReached, reached},
+                      {estimate::kEnding, endingText(s.ending)},
+                      {estimate::kReversals, s.nbreversal},
+                      {estimate::kReversalsAsked, LastReversal},
+                      {estimate::kSamples, n}};
+}
+
+void StaircaseMethod::warnNotReached(const Instance& s) const
+{
+    const QString reversals = QStringLiteral("%1 of %2 reversals").arg(s.nbreversal).arg(LastReversal);
+    QString why;
+    if (s.ending == Ending::AboveMaximum)
+        why = QStringLiteral("its level passed the maximum %1 after %2").arg(Maximum.value).arg(reversals);
+    else if (s.ending == Ending::BelowMinimum)
+        why = QStringLiteral("its level passed the minimum %1 after %2").arg(Minimum.value).arg(reversals);
+    else
+        why = QStringLiteral("none of its reversals (%1 of %2) entered the estimate").arg(s.nbreversal).arg(LastReversal);
+    runContext()->LogWarning(
+        QStringLiteral("Warning in Staircase '%1': threshold not reached, %2").arg(getEventName(), why));
 }
 
 void StaircaseMethod::NSLog() const

@@ -10,6 +10,10 @@
 // step to its rate after the first reversal, set the window [FirstReversal, LastReversal] in which
 // reversals enter the estimate, and end the instance at LastReversal. Peak reversals (a down step
 // after an up step) only add to the estimate, judged by the current trough number.
+//
+// An instance that ends at a level limit in abort mode has not reached its threshold: its estimate
+// is still computed from the reversals it had, and its "Threshold" entry says it was not reached,
+// how the instance ended and how many of the reversals asked for it had.
 
 #include "methods/trialmethods/MethodEvent_p.h"
 
@@ -44,6 +48,9 @@ public:
 
     void NSLog() const override;
 
+    // How an instance ended.
+    enum class Ending { Running, LastReversal, AboveMaximum, BelowMinimum };
+
     // One staircase.
     struct Instance {
         float paramVal = 0.0f;        // current level
@@ -64,6 +71,7 @@ public:
         float paramStd = 0.0f;
         bool isstaircasefinished = false;
         bool iscatchtrial = false;  // the next trial is a catch trial
+        Ending ending = Ending::Running;
     };
     const Instance& instance(unsigned i) const { return instances[i]; }
     unsigned currentInstance() const { return staircaseindex; }
@@ -93,8 +101,10 @@ private:
     float applyLimit(Instance& s, float level, bool upper, bool warn);
     void accumulate(Instance& s, float x) const;
     bool inReversalWindow(const Instance& s) const;
-    // The instance's threshold entry, after its estimate is logged.
+    // The instance's threshold entry, after its estimate is logged; a threshold not reached is
+    // also a warning on the run log.
     Dictionary threshold(unsigned c) const;
+    void warnNotReached(const Instance& s) const;
     bool drawCatchTrial() const;
 
     // Evaluation records of the parameters, none for a plain number.

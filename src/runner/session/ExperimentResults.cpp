@@ -4,9 +4,11 @@
 #include "runner/events/EventTypes.h"
 #include "runner/events/RunEvent.h"
 #include "runner/events/TrialEvents.h"
+#include "runner/session/EstimateOutcome.h"
 #include "runner/session/RunVariables_p.h"
 
 #include <algorithm>
+#include <span>
 #include <type_traits>
 #include <vector>
 
@@ -89,13 +91,18 @@ Dictionary* findRecord(std::vector<Dictionary>& records, const QString& key, con
     return nullptr;
 }
 
-void copyWhenPresent(const Dictionary& from, Dictionary& to, std::initializer_list<const char*> keys)
+void copyWhenPresent(const Dictionary& from, Dictionary& to, std::span<const char* const> keys)
 {
     for (const char* key : keys) {
         const QString name = QString::fromLatin1(key);
         if (from.contains(name))
             to.setValue(name, from.value(name));
     }
+}
+
+void copyWhenPresent(const Dictionary& from, Dictionary& to, std::initializer_list<const char*> keys)
+{
+    copyWhenPresent(from, to, std::span<const char* const>(keys.begin(), keys.size()));
 }
 
 // One trial of several inputs: a column per input, per stimulus variable and for the trial number,
@@ -366,8 +373,10 @@ void ExperimentResults::collectData(const Array& reports, const RunEvent& withEv
             Dictionary column = childDictionary(*record, key);
             columnData(column).append(source.value(key));
             const Value summary = entry.value(key);
-            if (summary.isDictionary() && (withInstance || fromTrialInfo))
+            if (summary.isDictionary() && (withInstance || fromTrialInfo)) {
                 copyWhenPresent(summary.toDictionary(), column, {"Mean", "Std", "Variable Name", "Options"});
+                copyWhenPresent(summary.toDictionary(), column, estimate::kOutcomeKeys);
+            }
             if (fitting.isDictionary()) {
                 if (fitting.toDictionary().contains(key))
                     column.setValue(QStringLiteral("Estimate"), fitting.toDictionary().value(key));

@@ -278,11 +278,17 @@ TEST_F(DemoRuns, TheAdjustedContrastEndsNearTheObserversSetting)
 }
 
 // Raised at every trial and never stopped, the adjustment ends at its last trial short of full
-// contrast.
-TEST_F(DemoRuns, AnAdjustmentRaisedWithoutEndStopsBelowFullContrast)
+// contrast, with no setting: the run warns of it (its status says it warned).
+TEST_F(DemoRuns, AnAdjustmentRaisedWithoutEndStopsBelowFullContrastNotSet)
 {
-    const DemoRun r = run("Demo - Contrast adjustment", randomKeys({"up_arrow"}, 1));
+    const DemoRun r = runDemo("Demo - Contrast adjustment", keyboard, randomKeys({"up_arrow"}, 1));
+    EXPECT_EQ(r.status, 0xFF01) << lastLines(r).toStdString();
+    EXPECT_TRUE(r.log.contains(
+        QStringLiteral("Warning in Adjustment 'Adjustment': not set, its 16 steps ran out without a confirming answer")));
     EXPECT_EQ(finishedWithinTheDisplay(r, "Adjustment"), 16);
+    const Dictionary threshold = recordOf(r, "Adjustment").dictionaryValue("Threshold");
+    EXPECT_EQ(threshold.value("Reached"), Value(false));
+    EXPECT_TRUE(std::isnan(threshold.doubleValue("Mean")));
 }
 
 }  // namespace

@@ -136,6 +136,54 @@ TEST_F(AnalysisWindowTest, AGroupsAnalysisChoosesItsPane)
     test::keepPicture(*window.adjustmentPropertiesView(), "AnalysisWindow-AdjustmentPane");
 }
 
+// A staircase cut short at its maximum and an adjustment never confirmed: chosen in the outline, the
+// plot's legend says so, and a screen reader reads the same lines as the plot's description.
+TEST_F(AnalysisWindowTest, EstimatesNotReachedSaySoOnThePlot)
+{
+    window.show();
+    source().setResultsListWith(Array{test::staircaseCutShortRecord(), test::adjustmentNotSetRecord()},
+                                test::header("4"), Dictionary{});
+    const struct {
+        const char* group;
+        QString legend;
+        const char* picture;
+    } cases[] = {
+        {"Staircase", "Contrast = 10.000 ± 0.000\nNot reached: above the maximum, after 1 of 4 reversals",
+         "AnalysisWindow-StaircaseNotReached"},
+        {"Adjustment", "Contrast not set: steps ran out, never confirmed", "AnalysisWindow-AdjustmentNotSet"},
+    };
+    for (const auto& c : cases) {
+        choose(child(child(experiment(), c.group), "Threshold across trials"));
+        ASSERT_EQ(graph().dataSets().count(), 1);
+        const Array lines = graph().dataSets().first().toDictionary().dictionaryValue("Legends").arrayValue("Text");
+        EXPECT_EQ(lines.toStringList().join(u'\n'), c.legend);
+        window.graphView()->grab();  // drawn
+        EXPECT_EQ(window.graphView()->accessibleDescription(), c.legend);
+        test::keepPicture(window, c.picture);
+    }
+
+    // The session's estimate table shows how each track ended in words, not cut to a few letters.
+    window.openDataTableDrawer();
+    choose(experiment());
+    QTabWidget* tabs = window.dataTabView();
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i) == "Contrast")
+            tabs->setCurrentIndex(i);
+    ASSERT_EQ(tabs->tabText(tabs->currentIndex()), "Contrast");
+    const Spreadsheet& table = source().spreadsheet();
+    const QTableView* view = tabs->currentWidget()->findChild<QTableView*>();
+    ASSERT_NE(view, nullptr);
+    for (int column = 0; column < table.nbColumns(); ++column) {
+        if (table.headerData(column, Qt::Horizontal).toString() != "Track")
+            continue;
+        for (int row = 0; row < table.nbRows(); ++row) {
+            const QString text = table.objectValue(column, row).toString();
+            EXPECT_GE(view->columnWidth(column), view->fontMetrics().horizontalAdvance(text)) << text.toStdString();
+        }
+    }
+    test::keepPicture(window, "AnalysisWindow-EstimateTable");
+}
+
 // The bin width the slider stands at is shown beside it, in a narrow field that only shows it.
 TEST_F(AnalysisWindowTest, TheBinWidthIsShownBesideItsSliderInAFieldThatOnlyShowsIt)
 {

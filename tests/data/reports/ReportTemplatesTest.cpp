@@ -97,6 +97,43 @@ TEST_F(ReportTemplates, EveryTemplateDescribesAnEventOfItsKindCompletely)
     }
 }
 
+// Where a limit ends a staircase, or the steps an adjustment, the report says how its estimate then
+// stands; nothing is said without such an end.
+TEST_F(ReportTemplates, EndsThatLeaveAnEstimateNotReachedAreStated)
+{
+    struct Case {
+        const char* category;
+        const char* subKind;
+        Dictionary changes;
+        const char* sentence;  // or null: no sentence of the kind
+    };
+    const Case cases[] = {
+        {"Method", "Staircase", {{"MaximumMode", "Abort"}},
+         "A staircase whose level would have gone above 100 ended there, its threshold marked as not reached."},
+        {"Method", "Staircase", {{"MinimumMode", "Abort"}},
+         "A staircase whose level would have gone below 0 ended there, its threshold marked as not reached."},
+        {"Method", "Staircase", {}, nullptr},
+        {"Procedure", "Adjust", {{"AdjustMaxTrials", "16"}},
+         "An adjustment the subject had not confirmed within 16 steps was recorded as not set."},
+        {"Procedure", "Adjust", {{"AdjustMaxTrials", "16"}, {"AdjustAdaptive", "Yes"}},
+         "One that had fewer reversals within 16 steps had its estimate marked as not reached."},
+        {"Procedure", "Adjust", {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        Dictionary properties = test::fixtureProperties(c.category, c.subKind);
+        properties.addEntries(c.changes);
+        const std::optional<QString> html = controller->generateReportForEvent(
+            test::eventNode("Event", QString::fromUtf8(c.category), properties, true));
+        ASSERT_TRUE(html);
+        if (c.sentence) {
+            EXPECT_TRUE(html->contains(QString::fromUtf8(c.sentence))) << html->toStdString();
+        } else {
+            EXPECT_FALSE(html->contains("not reached") || html->contains("not set")) << html->toStdString();
+        }
+        EXPECT_TRUE(test::reportProseFaults(*html).isEmpty()) << test::reportProseFaults(*html).join(u'\n').toStdString();
+    }
+}
+
 // Every number a stimulus's sentences give may be a variable of the run instead: its words take the
 // number's place, and its unit follows them in brackets.
 TEST_F(ReportTemplates, ValuesARunSetsAreWrittenInWords)

@@ -204,6 +204,29 @@ TEST_F(ResultsList, ResultTablesOfASession)
     EXPECT_EQ(table(experiment, "Events").value("Name"), Value(col(Array{"A", "B"})));
 }
 
+// A staircase that ended at its maximum after one of its four reversals: its estimate's table and its
+// track say it was not reached, and the track's re-estimate is the one reversal the run had, not the
+// level of its last trial.
+TEST_F(ResultsList, AStaircaseCutShortSaysItsEstimateWasNotReached)
+{
+    source.setResultsListWith(Array{test::staircaseCutShortRecord()}, header(), Dictionary{});
+    const Dictionary experiment = source.experimentsList().first().toDictionary();
+
+    const Dictionary estimate = table(experiment, "Contrast");
+    EXPECT_EQ(estimate.value("Mean"), Value(col(Array{10.0})));
+    EXPECT_EQ(estimate.value("Threshold"), Value(col(Array{"not reached"})));
+    EXPECT_EQ(estimate.value("Track"), Value(col(Array{"above the maximum, after 1 of 4 reversals"})));
+    const Dictionary track = dataSet(experiment.arrayValue("DataSets").first().toDictionary(), "Threshold across trials");
+    EXPECT_EQ(track.dictionaryValue("Legends").value("Text"),
+              Value(Array{"Contrast = 10.000 ± 0.000", "Not reached: above the maximum, after 1 of 4 reversals"}));
+
+    // A session written before runs said how their estimate came about has no such columns.
+    source.setResultsListWith(Array{staircaseRecord()}, header("4"), Dictionary{});
+    const Dictionary older = table(source.experimentsList().first().toDictionary(), "Contrast");
+    EXPECT_FALSE(older.contains("Threshold"));
+    EXPECT_FALSE(older.contains("Track"));
+}
+
 // Records of a design whose trial rows carry their trial numbers, each with a track so that its root
 // table is kept, and a procedure answering some of the second design's trials.
 TEST_F(ResultsList, TrialsContinueAcrossRootTablesAndShortColumnsAreFilled)

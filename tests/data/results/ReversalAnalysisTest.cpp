@@ -33,6 +33,28 @@ Dictionary track(const std::vector<float>& levels, float mean, float std, const 
     return set;
 }
 
+// The same with what the run said of how its estimate came about, beside its options.
+Dictionary trackWithOutcome(const std::vector<float>& levels, float mean, float std, const Dictionary& options,
+                            const Dictionary& outcome)
+{
+    Dictionary set = track(levels, mean, std, options);
+    Dictionary column = outcome.deepMutableCopy();
+    column.setValue("Data", arrayOf(levels));
+    if (!options.isEmpty())
+        column.setValue("Options", options);
+    set.setValue("RawData", Dictionary{{"Threshold", column}});
+    return set;
+}
+
+Dictionary outcome(bool reached, const char* ending, int reversals, int asked, int samples)
+{
+    return Dictionary{{"Reached", reached},
+                      {"Ending", ending},
+                      {"Reversals", reversals},
+                      {"Reversals Asked", asked},
+                      {"Samples", samples}};
+}
+
 Dictionary options(int first, int last, const char* reversals, const char* mean)
 {
     return Dictionary{{"FirstReversal", first}, {"LastReversal", last}, {"TroughsPeaks", reversals}, {"MeanCalculation", mean}};
@@ -79,9 +101,36 @@ struct StaircaseCase {
     Dictionary stored;
     ReversalChoices chosen;
     std::vector<qint64> markedTrials;
-    const char* legend;
+    const char* legend;  // its lines parted by line ends
     bool red;
+    Dictionary said = {};  // what the run said of how its estimate came about
 };
+
+// The track of the case analysed with its choices: the reversals marked and the legend's lines and colour.
+void expectStaircaseAnalysis(const StaircaseCase& c)
+{
+    SCOPED_TRACE(c.name);
+    const Dictionary set =
+        c.said.isEmpty() ? track(c.levels, c.mean, c.std, c.stored) : trackWithOutcome(c.levels, c.mean, c.std, c.stored, c.said);
+    staircaseAdditionalAnalysis(set, c.chosen);
+    const Dictionary markers = set.dictionaryValue("Markers");
+    EXPECT_EQ(markers.value("Type"), Value("MultipleXY"));
+    Array expectedX;
+    for (const qint64 x : c.markedTrials)
+        expectedX.append(x);
+    EXPECT_EQ(markers.value("X"), Value(expectedX));
+    EXPECT_EQ(markers.value("Show"), Value(true));
+    const Dictionary legend = set.dictionaryValue("Legends");
+    Array expectedText;
+    for (const QString& line : QString::fromUtf8(c.legend).split(u'\n'))
+        expectedText.append(line);
+    EXPECT_EQ(legend.value("Text"), Value(expectedText));
+    EXPECT_EQ(legend.value("Position"), Value("Top Right"));
+    EXPECT_EQ(legend.contains("TextColor"), c.red);
+    if (c.red) {
+        EXPECT_EQ(plotColour(legend.value("TextColor")), (RGBAColor{1, 0, 0, 1}));
+    }
+}
 
 TEST(StaircaseAnalysis, ReversalsUsedLegendAndItsColour)
 {
@@ -105,24 +154,45 @@ TEST(StaircaseAnalysis, ReversalsUsedLegendAndItsColour)
         {"an estimate that is no number", kTrack, NAN, NAN, {}, choices("Troughs", "Arithmetic"), {},
          "Contrast = 0.000 ± 0.000", false},
     };
-    for (const StaircaseCase& c : cases) {
-        const Dictionary set = track(c.levels, c.mean, c.std, c.stored);
-        staircaseAdditionalAnalysis(set, c.chosen);
-        const Dictionary markers = set.dictionaryValue("Markers");
-        EXPECT_EQ(markers.value("Type"), Value("MultipleXY")) << c.name;
-        Array expectedX;
-        for (const qint64 x : c.markedTrials)
-            expectedX.append(x);
-        EXPECT_EQ(markers.value("X"), Value(expectedX)) << c.name;
-        EXPECT_EQ(markers.value("Show"), Value(true)) << c.name;
-        const Dictionary legend = set.dictionaryValue("Legends");
-        EXPECT_EQ(legend.value("Text"), Value(Array{c.legend})) << c.name;
-        EXPECT_EQ(legend.value("Position"), Value("Top Right")) << c.name;
-        EXPECT_EQ(legend.contains("TextColor"), c.red) << c.name;
-        if (c.red) {
-            EXPECT_EQ(plotColour(legend.value("TextColor")), (RGBAColor{1, 0, 0, 1})) << c.name;
-        }
-    }
+    for (const StaircaseCase& c : cases)
+        expectStaircaseAnalysis(c);
+}
+
+// A track cut short at a level limit is read as the run read it: the reversals it counted, and its
+// final level only when the step that crossed the limit turned the track.
+TEST(StaircaseAnalysis, ATrackCutShortAtALimitTakesTheReversalsTheRunCounted)
+{
+    // Twice right at 20, then always wrong: one trough at 10, then up by a quarter to 93.1, whose
+    // next step would pass the maximum of 100.
+    std::vector<float> climbing{20, 20, 10};
+    while (climbing.back() * 1.25f <= 100.0f)
+        climbing.push_back(climbing.back() * 1.25f);
+    const Dictionary demo = options(1, 4, "Troughs & Peaks", "Geometric");
+    // One down at 10 by 1 to a trough at 9, up to a peak at 10, down to a trough at 9, up to a peak
+    // at 10, then down past the minimum of 7.5: counted from the second reversal on.
+    const std::vector<float> descending{10, 9, 10, 9, 10, 9, 8};
+    const Dictionary fromSecond = options(2, 4, "Troughs & Peaks", "Arithmetic");
+    const Dictionary atMaximum = outcome(false, "Above maximum", 1, 4, 1);
+    const Dictionary atMinimum = outcome(false, "Below minimum", 2, 4, 2);
+    const StaircaseCase cases[] = {
+        {"the run's own choices", climbing, 10.0f, 1.0f, demo, choices("Troughs & Peaks", "Geometric"), {3},
+         "Contrast = 10.000 */ 1.000\nNot reached: above the maximum, after 1 of 4 reversals", false, atMaximum},
+        {"the panes' first choices", climbing, 10.0f, 1.0f, demo, choices("Troughs", "Arithmetic"), {3},
+         "Contrast = 10.000 ± 0.000\nNot reached: above the maximum, after 1 of 4 reversals", true, atMaximum},
+        {"the crossing step turned the track", {10, 10, 9}, 9.0f, 0.0f, options(1, 4, "Troughs", "Arithmetic"),
+         choices("Troughs", "Arithmetic"), {3},
+         "Contrast = 9.000 ± 0.000\nNot reached: above the maximum, after 1 of 4 reversals", false, atMaximum},
+        {"troughs and peaks from the second reversal", descending, 9.5f, 0.5f, fromSecond,
+         choices("Troughs & Peaks", "Arithmetic"), {4, 5},
+         "Contrast = 9.500 ± 0.500\nNot reached: below the minimum, after 2 of 4 reversals", false, atMinimum},
+        {"its troughs alone", descending, 9.5f, 0.5f, fromSecond, choices("Troughs", "Arithmetic"), {4},
+         "Contrast = 9.000 ± 0.000\nNot reached: below the minimum, after 2 of 4 reversals", true, atMinimum},
+        {"a track that ended as asked is read as before", kTrack, 2.5f, 0.5f, options(1, 2, "Troughs", "Arithmetic"),
+         choices("Troughs", "Arithmetic"), {9, 8}, "Contrast = 2.500 ± 0.500", false,
+         outcome(true, "Last reversal", 2, 2, 2)},
+    };
+    for (const StaircaseCase& c : cases)
+        expectStaircaseAnalysis(c);
 }
 
 TEST(StaircaseAnalysis, OnlyTheThresholdTrackIsAnalysed)
@@ -151,6 +221,49 @@ TEST(AdjustmentAnalysis, OneListOfReversalsWhereTiesTakeTheLargerCount)
     EXPECT_EQ(stored.dictionaryValue("Markers").value("Show"), Value(false));
     EXPECT_EQ(stored.dictionaryValue("Legends").value("Text"), Value(Array{"Contrast = 3.000 */ 1.000"}));
     EXPECT_TRUE(stored.dictionaryValue("Legends").contains("TextColor")) << "not the run's own mean";
+}
+
+// An adjustment whose trials ran out: never confirmed, it shows no setting; adaptive, it takes the
+// reversals the run used and not the value last shown.
+TEST(AdjustmentAnalysis, AnAdjustmentWhoseStepsRanOutShowsNoSettingOrTheReversalsItHad)
+{
+    Dictionary unset = trackWithOutcome({4, 4.8f, 5.76f}, NAN, NAN, {},
+                                        Dictionary{{"Reached", false}, {"Ending", "Out of steps"}, {"Last Value", 5.76f}});
+    adjustmentAdditionalAnalysis(unset, choices("Troughs", "Arithmetic"));
+    EXPECT_EQ(unset.dictionaryValue("Markers").value("X"), Value(Array{}));
+    EXPECT_EQ(unset.dictionaryValue("Legends").value("Text"),
+              Value(Array{"Contrast not set: steps ran out, never confirmed"}));
+
+    // Reversals at 11 (trial 2) and 10 (trial 3), then up twice to 12 when the trials ran out.
+    Dictionary adaptive = trackWithOutcome({10, 11, 10, 11, 12}, 10.5f, 0.5f, {}, outcome(false, "Out of steps", 3, 6, 2));
+    adjustmentAdditionalAnalysis(adaptive, choices("Troughs", "Arithmetic"));
+    EXPECT_EQ(adaptive.dictionaryValue("Markers").value("X"), Value(Array{2, 3}));
+    EXPECT_EQ(adaptive.dictionaryValue("Legends").value("Text"),
+              Value(Array{"Contrast = 10.500 ± 0.500", "Not reached: steps ran out, after 3 of 6 reversals"}));
+}
+
+TEST(EstimateOutcome, HowTheRunSaidItsEstimateCameAbout)
+{
+    const struct {
+        Dictionary column;
+        const char* ending;
+        bool reached;
+        const char* standing;
+    } cases[] = {
+        {outcome(true, "Last reversal", 4, 4, 7), "after 4 of 4 reversals", true, "reached"},
+        {outcome(false, "Above maximum", 1, 4, 1), "above the maximum, after 1 of 4 reversals", false, "not reached"},
+        {outcome(false, "Last reversal", 1, 1, 0), "after 1 of 1 reversals, none in the estimate", false, "not reached"},
+        {outcome(false, "Out of steps", 3, 6, 2), "steps ran out, after 3 of 6 reversals", false, "not reached"},
+        {Dictionary{{"Reached", true}, {"Ending", "Confirmed"}}, "confirmed by the subject", true, "set"},
+        {Dictionary{{"Reached", false}, {"Ending", "Out of steps"}, {"Last Value", 5.0}}, "steps ran out, never confirmed",
+         false, "not set"},
+        {Dictionary{{"Mean", 2.5}}, "", true, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(estimateEnding(c.column), QString::fromUtf8(c.ending));
+        EXPECT_EQ(estimateReached(c.column), c.reached) << c.ending;
+        EXPECT_EQ(estimateStanding(c.column), QString::fromUtf8(c.standing)) << c.ending;
+    }
 }
 
 }  // namespace

@@ -159,7 +159,15 @@ TEST_F(RunResults, MethodEntriesGiveOneRecordPerInstanceWithItsVariablesAndFit)
                           {"Trial Info", Dictionary{{"Level", level}, {"Name", "ignored"}}}};
     };
     Dictionary finishing = entry(1, 0.25);
-    finishing.setValue("Level", Dictionary{{"Mean", 0.3}, {"Std", 0.05}, {"Variable Name", "[Level]"}});
+    finishing.setValue("Level", Dictionary{{"Mean", 0.3},
+                                           {"Std", 0.05},
+                                           {"Variable Name", "[Level]"},
+                                           {"Reached", false},
+                                           {"Ending", "Above maximum"},
+                                           {"Reversals", 1},
+                                           {"Reversals Asked", 4},
+                                           {"Samples", 1},
+                                           {"Scratch", "not kept"}});
     finishing.setValue("Fitting", Dictionary{{"Level", 0.28}});
     finishing.setValue("Type", "Staircase");
     run.collectData(Array{entry(0, 0.5), entry(1, 0.4), entry(0, 0.45), finishing}, method);
@@ -175,6 +183,10 @@ TEST_F(RunResults, MethodEntriesGiveOneRecordPerInstanceWithItsVariablesAndFit)
     const Dictionary level = second.dictionaryValue("Level");
     EXPECT_EQ(level.value("Data"), Value(Array{0.4, 0.25}));
     EXPECT_EQ(level.value("Mean"), Value(0.3));
+    EXPECT_EQ(level.value("Reached"), Value(false)) << "how the estimate came about is kept beside it";
+    EXPECT_EQ(level.value("Ending"), Value("Above maximum"));
+    EXPECT_EQ(level.value("Reversals Asked"), Value(4));
+    EXPECT_FALSE(level.contains("Scratch"));
     EXPECT_EQ(level.value("Estimate"), Value(0.28));
     EXPECT_EQ(second.value("Type"), Value("Staircase"));
     EXPECT_EQ(second.dictionaryValue("Independent Variables"), (Dictionary{{"[Eccentricity]", 5.0}}));
