@@ -139,7 +139,7 @@ TEST_F(AnalysisWindowTest, AFitOutsideTheLevelsTestedIsNotedBesideItsPlotAndInIt
     fitting.setValue("Beta", 1.0);
     fitting.setValue("Miss Rate", 0.01);
     fitting.setValue("Variable Name", "Tilt");
-    source().setResultsListWith(Array{wrong}, test::header(), Dictionary());
+    source().setResultsListWith(Array{wrong}, test::header("4"), Dictionary());
     window.show();
 
     const QString note = "Threshold outside the levels tested (0.5 to 4); performance never above chance (50 %).";
