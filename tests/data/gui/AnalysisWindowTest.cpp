@@ -147,7 +147,7 @@ TEST_F(AnalysisWindowTest, AFitOutsideTheLevelsTestedIsNotedBesideItsPlotAndInIt
     choose(child(group, "Model/Fit (Increasing Weibull)"));
     EXPECT_EQ(window.fittingPane()->fittingMessage->text(), note);
     EXPECT_TRUE(window.fittingPane()->fittingMessage->isVisibleTo(&window));
-    test::keepPicture(window, "AnalysisWindow-FitOutsideTheLevelsTested");
+    test::keepPictureAt(window, "AnalysisWindow-FitOutsideTheLevelsTested", QSize(1500, 860));
     test::keepPicture(*window.propertiesBox()->currentWidget(), "AnalysisWindow-FittingPane-FitOutsideTheLevelsTested");
 
     choose(child(group, "Performance (Tilt)"));
