@@ -17,6 +17,10 @@ constexpr double kLevelTolerance = 1e-6;  // relative to the largest magnitude o
 
 bool isTested(const TestedLevel& level) { return level.trials > 0.0 && std::isfinite(level.level); }
 
+// A level or a percentage as a reader wants it: up to six significant digits, without the noise of
+// single precision (a level stored as 0.1f reads 0.1).
+QString readableNumber(double value) { return QString::number(value, 'g', 6); }
+
 }  // namespace
 
 EstimateStanding judgeEstimate(std::optional<double> estimate, std::span<const TestedLevel> levels,
@@ -60,8 +64,6 @@ std::vector<TestedLevel> testedLevels(const Array& levels, const Array& scoring,
     }
     return tested;
 }
-
-QString readableNumber(double value) { return QString::number(value, 'g', 6); }
 
 QStringList standingPhrases(const EstimateStanding& standing, const QString& estimateName)
 {

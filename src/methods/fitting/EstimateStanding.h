@@ -78,8 +78,4 @@ inline const QString kFittingNoteKey = QStringLiteral("Note");
 void addStandingToFitting(Dictionary& fitting, const EstimateStanding& standing, const QString& estimateName,
                           const QString& remark = QString());
 
-// A level or a percentage as a reader wants it: up to six significant digits, no exponent for the
-// usual magnitudes, no float noise (a level stored as 0.1f reads 0.1).
-QString readableNumber(double value);
-
 }  // namespace tp
