@@ -787,6 +787,44 @@ def report_reads_in_a_browser(user):
         check(not found, "the report reads %r" % (prose[max(0, found.start() - 80):found.end() + 40] if found else ""))
 
 
+def fit_outside_the_tilts_is_marked(user):
+    """The orientation demo answered always wrong: the fitted threshold lies far beyond the tilts
+    shown, from answers never above chance. The number stays, and the data file, the analysis
+    window's default view (its Fitting table, exported as text) and the note beside the plot of the
+    run's fit say how to read it."""
+    import accessible as a
+    import observers
+    from user import number_in, read_data_file, record_named
+    ready_with_subject(user)
+    data = read_data_file(run_session(
+        user, "constant", observers.two_interval_observer("Tilt", "Carrier Orientation", observers.never_right)))
+    method = record_named(data, "Constant stimuli (Two intervals)")
+    fitting = method.get("Fitting", {})
+    threshold = number_in(method, "Threshold", "Mean")
+    say("threshold %s; the fit says %r" % (threshold, fitting.get("Note")))
+    check(threshold is not None and threshold > 4.0, "the threshold %s is not the fit's, beyond the tilts" % threshold)
+    check(fitting.get("Outside Tested Levels") is True and fitting.get("Never Above Chance") is True,
+          "the data file's fit is not marked: %s" % fitting)
+    phrases = "threshold outside the levels tested (0.5 to 4); performance never above chance (50 %)"
+    check(fitting.get("Note") == phrases[0].upper() + phrases[1:] + ".", "the data file's note: %r" % fitting.get("Note"))
+
+    row = user.analysis_session_row("Ada")
+    user.click(row)
+    text = read_text(user.export_selected_session_as_text())
+    check(phrases in text, "the analysis window's Fitting table does not say it:\n" + text[:3000])
+
+    # The run's fit in the outline, under its session and its method's group.
+    tree = user.analysis_outline()
+    user.click(user.analysis_session_row("Ada"))
+    user.desktop.key("Right")
+    user.click(a.find(tree, "table cell", "Constant stimuli (Two intervals)"))
+    user.desktop.key("Right")
+    user.click(a.find(tree, "table cell", "Model/Fit (Increasing Weibull)"))
+    note = a.find(user.main_window(), "label", lambda n: "outside the levels tested" in n)
+    say("beside the plot: %r" % a.name_of(note))
+    check(a.name_of(note) == phrases[0].upper() + phrases[1:] + ".", "the note beside the plot: %r" % a.name_of(note))
+
+
 def analysis_window_keeps_sessions(user):
     """A session run after a restart, the analysis window not opened since: it is listed there when
     the user opens it, and again after the next start."""
@@ -938,6 +976,7 @@ CASES = {
     "stopped-session-is-kept": stopped_session_is_kept_and_not_replaced,
     "start-times-out-then-session": start_left_to_time_out_then_session,
     "analysis-window-keeps-sessions": analysis_window_keeps_sessions,
+    "fit-outside-the-tilts-is-marked": fit_outside_the_tilts_is_marked,
     "wizard-adaptive": lambda user: wizard_experiments(user, WIZARD_TABLES["wizard-adaptive"]),
     "wizard-fixed": lambda user: wizard_experiments(user, WIZARD_TABLES["wizard-fixed"]),
     "choices-kept": choices_kept,

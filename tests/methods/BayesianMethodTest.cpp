@@ -141,6 +141,49 @@ TEST_F(Bayesian, TrainingThenScoredTrialsUntilTheFitting)
     for (std::size_t t = 3; t < 13; ++t)
         answeredCorrectly += drive.levels[t] > 1.5f ? 1 : 0;
     EXPECT_EQ(correct, answeredCorrectly);
+
+    // The training trials are left out by design; the fit says which trials it came from.
+    EXPECT_EQ(fitting.value("Training Trials"), Value(3));
+    EXPECT_EQ(fitting.value("Never Above Chance"), Value(false));
+    EXPECT_TRUE(fitting.stringValue("Note").endsWith("Estimated from trials 4 to 13 (trials 1 to 3 were training)."))
+        << fitting.stringValue("Note").toStdString();
+}
+
+TEST_F(Bayesian, AnEstimateFromAnswersNeverAboveChanceIsMarked)
+{
+    // Every answer a miss. On the small grid alpha stays among the levels the scored trials tested;
+    // with alphas up to twice the highest level it goes beyond them.
+    struct Case {
+        const char* name;
+        const char* alphaMax;
+        bool outside;
+        const char* notePrefix;
+    };
+    const Case cases[] = {
+        {"alpha within the levels", "3", false, "Performance never above chance (50 %)."},
+        {"alpha beyond the levels", "8", true, "Alpha outside the levels tested ("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Experiment fresh;
+        Dictionary properties = bayesian(2, 12);
+        properties.setValue("ParametersRange", ranges({"0.5", c.alphaMax, "8", "1", "5", "5", "0.2", "4", "9"}));
+        EventCreation creation{properties, "Method", "Bayes", children({EventType::Text, EventType::NAFC}), &fresh,
+                               nullptr, std::nullopt};
+        auto method = BayesianMethod::createEvent(creation);
+        ASSERT_TRUE(method);
+        srandom(7);
+        EXPECT_EQ(test::MethodDriver(fresh, *method, "[Contrast]").runUntilFinished([](float) { return W; }, 100), 14);
+        const Dictionary fitting = method->getReport().last().toDictionary().dictionaryValue("Fitting");
+        SCOPED_TRACE(describe(fitting).toStdString());
+        EXPECT_EQ(fitting.value("Never Above Chance"), Value(true));
+        EXPECT_EQ(fitting.value("Outside Tested Levels"), Value(c.outside));
+        EXPECT_EQ(fitting.doubleValue("Alpha") > 4.0, c.outside);
+        const QString note = fitting.stringValue("Note");
+        EXPECT_TRUE(note.startsWith(QString::fromUtf8(c.notePrefix)));
+        EXPECT_TRUE(note.contains("erformance never above chance (50 %)."));
+        EXPECT_TRUE(note.endsWith(" Estimated from trials 3 to 14 (trials 1 to 2 were training)."));
+    }
 }
 
 TEST_F(Bayesian, WithoutTrainingTheFirstPrerunBuildsTheGridAndChooses)

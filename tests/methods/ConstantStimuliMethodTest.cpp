@@ -386,6 +386,43 @@ TEST_F(ConstantStimuli, TheThresholdOfASimulatedObserverLiesAtItsCriterion)
     EXPECT_NEAR(slopes / kSeeds, 0.587, 0.15);
 }
 
+// The orientation demo's method: five tilts from 0.5 to 4 degrees, three trials each, an increasing
+// Weibull with chance at 50 % and 1 % misses.
+TEST_F(ConstantStimuli, AThresholdOutsideTheTiltsOrFromAnswersNeverAboveChanceIsMarked)
+{
+    struct Case {
+        const char* name;
+        std::map<float, int> hits;
+        bool outside, neverAboveChance;
+        const char* note;  // empty: none
+    };
+    const Case cases[] = {
+        {"always wrong", {{0.5f, 0}, {1.375f, 0}, {2.25f, 0}, {3.125f, 0}, {4.0f, 0}}, true, true,
+         "Threshold outside the levels tested (0.5 to 4); performance never above chance (50 %)."},
+        {"sees from 2 degrees on", {{0.5f, 2}, {1.375f, 2}, {2.25f, 3}, {3.125f, 3}, {4.0f, 3}}, false, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Experiment fresh;
+        auto method = make(with(test::uniformConstantStimuli(5, "0.5", "4", 3),
+                                {{"NameLevel", "Contrast"}, {"FittingName", "Weibull"}, {"FittingDirection", "Increasing"},
+                                 {"MissRate", "1"}}),
+                           std::nullopt, &fresh);
+        ASSERT_TRUE(method);
+        driver(*method, &fresh).runUntilFinished(hitsPerLevel(c.hits));
+
+        const Dictionary last = lastEntry(*method);
+        const Dictionary fitting = last.dictionaryValue("Fitting");
+        SCOPED_TRACE(describe(last).toStdString());
+        EXPECT_EQ(fitting.value("Outside Tested Levels"), Value(c.outside));
+        EXPECT_EQ(fitting.value("Never Above Chance"), Value(c.neverAboveChance));
+        EXPECT_EQ(fitting.stringValue("Note"), QString::fromUtf8(c.note));
+        // The numbers stay as computed: the marks only say how to read them.
+        ASSERT_TRUE(last.contains("Threshold"));
+        EXPECT_EQ(last.dictionaryValue("Threshold").doubleValue("Mean") > 4.0, c.outside);
+    }
+}
+
 TEST_F(ConstantStimuli, WithoutAFitOrThresholdTheScoresAreStillReported)
 {
     struct Case {

@@ -3,6 +3,7 @@
 #include "data/plot/PlotNames.h"
 #include "data/tables/ResultValues_p.h"
 #include "methods/fitting/DataSetFit.h"
+#include "methods/fitting/EstimateStanding.h"
 #include "methods/fitting/PsychometricFunctions.h"
 #include "model/files/Log.h"
 #include "model/values/ValueStrings.h"
@@ -14,6 +15,17 @@ namespace tp {
 namespace {
 
 constexpr long kWeibullDistributionTag = 9;
+
+void setFitNote(Dictionary& dataSet, const QStringList& phrases)
+{
+    if (phrases.isEmpty())
+        dataSet.remove(kFitNoteKey);
+    else
+        dataSet.setValue(kFitNoteKey, asSentence(phrases));
+}
+
+// The column's values, or the value itself when it is an array.
+Array valuesOf(const Value& value) { return value.isArray() ? value.toArray() : results::columnData(value); }
 
 void performanceFit(Dictionary& dataSet, const FitChoices& choices)
 {
@@ -53,7 +65,15 @@ void performanceFit(Dictionary& dataSet, const FitChoices& choices)
                                                    : QStringLiteral("Impossible to compute threshold & slope!");
     const QString position = choices.xyDirection == QLatin1String("Increasing") ? QStringLiteral("Bottom Right")
                                                                                  : QStringLiteral("Top Right");
-    dataSet.setValue(QStringLiteral("Legends"), createDataGraphViewLegend(text, position));
+    const Array counts = dataSet.arrayValue(QStringLiteral("N"));
+    const std::vector<TestedLevel> tested =
+        testedLevels(dataSet.arrayValue(QStringLiteral("X")), dataSet.arrayValue(QStringLiteral("Y")),
+                     dataSet.contains(QStringLiteral("N")) ? &counts : nullptr);
+    const QStringList phrases = standingPhrases(
+        judgeEstimate(status == kCriterionFound ? std::optional(threshold) : std::nullopt, tested, gamma),
+        QStringLiteral("threshold"));
+    dataSet.setValue(QStringLiteral("Legends"), createDataGraphViewLegend(legendWithPhrases(text, phrases), position));
+    setFitNote(dataSet, phrases);
     if (status == kCriterionFound) {
         dataSet.setValue(QStringLiteral("Markers"), Dictionary{{"Type", "SingleXY"},
                                                                {"X", Array{0.0, threshold, threshold}},
@@ -128,6 +148,7 @@ void errorFit(Dictionary dataSet, const QString& error)
     dataSet.remove(QStringLiteral("FitTag"));
     dataSet.remove(QStringLiteral("Legends"));
     dataSet.remove(QStringLiteral("Markers"));
+    dataSet.remove(kFitNoteKey);
 }
 
 Array fitParameterNames(long tag)
@@ -144,6 +165,54 @@ QString criterionLegendText(double criterion, double threshold, double slope)
     return QStringLiteral("Criterion =  %1%, Threshold = %2, Slope = %3")
         .arg(QString::asprintf("%.1f", criterion * 100.0), formattedValueWithSignificantDigits(threshold, 0.0, 2),
              QString::asprintf("%.2f", slope * 100.0));
+}
+
+QStringList runFitPhrases(const Dictionary& fitting, const Dictionary& record, std::optional<double> estimate,
+                          const QString& estimateName)
+{
+    const Dictionary& source = fitting.contains(QStringLiteral("Levels")) ? fitting : record;
+    const Value samples = source.value(QStringLiteral("Nb Samples"));
+    const Array counts = valuesOf(samples);
+    const std::vector<TestedLevel> tested =
+        testedLevels(valuesOf(source.value(QStringLiteral("Levels"))), valuesOf(source.value(QStringLiteral("Scoring"))),
+                     samples.isNull() ? nullptr : &counts);
+    QStringList phrases =
+        standingPhrases(judgeEstimate(estimate, tested, fitting.doubleValue(QStringLiteral("Chance Level"))), estimateName);
+    if (fitting.contains(kTrainingTrialsKey)) {
+        int scored = 0;
+        for (const Value& count : counts)
+            scored += count.toInt();
+        if (const QString trials = scoredTrialsPhrase(fitting.intValue(kTrainingTrialsKey), scored); !trials.isEmpty())
+            phrases << trials;
+    }
+    return phrases;
+}
+
+QString fitNotesMessage(const Array& shownDataSets)
+{
+    QStringList titles;
+    QStringList notes;
+    for (const Value& set : shownDataSets) {
+        const Dictionary dataSet = set.toDictionary();
+        if (const QString note = dataSet.stringValue(kFitNoteKey); !note.isEmpty()) {
+            titles << dataSet.stringValue(QStringLiteral("TitleName"));
+            notes << note;
+        }
+    }
+    if (notes.size() < 2)
+        return notes.value(0);
+    QStringList lines;
+    for (qsizetype i = 0; i < notes.size(); ++i)
+        lines << QStringLiteral("%1: %2").arg(titles[i], notes[i]);
+    return lines.join(u'\n');
+}
+
+QString legendWithPhrases(const QString& text, const QStringList& phrases)
+{
+    QString legend = text;
+    for (const QString& phrase : phrases)
+        legend += u'\n' + phrase.left(1).toUpper() + phrase.mid(1);
+    return legend;
 }
 
 Dictionary createXYFromFittingFunction(const Dictionary& fitting)

@@ -7,6 +7,10 @@
 #include "data/fitting/AnalysisSettings_p.h"
 #include "model/values/PropertyList.h"
 
+#include <QStringList>
+
+#include <optional>
+
 namespace tp {
 
 // Fits the data set in place with the fitting pane's choices. One whose "AllowFitting" is NO, or
@@ -32,5 +36,26 @@ Array fitParameterNames(long tag);
 
 // "Criterion =  c%, Threshold = t, Slope = s", criterion a proportion, slope per unit.
 QString criterionLegendText(double criterion, double threshold, double slope);
+
+// The key under which a fitted data set keeps what its reader is told of the fit (the threshold
+// outside the levels tested, answers never above chance, the trials used), as one sentence for the
+// pane beside the plot; absent when there is nothing to say.
+inline const QString kFitNoteKey = QStringLiteral("FitNote");
+
+// What a reader is told of a run's fit: an estimate of a level (the threshold at the criterion,
+// or the Bayesian alpha; none when there is none to place) judged against the levels the run
+// tested, taken from the fit's own "Levels", "Scoring" and "Nb Samples" or else from those columns
+// of the method's record, at the fit's "Chance Level"; and, when the fit says how many "Training
+// Trials" came first, the trials it came from. One phrase per finding, empty when there is nothing
+// to say.
+QStringList runFitPhrases(const Dictionary& fitting, const Dictionary& record, std::optional<double> estimate,
+                          const QString& estimateName = QStringLiteral("threshold"));
+
+// The message beside the plot for the data sets it shows: the note of the one set that has one,
+// or each noted set's title and note on a line of its own; empty when none has a note.
+QString fitNotesMessage(const Array& shownDataSets);
+
+// A legend's text followed by one line per phrase, each beginning with a capital.
+QString legendWithPhrases(const QString& text, const QStringList& phrases);
 
 }  // namespace tp

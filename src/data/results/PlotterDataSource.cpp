@@ -1384,8 +1384,10 @@ void PlotterDataSource::showDataSetItem(const Dictionary& item, bool withSender)
     if (withSender)
         updateGraphPropertiesWith(item);
     plotDataSet(item);
-    if (resultOutlineView)
+    if (resultOutlineView) {
+        resultOutlineView->showFittingMessage(fitNotesMessage(Array{item}));
         resultOutlineView->plotNeedsDisplay();
+    }
     if (noted.isNull())
         shown.remove(QStringLiteral("doPlot"));
     else
@@ -1415,11 +1417,17 @@ void PlotterDataSource::showGroupItem(const Dictionary& item)
                                          true);
     if (graphView)
         graphView->resetData(true);
+    Array plotted;
     for (const Value& element : item.arrayValue(QStringLiteral("DataSets")))
-        if (element.toDictionary().stringValue(QStringLiteral("ObjectType")) == QLatin1String("DataSet"))
+        if (element.toDictionary().stringValue(QStringLiteral("ObjectType")) == QLatin1String("DataSet")) {
             plotDataSet(element.toDictionary());
-    if (resultOutlineView)
+            if (element.toDictionary().boolValue(QStringLiteral("doPlot")))
+                plotted.append(element);
+        }
+    if (resultOutlineView) {
+        resultOutlineView->showFittingMessage(fitNotesMessage(plotted));
         resultOutlineView->plotNeedsDisplay();
+    }
 }
 
 void PlotterDataSource::showExperimentItem(const Dictionary& item)

@@ -5,6 +5,7 @@
 #include "data/results/ReactionTimes_p.h"
 #include "data/results/ReversalAnalysis_p.h"
 #include "data/tables/ResultValues_p.h"
+#include "methods/fitting/EstimateStanding.h"
 #include "methods/fitting/PsychometricFunctions.h"
 #include "model/files/Log.h"
 #include "model/tree/CollectionExtensions.h"
@@ -468,11 +469,14 @@ void ResultsListBuilder::addFitting(Group& g, const Dictionary& fitting) const
         != kCriterionFound)
         return;
     const QString variable = fitting.stringValue(QStringLiteral("Variable Name"));
+    const QStringList phrases = runFitPhrases(fitting, g.record, threshold);
     g.root.setValue(capitalized(QStringLiteral("%1 Threshold").arg(variable)), threshold);
     g.root.setValue(QStringLiteral("%1 Slope (% per unit)").arg(capitalized(variable)), slope * 100.0);
     g.root.setValue(QStringLiteral("Criterion (%)"), criterion * 100.0);
     if (g.record.contains(QStringLiteral("MethodName")))
         g.root.setValue(QStringLiteral("Task"), g.record.value(QStringLiteral("MethodName")));
+    // Every fit gives the column a cell, so that the rows of several fits stay in line.
+    g.root.setValue(QStringLiteral("Note"), phrases.join(QStringLiteral("; ")));
     if (g.isCondition) {
         g.root.setValue(QStringLiteral("Condition"), g.conditionName);
         g.root.setValue(QStringLiteral("Variables"), g.variablesText);
@@ -486,8 +490,11 @@ void ResultsListBuilder::addFitting(Group& g, const Dictionary& fitting) const
                               {"X", Array{0.0, threshold, threshold}},
                               {"Y", Array{criterion * 100.0, criterion * 100.0, 0.0}},
                               {"Color", results::red()},
-                              {"Legends", createDataGraphViewLegend(criterionLegendText(criterion, threshold, slope),
-                                                                    QStringLiteral("Bottom Right"))}});
+                              {"Legends", createDataGraphViewLegend(
+                                              legendWithPhrases(criterionLegendText(criterion, threshold, slope), phrases),
+                                              QStringLiteral("Bottom Right"))}});
+    if (!phrases.isEmpty())
+        model.setValue(kFitNoteKey, asSentence(phrases));
     g.dataSets.append(model);
 
     const bool constant = g.record.stringValue(QStringLiteral("Type")) == QLatin1String("Constant");
@@ -636,10 +643,24 @@ std::optional<Dictionary> ResultsListBuilder::acrossTrials(const Dictionary& rec
             set.setValue(QStringLiteral("Statistics"),
                          Dictionary{{"Estimate", col.value("Estimate")}, {"Variable", variable}});
         }
+        // An estimate of the run's own fit (the Bayesian alpha and beta) is read as that fit is;
+        // only alpha is a level to place among the levels tested.
+        QStringList phrases;
+        const Dictionary fitting = record.dictionaryValue(QStringLiteral("Fitting"));
+        if (fitting.contains(QStringLiteral("Levels"))) {
+            const bool level = name == QLatin1String("Alpha");
+            phrases = runFitPhrases(fitting, record,
+                                    level ? std::optional(col.doubleValue(QStringLiteral("Estimate"))) : std::nullopt,
+                                    QStringLiteral("alpha"));
+        }
         set.setValue(QStringLiteral("Legends"),
                      createDataGraphViewLegend(
-                         QStringLiteral("%1 Estimate = %2").arg(variable, QString::asprintf("%.3f", col.doubleValue("Estimate"))),
+                         legendWithPhrases(QStringLiteral("%1 Estimate = %2")
+                                               .arg(variable, QString::asprintf("%.3f", col.doubleValue("Estimate"))),
+                                           phrases),
                          QStringLiteral("Bottom Right")));
+        if (!phrases.isEmpty())
+            set.setValue(kFitNoteKey, asSentence(phrases));
     }
     Value smallest = minimumValue(data);
     Value largest = maximumValue(data);

@@ -1,5 +1,6 @@
 #include "methods/trialmethods/BayesianMethod.h"
 
+#include "methods/fitting/EstimateStanding.h"
 #include "methods/fitting/PsychometricFunctions.h"
 #include "methods/procedures/InstanceChoice_p.h"
 #include "methods/trialmethods/LevelSpacing_p.h"
@@ -238,16 +239,23 @@ Dictionary BayesianMethod::fitting(const BayesianData& grid) const
         scoring.append(presented ? float(grid.nbCorrect[l]) * 100.0f / float(presented) : 0.0f);
         samples.append(presented);
     }
-    return Dictionary{{QStringLiteral("Alpha"), grid.meanAlpha},
-                      {QStringLiteral("Beta"), grid.meanBeta},
-                      {QStringLiteral("Chance Level"), ChanceLevel},
-                      {QStringLiteral("Miss Rate"), MissRate},
-                      {QStringLiteral("Criterion"), Criterion},
-                      {QStringLiteral("FittingFunction"), int(FittingFunction)},
-                      {QStringLiteral("Variable Name"), getLevelName()},
-                      {QStringLiteral("Levels"), levels},
-                      {QStringLiteral("Scoring"), scoring},
-                      {QStringLiteral("Nb Samples"), samples}};
+    Dictionary fitting{{QStringLiteral("Alpha"), grid.meanAlpha},
+                       {QStringLiteral("Beta"), grid.meanBeta},
+                       {QStringLiteral("Chance Level"), ChanceLevel},
+                       {QStringLiteral("Miss Rate"), MissRate},
+                       {QStringLiteral("Criterion"), Criterion},
+                       {QStringLiteral("FittingFunction"), int(FittingFunction)},
+                       {QStringLiteral("Variable Name"), getLevelName()},
+                       {QStringLiteral("Levels"), levels},
+                       {QStringLiteral("Scoring"), scoring},
+                       {QStringLiteral("Nb Samples"), samples},
+                       {kTrainingTrialsKey, NbTraining}};
+    // Alpha is the estimate, and the levels tested are those of the scored trials: the training
+    // trials' levels and answers never reached the grid.
+    const std::vector<TestedLevel> tested = testedLevels(levels, scoring, &samples);
+    addStandingToFitting(fitting, judgeEstimate(grid.meanAlpha, tested, ChanceLevel), QStringLiteral("alpha"),
+                         scoredTrialsPhrase(int(NbTraining), int(NbMaxTrials)));
+    return fitting;
 }
 
 QString BayesianMethod::rangeText(const RangeParameter& parameter) const

@@ -41,7 +41,9 @@ public:
     // Scores the first response record of a testing trial (1 Hit and 14 Test correct, anything else
     // wrong), updates the grid and chooses the next level, then the next instance, and reports the
     // trial: every entry, a training trial's too, carries its number, the level presented and the
-    // estimate after it; a finished instance's entry carries its "Fitting".
+    // estimate after it; a finished instance's entry carries its "Fitting", which also says how many
+    // training trials came first and judges alpha against the levels of the scored trials
+    // (EstimateStanding.h), with a note of the trials used and of any finding.
     void Run(const Array& responses, const std::optional<Dictionary>& withInfo, double withStartTime) override;
     using InstanceMethod::Run;
 

@@ -1,6 +1,7 @@
 #include "methods/trialmethods/ConstantStimuliMethod.h"
 
 #include "methods/fitting/DataSetFit.h"
+#include "methods/fitting/EstimateStanding.h"
 #include "methods/fitting/PsychometricFunctions.h"
 #include "methods/procedures/InstanceChoice_p.h"
 #include "methods/procedures/ProcedureResponse.h"
@@ -370,17 +371,25 @@ void ConstantStimuliMethod::addFit(Dictionary& entry, const Array& levels, const
     const double alpha = fitted->at(0).toDouble();
     const double beta = fitted->at(1).toDouble();
     const QString name = getLevelName();
-    entry.setValue(QStringLiteral("Fitting"), Dictionary{{QStringLiteral("Alpha"), alpha},
-                                                         {QStringLiteral("Beta"), beta},
-                                                         {QStringLiteral("Chance Level"), ChanceLevel},
-                                                         {QStringLiteral("Miss Rate"), MissRate},
-                                                         {QStringLiteral("Criterion"), Criterion},
-                                                         {QStringLiteral("FittingFunction"), int(tag)},
-                                                         {QStringLiteral("Variable Name"), name}});
+    Dictionary fitting{{QStringLiteral("Alpha"), alpha},
+                       {QStringLiteral("Beta"), beta},
+                       {QStringLiteral("Chance Level"), ChanceLevel},
+                       {QStringLiteral("Miss Rate"), MissRate},
+                       {QStringLiteral("Criterion"), Criterion},
+                       {QStringLiteral("FittingFunction"), int(tag)},
+                       {QStringLiteral("Variable Name"), name}};
     double threshold = 0.0;
     double slope = 0.0;
-    if (PsychometricCriterion(alpha, beta, ChanceLevel, MissRate, Criterion, int(tag), &threshold, &slope)
-        != kCriterionFound)
+    const bool found = PsychometricCriterion(alpha, beta, ChanceLevel, MissRate, Criterion, int(tag), &threshold,
+                                             &slope)
+                       == kCriterionFound;
+    // Every level ran all its trials, so each one was tested.
+    const std::vector<TestedLevel> tested = testedLevels(levels, scoring, nullptr);
+    addStandingToFitting(fitting,
+                         judgeEstimate(found ? std::optional(threshold) : std::nullopt, tested, ChanceLevel),
+                         QStringLiteral("threshold"));
+    entry.setValue(QStringLiteral("Fitting"), fitting);
+    if (!found)
         return;
     entry.setValue(QStringLiteral("Threshold"),
                    Dictionary{{QStringLiteral("Mean"), threshold}, {QStringLiteral("Variable Name"), name}});

@@ -46,7 +46,9 @@ public:
     // Counts the trial, scores each result in its procedure's slice (1 Hit and 10 Yes score, 12
     // Unsure counts half, 2 Miss and 11 No nothing), chooses the next instance and level, and adds
     // one report entry per scored result; the entries of an instance's last trial carry its levels,
-    // scores, fit, threshold and slope.
+    // scores, fit, threshold and slope. The fit says whether the answers were ever above chance and
+    // whether the threshold lies outside the levels tested (EstimateStanding.h), with a note when
+    // either holds.
     void Run(const Array& responses, const std::optional<Dictionary>& withInfo, double withStartTime) override;
     using InstanceMethod::Run;
 

@@ -129,6 +129,46 @@ TEST(PerformanceFit, WhatIsNotFittedStaysAsItWas)
     EXPECT_FALSE(tooFew.contains("FitTag"));
 }
 
+// The orientation demo's tilts answered always wrong: the quick fit's threshold lies far beyond
+// them, and its legend and note say so beside the numbers; answers that rise above chance again
+// take the marks away.
+TEST(PerformanceFit, AThresholdOutsideTheLevelsOrFromAnswersAtChanceIsMarked)
+{
+    Dictionary wrong{{"Type", "XY"},
+                     {"X", Array{0.5, 1.375, 2.25, 3.125, 4.0}},
+                     {"Y", Array{0.0, 0.0, 0.0, 0.0, 0.0}},
+                     {"N", Array{3, 3, 3, 3, 3}}};
+    dataFit(wrong, weibullAt(75));
+    const Array lines = wrong.dictionaryValue("Legends").arrayValue("Text");
+    ASSERT_EQ(lines.count(), 3);
+    EXPECT_TRUE(lines.at(0).toString().startsWith("Criterion =  75.0%, Threshold = ")) << "the numbers stay";
+    EXPECT_EQ(lines.at(1), Value("Threshold outside the levels tested (0.5 to 4)"));
+    EXPECT_EQ(lines.at(2), Value("Performance never above chance (50 %)"));
+    EXPECT_EQ(wrong.value("FitNote"),
+              Value("Threshold outside the levels tested (0.5 to 4); performance never above chance (50 %)."));
+    EXPECT_EQ(fitNotesMessage(Array{wrong}), wrong.stringValue("FitNote"));
+
+    // Refitted after answers that rise, the same set loses its note.
+    wrong.setValue("Y", Array{50.0, 60.0, 80.0, 90.0, 95.0});
+    dataFit(wrong, weibullAt(75));
+    EXPECT_EQ(wrong.dictionaryValue("Legends").arrayValue("Text").count(), 1);
+    EXPECT_FALSE(wrong.contains("FitNote"));
+    EXPECT_EQ(fitNotesMessage(Array{wrong}), QString());
+}
+
+TEST(PerformanceFit, TheMessageBesideThePlotNamesEachNotedSetWhenThereAreSeveral)
+{
+    const Dictionary noted{{"TitleName", "Performance (Tilt)"}, {"FitNote", "Performance never above chance (50 %)."}};
+    const Dictionary model{{"TitleName", "Model/Fit (Increasing Weibull)"},
+                           {"FitNote", "Threshold outside the levels tested (0.5 to 4)."}};
+    const Dictionary plain{{"TitleName", "Level Value across trials"}};
+    EXPECT_EQ(fitNotesMessage(Array{plain, model}), "Threshold outside the levels tested (0.5 to 4).");
+    EXPECT_EQ(fitNotesMessage(Array{noted, plain, model}),
+              "Performance (Tilt): Performance never above chance (50 %).\n"
+              "Model/Fit (Increasing Weibull): Threshold outside the levels tested (0.5 to 4).");
+    EXPECT_EQ(fitNotesMessage(Array{plain}), QString());
+}
+
 TEST(ReactionTimeFit, AWeibullDistributionThroughTheHistogram)
 {
     Array times;
@@ -190,6 +230,24 @@ TEST(RunFit, ThePerformanceCurveOfARunsFunctionWithItsPoints)
     const Dictionary points = set.arrayValue("Subplots").first().toDictionary();
     EXPECT_EQ(points, createXYSubPlotFromLevel(Array{0.5, 1, 4}, Array{50, 60, 98}, Array{10, 10, 10}));
     EXPECT_EQ(points.value("Symbols"), Value("Filled Square"));
+
+    // What a reader is told of a run's fit: its threshold judged against the levels of the fit itself,
+    // else of the method's record (columns), and the trials after training.
+    EXPECT_EQ(runFitPhrases(withLevels, Dictionary(), 1.5), QStringList());
+    EXPECT_EQ(runFitPhrases(withLevels, Dictionary(), 27.0),
+              QStringList{"threshold outside the levels tested (0.5 to 4)"});
+    const Dictionary constantRecord{{"Levels", Dictionary{{"Data", Array{0.5, 4.0}}}},
+                                    {"Scoring", Dictionary{{"Data", Array{0.0, 0.0}}}}};
+    const Dictionary constantFit{{"Chance Level", 0.5}};
+    EXPECT_EQ(runFitPhrases(constantFit, constantRecord, std::nullopt),
+              QStringList{"performance never above chance (50 %)"}) << "the criterion out of reach";
+    Dictionary bayesian = withLevels.deepMutableCopy();
+    bayesian.setValue("Training Trials", 2);
+    bayesian.setValue("Nb Samples", Array{0, 5, 7});
+    EXPECT_EQ(runFitPhrases(bayesian, Dictionary(), 0.7),
+              (QStringList{"threshold outside the levels tested (1 to 4)",
+                           "estimated from trials 3 to 14 (trials 1 to 2 were training)"}))
+        << "a level never scored was not tested";
 
     const Dictionary negative = createXYFromFittingFunction(Dictionary{{"Alpha", -2.0}, {"FittingFunction", 3}});
     EXPECT_EQ(negative.value("XMin"), Value(-4.0));

@@ -50,7 +50,7 @@ protected:
     PlotterDataSource& source() { return window.dataSource(); }
     QTreeView& outline() { return *window.resultOutlineView(); }
     ResultTreeModel& model() { return *window.resultModel(); }
-    QModelIndex experiment() { return model().index(0, 0); }
+    QModelIndex experiment(int row = 0) { return model().index(row, 0); }
     QModelIndex child(const QModelIndex& parent, const QString& title)
     {
         for (int i = 0; i < model().rowCount(parent); ++i)
@@ -121,6 +121,46 @@ TEST_F(AnalysisWindowTest, TickingDoPlotInAGroupAddsItToTheSubplots)
     EXPECT_EQ(model().itemAt(rate).value("doPlot"), Value(true));
     EXPECT_FALSE(model().setData(stairs.siblingAtColumn(ResultTreeModel::doPlotColumn), Qt::Unchecked, Qt::CheckStateRole))
         << "only data-set rows edit";
+}
+
+// The orientation demo answered always wrong: the run's fit and the quick fit of its performance
+// give a threshold far beyond the tilts, from answers never above chance. Beside the plot of either
+// the pane says so, and the session's Fitting table has it in the row of the threshold.
+TEST_F(AnalysisWindowTest, AFitOutsideTheLevelsTestedIsNotedBesideItsPlotAndInItsRow)
+{
+    Dictionary wrong = test::constantRecord();
+    wrong.setValue("MethodName", "Constant stimuli (Two intervals)");
+    wrong.setValue("Variable Name", "Tilt");
+    wrong.setValue("Levels", col(Array{0.5, 1.375, 2.25, 3.125, 4.0}));
+    wrong.setValue("Scoring", col(Array{0, 0, 0, 0, 0}));
+    wrong.setValue("Nb Samples", col(Array{3, 3, 3, 3, 3}));
+    Dictionary fitting = wrong.dictionaryValue("Fitting");
+    fitting.setValue("Alpha", 27.9);
+    fitting.setValue("Beta", 1.0);
+    fitting.setValue("Miss Rate", 0.01);
+    fitting.setValue("Variable Name", "Tilt");
+    source().setResultsListWith(Array{wrong}, test::header("4"), Dictionary());
+    window.show();
+
+    const QString note = "Threshold outside the levels tested (0.5 to 4); performance never above chance (50 %).";
+    const QModelIndex group = child(experiment(), "Constant stimuli (Two intervals)");
+    choose(child(group, "Model/Fit (Increasing Weibull)"));
+    EXPECT_EQ(window.fittingPane()->fittingMessage->text(), note);
+    EXPECT_TRUE(window.fittingPane()->fittingMessage->isVisibleTo(&window));
+    test::keepPictureAt(window, "AnalysisWindow-FitOutsideTheLevelsTested", QSize(1500, 860));
+    test::keepPicture(*window.propertiesBox()->currentWidget(), "AnalysisWindow-FittingPane-FitOutsideTheLevelsTested");
+
+    choose(child(group, "Performance (Tilt)"));
+    EXPECT_EQ(window.fittingPane()->fittingMessage->text(), note) << "the pane's own fit, at its chance level of 50 %";
+
+    choose(child(child(experiment(1), "Constant"), "Model/Fit (Increasing Weibull)"));
+    EXPECT_TRUE(window.fittingPane()->fittingMessage->isHidden()) << "a sound fit has nothing beside it";
+
+    choose(experiment());
+    const QTableView* shown = window.selectedTabTable();
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(PlotterDataSource::stringForDataSummaryinTableView(*shown).contains(
+        "threshold outside the levels tested (0.5 to 4); performance never above chance (50 %)"));
 }
 
 // Each pane is drawn for a look by eye.

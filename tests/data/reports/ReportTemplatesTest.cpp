@@ -184,6 +184,43 @@ TEST_F(ReportTemplates, AMissingOrForeignTemplateNameGivesTheMissingDescription)
     EXPECT_TRUE(controller->generateReportForEvent(visual)->contains("a visual stimulus of the kind '../../Header'"));
 }
 
+// The methods' sentences say how their estimates are read: the Bayesian trials counted apart from
+// the training trials before them, and an estimate outside the levels tested flagged.
+TEST_F(ReportTemplates, MethodsSayWhichTrialsTheirEstimatesCameFromAndWhatIsFlagged)
+{
+    struct Case {
+        const char* subKind;
+        Dictionary changes;
+        const char* phrase;
+    };
+    const Case cases[] = {
+        {"Bayesian", {{"NbTrials", "12"}, {"NbTraining", "2"}},
+         "of each of 12 scored trials, assuming a Weibull psychometric function"},
+        {"Bayesian", {{"NbTrials", "12"}, {"NbTraining", "2"}},
+         "2 training trials at random levels came first; their responses were not used."},
+        {"Bayesian", {{"NbTrials", "1"}, {"NbTraining", "1"}},
+         "of its one scored trial, assuming"},
+        {"Bayesian", {{"NbTraining", "1"}}, "One training trial at a random level came first; its response was not used."},
+        {"Bayesian", {},
+         "The estimates came from the scored trials alone; one outside the levels they tested, or from responses "
+         "never above chance, was flagged as such."},
+        {"Constant Stimuli", {{"FittingName", "Weibull"}},
+         "the threshold was the level giving 75 % correct responses. A threshold outside the levels tested, or a fit "
+         "to responses never above chance, was flagged as such."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.phrase);
+        Dictionary properties = test::fixtureProperties("Method", QLatin1String(c.subKind));
+        properties.addEntries(c.changes);
+        const QString html = *controller->generateReportForEvent(test::eventNode("M", "Method", properties, true));
+        EXPECT_TRUE(html.contains(QString::fromUtf8(c.phrase))) << html.toStdString();
+        EXPECT_TRUE(test::reportProseFaults(html).isEmpty()) << test::reportProseFaults(html).join(u'\n').toStdString();
+    }
+    Dictionary untrained = test::fixtureProperties("Method", "Bayesian");
+    untrained.setValue("NbTraining", "0");
+    EXPECT_FALSE(controller->generateReportForEvent(test::eventNode("M", "Method", untrained, true))->contains("training"));
+}
+
 TEST_F(ReportTemplates, EventsThatAddNothing)
 {
     EXPECT_EQ(controller->generateReportForEvent(nullptr), std::nullopt);

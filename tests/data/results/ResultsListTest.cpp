@@ -3,6 +3,7 @@
 
 #include "data/results/PlotterDataSource.h"
 #include "data/plot/PlotNames.h"
+#include "methods/fitting/EstimateStanding.h"
 #include "methods/fitting/PsychometricFunctions.h"
 #include "model/files/Log.h"
 #include "support/data/RecordingOutline.h"
@@ -225,6 +226,61 @@ TEST_F(ResultsList, AStaircaseCutShortSaysItsEstimateWasNotReached)
     const Dictionary older = table(source.experimentsList().first().toDictionary(), "Contrast");
     EXPECT_FALSE(older.contains("Threshold"));
     EXPECT_FALSE(older.contains("Track"));
+}
+
+// An observer always wrong at constant stimuli, and a Bayesian run that trained first: the fit's
+// numbers stay, and its table row, its plot's legend and the note beside the plot say how to read
+// them. A sound fit gets an empty cell, so that the rows stay in line.
+TEST_F(ResultsList, AFitOutsideTheLevelsOrNeverAboveChanceIsMarkedWhereItIsShown)
+{
+    Dictionary wrong = constantRecord();
+    wrong.setValue("Scoring", col(Array{0, 0, 0, 0}));
+    wrong.dictionaryValue("Fitting").setValue("Alpha", 27.9);
+    wrong.dictionaryValue("Fitting").setValue("Beta", 1.0);
+    // Alpha below the levels the scored trials tested: the first level was never scored.
+    Dictionary alphaTrack = col(Array{2.5, 2.0, 1.5});
+    alphaTrack.setValue("Estimate", 1.5);
+    const Dictionary bayesian{{"MethodName", "Bayesian"},
+                              {"Type", "Bayesian"},
+                              {"Alpha", alphaTrack},
+                              {"Fitting", Dictionary{{"Alpha", 1.5},
+                                                     {"Beta", 3.0},
+                                                     {"Chance Level", 0.5},
+                                                     {"Miss Rate", 0.02},
+                                                     {"Criterion", 0.75},
+                                                     {"FittingFunction", 1},
+                                                     {"Variable Name", "contrast"},
+                                                     {"Levels", Array{1, 2, 3, 4}},
+                                                     {"Scoring", Array{0, 60, 90, 100}},
+                                                     {"Nb Samples", Array{0, 4, 4, 4}},
+                                                     {"Training Trials", 2}}}};
+    source.setResultsListWith(Array{wrong, bayesian, constantRecord()}, header(), Dictionary());
+    const Dictionary experiment = source.experimentsList().first().toDictionary();
+
+    const QString marked = "threshold outside the levels tested (1 to 4); performance never above chance (50 %)";
+    const QString trained = "estimated from trials 3 to 14 (trials 1 to 2 were training)";
+    EXPECT_EQ(table(experiment, "Fitting").value("Note"),
+              Value(col(Array{marked, "threshold outside the levels tested (2 to 4); " + trained, ""})));
+
+    const Array groups = experiment.arrayValue("DataSets");
+    ASSERT_EQ(groups.count(), 3);
+    const Dictionary model = dataSet(groups.at(0).toDictionary(), QStringLiteral("Model/Fit (%1)").arg(functionName(1)));
+    const Array legend = model.dictionaryValue("Markers").dictionaryValue("Legends").arrayValue("Text");
+    ASSERT_EQ(legend.count(), 3);
+    EXPECT_TRUE(legend.at(0).toString().startsWith("Criterion =  75.0%, Threshold = 2")) << "the threshold stays";
+    EXPECT_EQ(legend.at(1), Value("Threshold outside the levels tested (1 to 4)"));
+    EXPECT_EQ(legend.at(2), Value("Performance never above chance (50 %)"));
+    EXPECT_EQ(model.value("FitNote"), Value(asSentence(marked.split("; "))));
+
+    const Dictionary alpha = dataSet(groups.at(1).toDictionary(), "Alpha across trials");
+    EXPECT_EQ(alpha.dictionaryValue("Legends").value("Text"),
+              Value(Array{"Alpha Estimate = 1.500", "Alpha outside the levels tested (2 to 4)",
+                          "Estimated from trials 3 to 14 (trials 1 to 2 were training)"}));
+    EXPECT_EQ(alpha.value("FitNote"), Value("Alpha outside the levels tested (2 to 4); " + trained + "."));
+
+    const Dictionary sound = dataSet(groups.at(2).toDictionary(), QStringLiteral("Model/Fit (%1)").arg(functionName(1)));
+    EXPECT_EQ(sound.dictionaryValue("Markers").dictionaryValue("Legends").arrayValue("Text").count(), 1);
+    EXPECT_FALSE(sound.contains("FitNote"));
 }
 
 // Records of a design whose trial rows carry their trial numbers, each with a track so that its root
