@@ -221,7 +221,8 @@ TEST_F(ResultsList, TrialsContinueAcrossRootTablesAndShortColumnsAreFilled)
         {"MethodName", "Choice"},
         {"Measurements", Dictionary{{"Response", col(Array{"Hit", "Miss", "Hit"})},
                                     {"Input", col(Array{"a", "b", "a"})},
-                                    {"RT", col(Array{0.4, 0.5, 0.6})},
+                                    {"RT", col(Array{0.4, -0.1, 0.6})},
+                                    {"Anticipation", col(Array{"NO", "YES", "NO"})},
                                     {"Trial Index", col(Array{1, 3, 0})}}}};
     source.setResultsListWith(Array{first, second, answers}, header(), Dictionary{});
     const Dictionary trials = table(source.experimentsList().first().toDictionary(), "Trials");
@@ -231,6 +232,7 @@ TEST_F(ResultsList, TrialsContinueAcrossRootTablesAndShortColumnsAreFilled)
     EXPECT_EQ(trials.value("Condition Index"), Value(col(Array{1, 2, 1, 2, 3})));
     EXPECT_EQ(trials.value("Response"), Value(col(Array{"NA", "NA", "Hit", "NA", "Miss"})))
         << "the answers at their trials of the latest design; trial number 0 has no place";
+    EXPECT_EQ(trials.value("Anticipation"), Value(col(Array{"NA", "NA", "NO", "NA", "YES"})));
     EXPECT_TRUE(log.contains("trial number 0 of Response is no trial"));
 }
 
