@@ -7,6 +7,7 @@
 #include "model/files/Log.h"
 #include "support/data/RecordingOutline.h"
 #include "support/data/ResultRecords.h"
+#include "support/PreferenceValues.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,31 @@ TEST_F(ResultsList, ASessionIsAnExperimentItemAtTheTopListedOnce)
     ASSERT_EQ(source.experimentsList().count(), 2);
     EXPECT_EQ(source.experimentsList().first().toDictionary().value("SessionName").toString().left(3), "#4 ")
         << "newest first";
+}
+
+// A session the experimenter declined leaves the tree and the sessions read again at the next start;
+// the others stay.
+TEST_F(ResultsList, ADeclinedSessionLeavesTheTreeAndTheRememberedSessions)
+{
+    test::PreferenceValues prefs;
+    const QString key = QLatin1String(PlotterDataSource::kSessionsKey);
+    for (const char* session : {"3", "4"}) {
+        Dictionary withFiles = header(session);
+        withFiles.setValue("SessionPath", QStringLiteral("/data/Ann_%1").arg(QLatin1String(session)));
+        source.setResultsListWith(Array{staircaseRecord()}, withFiles, Dictionary{});
+    }
+    EXPECT_EQ(prefs.stored[key], Value(Array{"/data/Ann_4", "/data/Ann_3"}));
+    const int reloads = outline.reloads;
+
+    source.removeSession("/data/Ann_4");
+    ASSERT_EQ(source.experimentsList().count(), 1);
+    EXPECT_EQ(source.experimentsList().first().toDictionary().value("SessionPath"), Value("/data/Ann_3"));
+    EXPECT_EQ(prefs.stored[key], Value(Array{"/data/Ann_3"}));
+    EXPECT_EQ(outline.reloads, reloads + 1);
+    // A session the window does not list changes nothing.
+    source.removeSession("/data/Ann_9");
+    EXPECT_EQ(source.experimentsList().count(), 1);
+    EXPECT_EQ(outline.reloads, reloads + 1);
 }
 
 TEST_F(ResultsList, GroupsAndDataSetsOfTheRunnersRecords)
