@@ -538,6 +538,22 @@ def any_observer(key, observers_of_demo, whole):
     return case
 
 
+def restart(user):
+    """Quits the program and starts it again, past the calibration reminder of a second start."""
+    check(user.desktop.quit() == 0, "the program did not quit cleanly")
+    user.desktop.launch()
+    user.attach()
+    user.skip_calibration_reminder()
+
+
+def lists_the_same_after_a_restart(user, titles):
+    """The analysis window lists Ada's sessions again, as it did, after the next start."""
+    restart(user)
+    again = user.analysis_session_titles("Ada")
+    say("after a restart it lists: %s" % " | ".join(again))
+    check(again == titles, "after a restart the analysis window lists %s, not %s" % (again, titles))
+
+
 def finished_trials(journal_path):
     """The trials a session's journal marks as finished (the marks are synced at each trial's end)."""
     import re
@@ -548,7 +564,8 @@ def finished_trials(journal_path):
 
 def killed_session_is_recovered(user):
     """The program killed (kill -9) in the middle of a session: the next start says which session it
-    recovered, and its data file holds exactly the finished trials."""
+    recovered, its data file holds exactly the finished trials, and the analysis window lists it, at
+    once and after one more start."""
     import signal
     import observers
     from user import measured, read_data_file, record_named
@@ -581,6 +598,13 @@ def killed_session_is_recovered(user):
     check(len(responses) == finished, "the data file holds %d trials, not %d" % (len(responses), finished))
     check("recovered" in read_text(data_path).lower(), "the data file does not say that it was recovered")
 
+    user.skip_calibration_reminder()
+    titles = user.analysis_session_titles("Ada")
+    say("the analysis window lists: %s" % " | ".join(titles))
+    check(any(DEMOS["staircase"] in title for title in titles) and any(title.startswith("#1 (") for title in titles),
+          "the recovered session is not in the analysis window: %s" % titles)
+    lists_the_same_after_a_restart(user, titles)
+
 
 
 def digest(path):
@@ -600,26 +624,42 @@ def settled_digest(path):
     return digest(path)
 
 
+def stop_session_at_question(user, seed, stop_after):
+    """Runs the staircase demo for Ada and stops it with Escape in the trial after stop_after answers;
+    answers the keep question's alert."""
+    import observers
+    user.select_in_outline(DEMOS["staircase"])
+    user.start_run("Ada")
+    answer = observers.two_interval_observer("Contrast", "Contrast", observers.weibull_judgement(5.0, 3.0, 0.5, seed))
+    with observers.LogReadingObserver(user.desktop, lambda: user.newest(".ltspx"), answer,
+                                      stop_after=stop_after) as observer:
+        alert = user.alert_with("Would you like to keep the Session data?", bound=300.0)
+    check(observer.stopped, "the observer never stopped the session")
+    return alert
+
+
 def stopped_session_is_kept_and_not_replaced(user):
-    """A session stopped with Escape after a few trials and kept, then the same demo run again: two
-    sessions, each with its files and its entry in the Subjects panel; nothing of the first replaced."""
+    """A session stopped with Escape after four answered trials, kept by the Return the experimenter
+    presses at the question (after one more Escape), then the same demo run again: two sessions, each
+    with its files, its entry in the Subjects panel and its place in the analysis window; nothing of
+    the first replaced, and its notes count the four trials, not the one the stop cut short."""
+    import accessible
     import observers
     from user import measured, read_data_file, record_named
 
     ready_with_subject(user)
-    user.select_in_outline(DEMOS["staircase"])
-    user.start_run("Ada")
-    answer = observers.two_interval_observer("Contrast", "Contrast", observers.weibull_judgement(5.0, 3.0, 0.5, 11))
-    with observers.LogReadingObserver(user.desktop, lambda: user.newest(".ltspx"), answer, stop_after=4) as observer:
-        alert = user.alert_with("Would you like to keep the Session data?", bound=300.0)
-    check(observer.stopped, "the observer never stopped the session")
-    user.click_button(alert, "Yes")
+    stop_session_at_question(user, 11, 4)
+    accessible.settle(0.5)
+    user.desktop.key("Escape")
+    user.desktop.key("Return")
+    wait_for("the keep question to go", lambda: not user.alerts(), bound=30.0)
     first = {suffix: user.newest(suffix) for suffix in (".dtspx", ".rtspx", ".ltspx")}
     for suffix, path in first.items():
         check(path and os.path.basename(path) == "ADA_1" + suffix, "the stopped session's %s file: %s" % (suffix, path))
-    trials = len(measured(record_named(read_data_file(first[".dtspx"]), "Two intervals"), "Response"))
-    say("the stopped session kept %d trials" % trials)
-    check(trials >= 4, "the stopped session's data file holds %d trials, not at least 4" % trials)
+    responses = measured(record_named(read_data_file(first[".dtspx"]), "Two intervals"), "Response")
+    say("the stopped session's data file holds the answers %s" % responses)
+    check(len(responses) == 5 and responses[-1] == "Aborted" and "Aborted" not in responses[:-1],
+          "the stopped session's data file holds %s, not four answers and the trial the stop cut short" % responses)
     before = {path: settled_digest(path) for path in first.values()}
 
     user.select_in_outline(DEMOS["staircase"])
@@ -635,7 +675,68 @@ def stopped_session_is_kept_and_not_replaced(user):
     say("the Subjects panel lists: %s" % [(r.get("Session"), r.get("Notes")) for r in rows])
     check(sorted(r.get("Session") for r in rows) == ["1", "2"], "the sessions listed: %s" % rows)
     stopped = next(r for r in rows if r.get("Session") == "1")
-    check("Ended early" in stopped.get("Notes", ""), "the stopped session is not noted as ended early: %s" % stopped)
+    check(stopped.get("Notes", "").endswith("Ended early (stopped by the user) after 4 trials."),
+          "the stopped session's notes: %s" % stopped)
+    titles = user.analysis_session_titles("Ada")
+    say("the analysis window lists: %s" % " | ".join(titles))
+    check(sum(title.startswith("#1 (") for title in titles) == 1 and sum(title.startswith("#2 (") for title in titles) == 1,
+          "the analysis window does not list sessions 1 and 2 once each: %s" % titles)
+
+
+def keep_question_unanswered_or_declined(user):
+    """Two sessions stopped with Escape after two answered trials. At the first one's keep question the
+    program is killed: the next start still has its entry, whose notes say what is known, and the
+    analysis window lists it. The second is declined ("No"): it leaves the Subjects panel and the
+    analysis window, now and after one more start, and its files lie whole in the folder "Declined
+    sessions" beside the first one's."""
+    import signal
+    from user import measured, read_data_file, record_named
+
+    ready_with_subject(user)
+    stop_session_at_question(user, 21, 2)
+    first = user.newest(".dtspx")
+    check(first and os.path.basename(first) == "ADA_1.dtspx", "the first session's data file: %s" % first)
+    time.sleep(1.0)  # the experimenter reads the question
+    user.desktop.process.send_signal(signal.SIGKILL)
+    user.desktop.process.wait()
+    say("killed while the keep question was shown")
+
+    user.desktop.launch()
+    user.attach()
+    user.skip_calibration_reminder()
+    rows = user.sessions_of("Ada")
+    say("the Subjects panel lists: %s" % [(r.get("Session"), r.get("Notes")) for r in rows])
+    check([r.get("Session") for r in rows] == ["1"], "the sessions listed: %s" % rows)
+    notes = rows[0].get("Notes", "")
+    check(notes.startswith("Ended early (stopped by the user) after 2 trials;")
+          and "before the question whether to keep it was answered" in notes, "the first session's notes: %r" % notes)
+    titles = user.analysis_session_titles("Ada")
+    say("the analysis window lists: %s" % " | ".join(titles))
+    check(any(title.startswith("#1 (") for title in titles), "session 1 is not in the analysis window: %s" % titles)
+
+    user.toolbar("Designer")
+    user.click_button(stop_session_at_question(user, 22, 2), "No")
+    wait_for("the keep question to go", lambda: not user.alerts(), bound=30.0)
+    subject_folder = os.path.dirname(first)
+    declined = os.path.join(subject_folder, "Declined sessions")
+    left = [name for name in os.listdir(subject_folder) if name.startswith("ADA_2.")]
+    check(not left, "files of the declined session stay in the subject's folder: %s" % left)
+    moved = sorted(os.listdir(declined)) if os.path.isdir(declined) else []
+    say("the folder 'Declined sessions' holds %s" % moved)
+    check({"ADA_2.dtspx", "ADA_2.rtspx", "ADA_2.ltspx"} <= set(moved), "the declined session's files: %s" % moved)
+    responses = measured(record_named(read_data_file(os.path.join(declined, "ADA_2.dtspx")), "Two intervals"),
+                         "Response")
+    check(len(responses) == 3 and responses[-1] == "Aborted", "the declined session's data file holds %s" % responses)
+    for when in ("at once", "after a restart"):
+        if when != "at once":
+            restart(user)
+        titles = user.analysis_session_titles("Ada")
+        say("%s the analysis window lists: %s" % (when, " | ".join(titles)))
+        check(any(title.startswith("#1 (") for title in titles) and not any(title.startswith("#2 (") for title in titles),
+              "%s the analysis window lists %s" % (when, titles))
+        rows = user.sessions_of("Ada")
+        check([r.get("Session") for r in rows] == ["1"], "%s the Subjects panel lists %s" % (when, rows))
+    check(sorted(os.listdir(declined)) == moved, "the declined session's files changed: %s" % os.listdir(declined))
 
 
 def start_left_to_time_out_then_session(user):
@@ -830,10 +931,7 @@ def analysis_window_keeps_sessions(user):
     the user opens it, and again after the next start."""
     import observers
     ready_with_subject(user)
-    check(user.desktop.quit() == 0, "the program did not quit cleanly")
-    user.desktop.launch()
-    user.attach()
-    user.skip_calibration_reminder()
+    restart(user)
     user.select_in_outline(DEMOS["plates"])
     user.start_run("Ada")
     with observers.LogReadingObserver(user.desktop, lambda: user.newest(".ltspx"), observers.digit_typer(5)):
@@ -841,13 +939,7 @@ def analysis_window_keeps_sessions(user):
     titles = user.analysis_session_titles("Ada")
     say("the analysis window lists: %s" % " | ".join(titles))
     check(any(DEMOS["plates"] in title for title in titles), "the session's experiment is not named: %s" % titles)
-    check(user.desktop.quit() == 0, "the program did not quit cleanly")
-    user.desktop.launch()
-    user.attach()
-    user.skip_calibration_reminder()
-    again = user.analysis_session_titles("Ada")
-    say("after a restart it lists: %s" % " | ".join(again))
-    check(again == titles, "after a restart the analysis window lists %s, not %s" % (again, titles))
+    lists_the_same_after_a_restart(user, titles)
 
 
 ANY_OBSERVER_CASES = {
@@ -974,6 +1066,7 @@ CASES = {
     "changed-grating-runs": changed_grating_runs,
     "report-reads-in-a-browser": report_reads_in_a_browser,
     "stopped-session-is-kept": stopped_session_is_kept_and_not_replaced,
+    "keep-question-unanswered-or-declined": keep_question_unanswered_or_declined,
     "start-times-out-then-session": start_left_to_time_out_then_session,
     "analysis-window-keeps-sessions": analysis_window_keeps_sessions,
     "fit-outside-the-tilts-is-marked": fit_outside_the_tilts_is_marked,

@@ -140,6 +140,10 @@ TEST_F(ProcedureReport, ReactionTimesAppearWhenCollectedAndMeasured)
         EXPECT_EQ(present, c.keys) << c.collect << ' ' << c.pre << ' ' << c.stimulus << ' ' << c.post;
         if (present.count("preRTduration")) {
             EXPECT_FLOAT_EQ(float(entry.doubleValue("preRTduration")), 0.4f);
+            // An answer taken in the delay is named an anticipation in so many words.
+            EXPECT_EQ(entry.value("Anticipation"), Value(c.pre >= 0.0 ? "YES" : "NO"));
+        } else {
+            EXPECT_FALSE(entry.contains("Anticipation"));
         }
         // An anticipation counts from the end of the delay.
         if (present.count("prestimulusRT")) {

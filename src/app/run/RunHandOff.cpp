@@ -17,6 +17,7 @@
 #include "model/tree/ParentExperimentNode.h"
 #include "model/tree/SimpleTreeNode.h"
 #include "runner/experiment/Experiment.h"
+#include "runner/session/ResultsView.h"
 #include "runner/session/SessionFiles.h"
 
 #include <QFileInfo>
@@ -401,40 +402,97 @@ void RunHandOff::reactTo(int code, const std::optional<Dictionary>& session, con
             database->saveManagedObjectContext();
         break;
     case RunReaction::Database::Delete:
-        keepEndedSession(session, QStringLiteral("stopped on an error"));
+        keepEndedSession(session, QStringLiteral("stopped on an error"), QString());
         break;
     case RunReaction::Database::AskKeep:
-        if (dialogs.runAlert(QStringLiteral("The experiment has been stopped by the user!"),
-                             QStringLiteral("Would you like to keep the Session data?"),
-                             {QStringLiteral("No"), QStringLiteral("Yes")})
-            == 0) {
-            sessions.cleanSessionInformation();
-            designer.designerLog().LogMessage(
-                QStringLiteral("The session's database entry was removed; its files stay in its folder, and the "
-                               "next session of this subject takes the next free number."));
-        } else {
-            keepEndedSession(session, QStringLiteral("stopped by the user"));
-        }
+        askToKeepStoppedSession(session);
         break;
     }
 }
 
-void RunHandOff::keepEndedSession(const std::optional<Dictionary>& session, const QString& how)
+void RunHandOff::askToKeepStoppedSession(const std::optional<Dictionary>& session)
 {
-    const bool dataInPlace = session && QFileInfo(sessionFilePath(*session, QStringLiteral("dtspx"))).isFile();
-    if (!dataInPlace || !sessions.getCurrentSession()) {
+    const QString how = QStringLiteral("stopped by the user");
+    // Should the program end while the question is shown, the entry already says what is known.
+    const QString unanswered = endedEarlyNote(how).chopped(1)
+                               + QStringLiteral("; its files are whole, but the program ended before the question "
+                                                "whether to keep it was answered.");
+    const bool noted = hasDataInPlace(session) && sessions.getCurrentSession();
+    if (noted) {
+        sessions.noteCurrentSession(unanswered);
+        if (DataController* database = sessions.dataController())
+            database->saveManagedObjectContext();
+    }
+    // Keeping is the default: a Return pressed on the way out of the run never drops a session.
+    const int answer = dialogs.runAlert(QStringLiteral("The experiment has been stopped by the user!"),
+                                        QStringLiteral("Would you like to keep the Session data?"),
+                                        {QStringLiteral("Yes"), QStringLiteral("No")});
+    if (answer == 1)
+        declineSession(session);
+    else
+        keepEndedSession(session, how, noted ? unanswered : QString());
+}
+
+QString RunHandOff::endedEarlyNote(const QString& how) const
+{
+    const int trials = runner ? runner->finishedTrials() : 0;
+    return QStringLiteral("Ended early (%1) after %2 %3.")
+        .arg(how)
+        .arg(trials)
+        .arg(trials == 1 ? QStringLiteral("trial") : QStringLiteral("trials"));
+}
+
+bool RunHandOff::hasDataInPlace(const std::optional<Dictionary>& session)
+{
+    return session && QFileInfo(sessionFilePath(*session, QStringLiteral("dtspx"))).isFile();
+}
+
+void RunHandOff::keepEndedSession(const std::optional<Dictionary>& session, const QString& how,
+                                  const QString& replacedNote)
+{
+    if (!hasDataInPlace(session) || !sessions.getCurrentSession()) {
         sessions.cleanSessionInformation();
         return;
     }
-    const int trials = runner ? runner->finishedTrials() : 0;
-    sessions.noteCurrentSession(QStringLiteral("Ended early (%1) after %2 trials.").arg(how).arg(trials));
+    const QString note = endedEarlyNote(how);
+    sessions.noteCurrentSession(note, replacedNote);
     if (DataController* database = sessions.dataController())
         database->saveManagedObjectContext();
     designer.designerLog().LogMessage(
-        QStringLiteral("The session ended early (%1): its %2 finished trials are kept in its data file and the "
-                       "subject database.")
-            .arg(how)
-            .arg(trials));
+        QStringLiteral("%1 Its data file and its entry in the subject database keep its finished trials.").arg(note));
+}
+
+void RunHandOff::declineSession(const std::optional<Dictionary>& session)
+{
+    sessions.cleanSessionInformation();
+    const QString base = session ? sessionFilesBase(*session) : QString();
+    if (base.isEmpty())
+        return;
+    // Gone from the analysis window at once, and from the sessions it reads again at the next start.
+    if (ResultsView* view = resultsSource ? resultsSource() : nullptr)
+        view->removeSession(base);
+    QString error;
+    const std::optional<QStringList> moved = moveDeclinedSessionFiles(base, &error);
+    if (!moved) {
+        designer.designerLog().LogWarning(
+            QStringLiteral("The session was not kept: its database entry was removed, but its files could not be "
+                           "moved aside (%1) and stay in '%2'.")
+                .arg(error, QFileInfo(base).path()));
+        return;
+    }
+    const QString log = base + QStringLiteral(".ltspx");
+    for (const QString& path : *moved) {
+        // The feedback window attaches the last session log where it now is.
+        if (path.endsWith(QLatin1String(".ltspx"))
+            && appServices().getPrefsForKey(lastLogFileKey).toString() == log)
+            appServices().setPrefsObject(path, lastLogFileKey);
+    }
+    designer.designerLog().LogMessage(
+        moved->isEmpty()
+            ? QStringLiteral("The session was not kept: its database entry was removed; it had no files.")
+            : QStringLiteral("The session was not kept: its database entry was removed and its files were moved "
+                             "to '%1', where the analysis window does not list them.")
+                  .arg(QFileInfo(moved->constFirst()).path()));
 }
 
 void RunHandOff::nameSessionFiles(const std::optional<Dictionary>& session)

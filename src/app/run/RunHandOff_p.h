@@ -113,8 +113,17 @@ private:
     // as the designer is set; a node that is no experiment steps the Run button back.
     void runNode(const TreeNode::Ptr& node, bool withSheet);
     void reactTo(int code, const std::optional<Dictionary>& session, const TreeNode::Ptr& node);
-    // A session that ended early keeps its entry when its finished trials are in its data file.
-    void keepEndedSession(const std::optional<Dictionary>& session, const QString& how);
+    // "Would you like to keep the Session data?" after the user stopped a recording run.
+    void askToKeepStoppedSession(const std::optional<Dictionary>& session);
+    // "Ended early (<how>) after <n> trials.", n the trials the run finished.
+    QString endedEarlyNote(const QString& how) const;
+    static bool hasDataInPlace(const std::optional<Dictionary>& session);
+    // A session that ended early keeps its entry when its finished trials are in its data file; its
+    // notes say so, in place of the replaced note when they end with it.
+    void keepEndedSession(const std::optional<Dictionary>& session, const QString& how, const QString& replacedNote);
+    // A session the user declined to keep: no entry, not listed in the analysis window, its files
+    // moved whole into the declined-sessions folder beside them.
+    void declineSession(const std::optional<Dictionary>& session);
     void nameSessionFiles(const std::optional<Dictionary>& session);
 
     RunHost& designer;

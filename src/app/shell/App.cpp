@@ -38,6 +38,7 @@
 #include "calibration/remote/iOSIntegrationController.h"
 #include "calibration/remote/iOSIntegrationPanel.h"
 #include "data/analysis/AnalysisWindow.h"
+#include "data/results/PlotterDataSource.h"
 #include "data/compare/ResultsPanel.h"
 #include "data/database/DataController.h"
 #include "data/database/SessionInformationDataSource.h"
@@ -182,10 +183,7 @@ void App::makePanels()
                   {QStringLiteral("Plotter"), QStringLiteral("Subjects"), QStringLiteral("Results")});
     // Each session run from the designer arrives in the analysis window, which a run makes when the
     // user has not opened it yet.
-    appController->runHandOff().setResultsViewSource([this]() -> ResultsView* {
-        auto* plotter = qobject_cast<AnalysisWindow*>(loadNibForPanel(QStringLiteral("Plotter")));
-        return plotter ? &plotter->dataSource() : nullptr;
-    });
+    appController->runHandOff().setResultsViewSource([this]() -> ResultsView* { return analysisResults(); });
     // The companion device's panel holds the process's one link to it: it exists while its
     // feature is on.
     if (defaults->objectForKey(QStringLiteral("iOSFeature")).toBool())
@@ -482,6 +480,12 @@ void App::calibrationWarning()
         toolBar->showCalibrationPanel();
 }
 
+PlotterDataSource* App::analysisResults()
+{
+    auto* plotter = qobject_cast<AnalysisWindow*>(loadNibForPanel(QStringLiteral("Plotter")));
+    return plotter ? &plotter->dataSource() : nullptr;
+}
+
 void App::recoverInterruptedSessions()
 {
     if (!dataController || !appController)
@@ -490,6 +494,16 @@ void App::recoverInterruptedSessions()
         appController->getSessionInformationDataSource().getDataFolder());
     if (recovered.empty())
         return;
+    if (PlotterDataSource* results = analysisResults()) {
+        for (const RecoveredSession& session : recovered) {
+            const QString base = sessionBasePath(session.dataPath);
+            if (const int code = results->importDataFile(base); code != 0)
+                appLog(QStringLiteral("The recovered session '%1' could not be listed in the analysis window "
+                                      "(error #%2)")
+                           .arg(base)
+                           .arg(code));
+        }
+    }
     QStringList lines;
     for (const RecoveredSession& session : recovered) {
         const QString told = QStringLiteral("subject '%1', experiment '%2', session %3: %4 trials")

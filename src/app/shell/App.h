@@ -37,6 +37,7 @@ class AppController;
 class CalibrationController;
 class CalibrationPanels;
 class DataController;
+class PlotterDataSource;
 class AudioSystem;
 class DeviceLists;
 class DeviceSheet;
@@ -113,7 +114,8 @@ public:
     void postUpdateCheck();
     void calibrationWarning();
     // The sessions whose run ended without its close are recovered from their journals: one alert
-    // and one designer-log line per session name what was recovered.
+    // and one designer-log line per session name what was recovered, and the analysis window lists
+    // each as it lists a session that closed.
     void recoverInterruptedSessions();
     bool isLaunched() const { return launched; }
     int statusCheckCount() const { return statusChecks; }
@@ -192,6 +194,8 @@ private:
     std::map<QString, QWidget*> makeHelpPanels();
     std::map<QString, QWidget*> makeSessionDataPanels();
     std::map<QString, QWidget*> makeiOSIntegrationPanels();
+    // The analysis window's controller, the window made when it is not made yet.
+    PlotterDataSource* analysisResults();
     // Writes the experiments store when the first start was completed; at quit the write is
     // logged. True when the first start was completed.
     bool saveHeldState(bool atQuit);

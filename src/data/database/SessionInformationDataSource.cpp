@@ -391,9 +391,11 @@ int SessionInformationDataSource::checkSessionInformation()
     // A session never replaces the files of another, whatever the database holds.
     const quint64 index = sessionIndex.toULongLong();
     if (firstIndexWithoutFiles(sessionFolder(), index) != index)
-        return refuse(filesInUse, QStringLiteral("The files of session %1 of '%2' are already in '%3': this session "
-                                                 "would replace them. Choose another session index.")
-                                      .arg(sessionIndex, subjectName(), sessionFolder()));
+        return refuse(filesInUse, QStringLiteral("The files of session %1 of '%2' are already in '%3' (or in its "
+                                                 "folder \"%4\"): this session would take their number. Choose "
+                                                 "another session index.")
+                                      .arg(sessionIndex, subjectName(), sessionFolder(),
+                                           QLatin1String(kDeclinedSessionsFolder)));
 
     // Nothing is made on disk yet: the path names the folders that getSessionInformation makes.
     const QString folder = subjectFolder ? subjectFolderIn(experimentFolder()) : experimentFolder();
@@ -690,11 +692,15 @@ void SessionInformationDataSource::pathChosenInPanel(int returnCode, const QStri
 
 // ---- Step 11 ----
 
-void SessionInformationDataSource::noteCurrentSession(const QString& line)
+void SessionInformationDataSource::noteCurrentSession(const QString& line, const QString& replaced)
 {
     if (!currentSession || !database)
         return;
     SessionEntry noted = *currentSession;
+    if (!replaced.isEmpty() && noted.notes == replaced)
+        noted.notes.clear();
+    else if (!replaced.isEmpty() && noted.notes.endsWith(u'\n' + replaced))
+        noted.notes.chop(replaced.size() + 1);
     noted.notes = noted.notes.isEmpty() ? line : noted.notes + u'\n' + line;
     if (database->changeSession(noted))
         currentSession = noted;
@@ -744,14 +750,15 @@ quint64 SessionInformationDataSource::getProbableSessionIndex()
 
 quint64 SessionInformationDataSource::firstIndexWithoutFiles(const QString& folder, quint64 from) const
 {
-    const QStringList entries =
-        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    constexpr QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    // A declined session's files were moved aside, not given up: its number stays taken.
+    const QStringList entries = QDir(folder).entryList(everything)
+                                + QDir(QDir(folder).filePath(QLatin1String(kDeclinedSessionsFolder))).entryList(everything);
     const QString stem = safeFileName(subjectName()) + u'_';
-    // A session's files are "<stem><k>" followed by an extension: session 10 is no file of session 1.
     const auto taken = [&](quint64 k) {
         const QString name = stem + QString::number(k);
         for (const QString& entry : entries)
-            if (entry == name || entry.startsWith(name + u'.'))
+            if (entry == name || isSessionFileName(entry, name))
                 return true;
         return false;
     };

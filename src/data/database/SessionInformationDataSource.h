@@ -71,8 +71,9 @@ public:
     // session index.
     void updateSessionInformation(Sender sender);
     // The proposed index: 1 + the highest index of the subject's sessions of the experiment, or the
-    // next one after it whose files are not in the session folder yet (a session that kept no
-    // entry, such as one discarded or one whose start was never given, keeps its files).
+    // next one after it whose files are not in the session folder yet, nor in its declined-sessions
+    // folder (a session that kept no entry, such as one declined or one whose start was never
+    // given, keeps its files and its number).
     void updateSessionIndex();
     // The next-identifier button: the first free identifier from the one shown.
     void generateNewExpID();
@@ -86,8 +87,9 @@ public:
     // Deletes the database entry of the current session (a run that stopped, failed or made no
     // data); nothing without one.
     void cleanSessionInformation() override;
-    // Adds a line to the notes of the current session's entry (not saved here); nothing without one.
-    void noteCurrentSession(const QString& line);
+    // Adds a line to the notes of the current session's entry, or puts it in place of the line
+    // `replaced` when the notes end with that one (not saved here); nothing without an entry.
+    void noteCurrentSession(const QString& line, const QString& replaced = QString());
     std::optional<SessionEntry> getCurrentSession() const { return currentSession; }
     // The experiment rows: a text gives {"varName": text, "valueName": "0.", "lockName": NO}, a
     // dictionary is taken as it is, anything else is skipped with a log line.
@@ -182,7 +184,8 @@ private:
     QString subjectFolderIn(const QString& folder) const;
     // The folder the session's files go to, as getSessionInformation settles it, nothing made.
     QString sessionFolder() const;
-    // The first index from `from` whose files are not in folder.
+    // The first index from `from` whose files are neither in folder nor in its declined-sessions
+    // folder.
     quint64 firstIndexWithoutFiles(const QString& folder, quint64 from) const;
     QString subjectName() const;
     QString sessionPathFor(const QString& folder) const;

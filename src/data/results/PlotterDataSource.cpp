@@ -522,6 +522,26 @@ void PlotterDataSource::removeDataSet()
     rememberSessions();
 }
 
+void PlotterDataSource::removeSession(const QString& basePath)
+{
+    bool listed = false;
+    for (const Value& value : theExperimentsList) {
+        Dictionary item = value.toDictionary();
+        if (!basePath.isEmpty() && item.stringValue(kSessionPath) == basePath) {
+            item.setValue(QStringLiteral("Delete"), "YES");
+            listed = true;
+        }
+    }
+    if (!listed)
+        return;
+    removeObjectsWithKey(QStringLiteral("Delete"), theExperimentsList);
+    if (resultOutlineView) {
+        resultOutlineView->deselectAll();
+        resultOutlineView->reloadData();
+    }
+    rememberSessions();
+}
+
 void PlotterDataSource::rememberSessions() const
 {
     if (restoring)

@@ -67,6 +67,8 @@ public:
     // Writes the session data text of the selected item at path; nothing without a selection. A
     // failed write is logged and shown in an alert.
     void saveSessionDataForPath(const QString& path) override;
+    // The experiment items of the session with that "SessionPath" leave the tree.
+    void removeSession(const QString& basePath) override;
 
     // ---- Summary tables ----
     // The actions of the analysis window's menu items on the tables and the result tree.

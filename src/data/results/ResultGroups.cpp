@@ -119,14 +119,16 @@ void readConditions(const Dictionary& variables, Dictionary& root, QString& cond
 }
 
 // The column of trial values of the trial root table, merged with a procedure's measurements at
-// the positions of their trial numbers.
+// the positions of their trial numbers. A procedure's answers bring their response, input, reaction
+// time and, where reaction times are collected, whether each answer was an anticipation.
 void mergeMeasurements(Dictionary& trials, const Dictionary& measurements)
 {
     const Array trialNumbers = columnData(measurements.value(kTrialIndex));
     const qsizetype trialCount = trials.value(kTrialIndex).toArray().count();
     QStringList names;
     if (measurements.contains(QStringLiteral("Response")) && measurements.contains(QStringLiteral("Input")))
-        names = {QStringLiteral("Response"), QStringLiteral("Input"), QStringLiteral("RT")};
+        names = {QStringLiteral("Response"), QStringLiteral("Input"), QStringLiteral("RT"),
+                 QStringLiteral("Anticipation")};
     else
         names = measurements.keys();
     for (const QString& name : names) {

@@ -77,6 +77,9 @@ void ProcedureEvent::addReactionTimes(Dictionary& entry) const
         entry.setValue(QStringLiteral("stimulusRT"), stimulusRT);
     if (poststimulusRT >= 0.0)
         entry.setValue(QStringLiteral("poststimulusRT"), poststimulusRT);
+    // An answer taken in the wait before the stimulus counts as any other; the entry says so in so
+    // many words, for the trial's row and the events table, not by the sign of a time alone.
+    entry.setValue(QStringLiteral("Anticipation"), prestimulusRT >= 0.0 ? QStringLiteral("YES") : QStringLiteral("NO"));
 }
 
 void ProcedureEvent::addStimuliVariables(Dictionary& entry, const std::optional<Dictionary>& variables)

@@ -342,7 +342,7 @@ void Experiment::appendTextToLog(const QString& text, const QColor& color, bool 
 bool Experiment::IsError() const { return runLog->IsError(); }
 
 QString Experiment::firstRunError() const { return runLog->firstErrorText(); }
-int Experiment::finishedTrials() const { return journal->trialsMarked(); }
+int Experiment::finishedTrials() const { return trialLoop->finishedTrials(); }
 bool Experiment::IsWarning() const { return runLog->IsWarning(); }
 int Experiment::errorCount() const { return runLog->errorCount(); }
 int Experiment::warningCount() const { return runLog->warningCount(); }

@@ -259,7 +259,7 @@ public:
     bool IsError() const override;
     // The first error of the last run, the one that stopped it; empty when it had none.
     QString firstRunError() const;
-    // The trials the last session finished (its journal marked them); 0 for a test run or a preview.
+    // The trials the last run finished: those the trial loop ended, less the one a stop cut short.
     int finishedTrials() const;
     bool IsWarning() const;
     int errorCount() const;

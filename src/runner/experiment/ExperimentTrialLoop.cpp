@@ -139,6 +139,8 @@ bool ExperimentTrialLoop::runStep(RunEvent& event, const std::optional<Dictionar
 
 void ExperimentTrialLoop::trialEnded()
 {
+    if (!state.aborted)
+        ++finished;
     report.syncLiveReport();
     journal.endTrial(int(variables.getTrial().toFloat()), report.liveRecordCount());
 }

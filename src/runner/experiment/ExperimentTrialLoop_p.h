@@ -55,6 +55,10 @@ public:
     // ("Self-Paced"), or half a second of listening for the pause input ("Pause").
     void WaitNextTrial();
 
+    // The trials that ended without the run being aborted in them: the trial a stop cut short is
+    // in the session's data (its answer "Aborted") but was never finished.
+    int finishedTrials() const { return finished; }
+
     stimulusTrial* getDefaultTrial() const { return defaultTrial.get(); }
     void setDefaultTrial(std::unique_ptr<stimulusTrial> trial);
     // The default trial lets go of the window, before the window closes.
@@ -83,6 +87,7 @@ private:
     SessionJournal& journal;
     ExperimentReport& report;
     int depth = 0;  // of the nested lists being run; 1 is the top level
+    int finished = 0;
     std::unique_ptr<stimulusTrial> defaultTrial;
 };
 

@@ -21,6 +21,7 @@ const QString kMeasurements = QStringLiteral("Measurements");
 const QString kVariables = QStringLiteral("Variables");
 const QString kMethodName = QStringLiteral("MethodName");
 const QString kTrialIndex = QStringLiteral("Trial Index");
+const QString kAnticipation = QStringLiteral("Anticipation");
 
 // Keys of a method's entries that are not per-trial measurements.
 constexpr const char* kNotColumns[] = {"EndTime", "Kind", "Name", "Instance Index", "Estimate", "Variable Name"};
@@ -139,7 +140,9 @@ void recordMultipleInputs(Dictionary& record, const Dictionary& entry, const Dic
 }
 
 // One trial of a single input: the decision's and stimulus variables' values, the response, the
-// input, the trial number and the reaction time, then the reaction time under its response's group.
+// input, the trial number, the reaction time and, where the procedure collects reaction times, whether
+// the answer was taken in the wait before the stimulus ("Anticipation"); then the reaction time under
+// its response's group.
 void recordSingleInput(Dictionary& record, const Dictionary& entry, int trial)
 {
     Dictionary measurements = childDictionary(record, kMeasurements);
@@ -158,6 +161,9 @@ void recordSingleInput(Dictionary& record, const Dictionary& entry, int trial)
     QStringList names = decision.keys();
     appendUnique(names, stimuli.keys());
     appendUnique(names, {QStringLiteral("Response"), QStringLiteral("Input"), kTrialIndex, QStringLiteral("RT")});
+    // A column once begun takes a value from every row, so that the rows stay aligned.
+    if (entry.contains(kAnticipation) || measurements.contains(kAnticipation))
+        appendUnique(names, {kAnticipation});
     for (const QString& name : names) {
         // The choices offered are one value, not a column.
         if (name == QLatin1String("Choices") && decision.contains(name)) {
@@ -173,6 +179,8 @@ void recordSingleInput(Dictionary& record, const Dictionary& entry, int trial)
             value = trial;
         else if (name == QLatin1String("RT"))
             value = reactionTime;
+        else if (name == kAnticipation)
+            value = entry.contains(name) ? entry.value(name) : Value(kNA);
         else if (decision.contains(name))
             value = decision.value(name);
         else if (stimuli.contains(name))

@@ -25,6 +25,9 @@ public:
                                     const Dictionary& withReports) = 0;
     // Writes the selected session's data as a text table to the path.
     virtual void saveSessionDataForPath(const QString& path) = 0;
+    // The session whose files are at the base path ("SessionPath") is no longer listed, now or at
+    // the next start: the experimenter declined to keep it.
+    virtual void removeSession(const QString& basePath) = 0;
 };
 
 }  // namespace tp

@@ -7,6 +7,11 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <utility>
+#include <vector>
 
 namespace tp {
 
@@ -28,6 +33,67 @@ QString sessionFilePath(const Dictionary& session, const QString& extension)
 {
     const QString base = sessionFilesBase(session);
     return base.isEmpty() ? QString() : base + u'.' + extension;
+}
+
+bool isSessionFileName(const QString& entry, const QString& stem)
+{
+    return entry.size() > stem.size() + 1 && entry.startsWith(stem) && entry.at(stem.size()) == u'.';
+}
+
+namespace {
+
+// The first name, from the stem itself, that no entry of the folder uses for a session's files.
+QString freeStemIn(const QStringList& entries, const QString& stem)
+{
+    const auto taken = [&](const QString& candidate) {
+        for (const QString& entry : entries)
+            if (entry == candidate || isSessionFileName(entry, candidate))
+                return true;
+        return false;
+    };
+    QString candidate = stem;
+    for (int copy = 2; taken(candidate); ++copy)
+        candidate = QStringLiteral("%1 (%2)").arg(stem).arg(copy);
+    return candidate;
+}
+
+}  // namespace
+
+std::optional<QStringList> moveDeclinedSessionFiles(const QString& base, QString* error)
+{
+    const QFileInfo baseInfo(base);
+    const QDir folder = baseInfo.dir();
+    const QString stem = baseInfo.fileName();
+    QStringList files;
+    for (const QString& entry : folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+        if (isSessionFileName(entry, stem))
+            files.append(entry);
+    if (files.isEmpty())
+        return QStringList();
+    const QString aside = folder.filePath(QLatin1String(kDeclinedSessionsFolder));
+    if (!QFileInfo(aside).isDir() && !folder.mkdir(QLatin1String(kDeclinedSessionsFolder))) {
+        *error = QStringLiteral("the folder '%1' could not be made").arg(aside);
+        return std::nullopt;
+    }
+    const QString newStem =
+        freeStemIn(QDir(aside).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), stem);
+    std::vector<std::pair<QString, QString>> moved;
+    QStringList paths;
+    for (const QString& name : files) {
+        const QString from = folder.filePath(name);
+        const QString to = QDir(aside).filePath(newStem + name.mid(stem.size()));
+        // A rename never replaces a file that is there, and each file is whole in one of the two
+        // places at every moment.
+        if (!QFile::rename(from, to)) {
+            *error = QStringLiteral("'%1' could not be moved to '%2'").arg(from, to);
+            for (auto it = moved.rbegin(); it != moved.rend(); ++it)
+                QFile::rename(it->second, it->first);
+            return std::nullopt;
+        }
+        moved.emplace_back(from, to);
+        paths.append(to);
+    }
+    return paths;
 }
 
 bool writeSessionDataFile(const QString& path, const std::shared_ptr<TreeNode>& experiment, const Array& results,

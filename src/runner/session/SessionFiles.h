@@ -7,8 +7,10 @@
 #include "model/values/PropertyList.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace tp {
 
@@ -19,6 +21,21 @@ class TreeNode;
 // folder.
 QString sessionFilesBase(const Dictionary& session);
 QString sessionFilePath(const Dictionary& session, const QString& extension);
+
+// Whether a folder entry is one of the files of the session whose base name is the stem: the stem
+// followed by an extension ("ADA_1.dtspx"; session 10's "ADA_10.dtspx" is no file of session 1).
+bool isSessionFileName(const QString& entry, const QString& stem);
+
+// The folder, inside a session's folder, that takes the files of the sessions the experimenter
+// declined to keep: nothing is deleted, and the analysis window lists nothing from there.
+inline constexpr char kDeclinedSessionsFolder[] = "Declined sessions";
+
+// Moves every file of the session at the base path ("<folder>/<subject>_<session>" followed by an
+// extension) into the declined-sessions folder of its folder, made when missing. Nothing there is
+// replaced: when files of that name are there already, the moved ones are named "<subject>_<session>
+// (2)", "(3)", ... Answers the files' new paths (none when the session had no file); nullopt with
+// the reason when a file could not be moved, the files moved until then put back.
+std::optional<QStringList> moveDeclinedSessionFiles(const QString& base, QString* error);
 
 // Writes the session data file {"Experiment": the experiment tree, "Data": the result records} as
 // an XML property list at the path, whole; false with the reason when the path is empty or the

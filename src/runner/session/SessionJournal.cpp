@@ -29,7 +29,6 @@ bool SessionJournal::open(const Dictionary& session, const Dictionary& header,
     close(false);
     failureLogged = false;
     entriesWritten = 0;
-    marked = 0;
     entriesInReport = withEntriesInReport;
     filePath = sessionFilePath(session, QString::fromLatin1(extension));
     if (filePath.isEmpty())
@@ -75,7 +74,6 @@ void SessionJournal::endTrial(int trial, qsizetype reportEntries)
     buffer += "trial " + QByteArray::number(trial) + ' ' + QByteArray::number(counted) + '\n';
     if (!writeAll(buffer) || ::fdatasync(descriptor) != 0)
         failed("write");
-    ++marked;
 }
 
 void SessionJournal::close(bool removeFile)

@@ -60,8 +60,6 @@ public:
     // Writes the pending entries and the mark of the trial, then makes the file durable.
     // reportEntries counts the live report's records when the entries go there.
     void endTrial(int trial, qsizetype reportEntries);
-    // The trials marked since the journal opened.
-    int trialsMarked() const { return marked; }
     // Closes the file; with removeFile the journal is deleted (the session's files are in place),
     // otherwise it stays on disk for the next start to recover.
     void close(bool removeFile);
@@ -77,7 +75,6 @@ private:
     bool entriesInReport = false;
     bool failureLogged = false;
     qsizetype entriesWritten = 0;
-    int marked = 0;
     std::vector<Dictionary> pending;
     QByteArray buffer;
 };

@@ -5,16 +5,24 @@
 // each trial presented. The session's files are read back.
 
 #include "app/store/ExperimentsFile_p.h"
+#include "data/results/PlotterDataSource.h"
+#include "data/results/SessionDataText.h"
 #include "methods/startup/MethodsStartUp.h"
 #include "model/files/Paths.h"
+#include "runner/session/SessionFiles.h"
 #include "runner/startup/RunnerStartUp.h"
 #include "stimuli/startup/StimuliStartUp.h"
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
+#include <thread>
 
 #include "support/app/SimulatedObservers.h"
 #include "support/runs/KeyboardSession.h"
@@ -49,9 +57,21 @@ struct DemoRun {
     QStringList log;
     QString events;
     std::optional<Array> records;
+    Array reported;  // the report entries handed to the analysis side
 };
 
-DemoRun runDemo(const QString& name, const QString& keyboard, const Answer& answer)
+// The demo's events of that name, at any depth.
+void forEventsNamed(const TreeNode::Ptr& node, const QString& name, const std::function<void(Dictionary)>& change)
+{
+    for (const TreeNode::Ptr& event : node->children()) {
+        if (simpleNodeData(event)->name() == name)
+            change(simpleNodeData(event)->properties());
+        forEventsNamed(event, name, change);
+    }
+}
+
+DemoRun runDemo(const QString& name, const QString& keyboard, const Answer& answer,
+                const std::function<void(const Node&)>& change = {})
 {
     DemoRun outcome;
     Node demo = demoNamed(name);
@@ -68,6 +88,8 @@ DemoRun runDemo(const QString& name, const QString& keyboard, const Answer& answ
     for (const TreeNode::Ptr& event : demo->children())
         if (simpleNodeData(event)->name() == QLatin1String("Instructions"))
             simpleNodeData(event)->properties().setValue("Duration", "0.2");
+    if (change)
+        change(demo);
 
     {
         test::LogReadingObserver observer(session.log, answer);
@@ -76,6 +98,7 @@ DemoRun runDemo(const QString& name, const QString& keyboard, const Answer& answ
     outcome.log = session.log.lines();
     outcome.events = session.eventsReport();
     outcome.records = session.dataRecords();
+    outcome.reported = session.view.reported;
     return outcome;
 }
 
@@ -106,9 +129,9 @@ protected:
         startUpStimuli();
     }
 
-    DemoRun run(const QString& name, const Answer& answer)
+    DemoRun run(const QString& name, const Answer& answer, const std::function<void(const Node&)>& change = {})
     {
-        DemoRun outcome = runDemo(name, keyboard, answer);
+        DemoRun outcome = runDemo(name, keyboard, answer, change);
         EXPECT_EQ(outcome.status, 0) << lastLines(outcome).toStdString();
         EXPECT_TRUE(outcome.log.contains(QStringLiteral("Experiment ended with 0 Warnings, 0 Errors")) ||
                     outcome.events.size() > 0);
@@ -268,6 +291,64 @@ TEST_F(DemoRuns, YesAnswersGrowWithThePlaidsContrast)
     const Array scores = dataOf(recordOf(r, "Constant stimuli (Yes or no)"), "Scoring");
     ASSERT_EQ(scores.count(), 5);
     EXPECT_LT(scores.at(0).toDouble(), scores.at(4).toDouble());
+}
+
+// An observer who answers before each plaid comes, in the wait on the fixation mark (made a second
+// long, after no inter-stimulus interval, so that the press lands in it): each such answer counts, and
+// its trial's row in the data file and its entry in the events table of the session's text say so. A
+// press that the stimulus's making delayed past the wait's start would be a late answer, marked as
+// none.
+TEST_F(DemoRuns, AnAnswerBeforeThePlaidCountsAndIsMarkedAnAnticipation)
+{
+    const QRegularExpression current(QStringLiteral("current level = ([-0-9.e]+),"));
+    const DemoRun r = run(
+        "Demo - Plaid detection, yes/no",
+        [current](const QStringList& lines) -> QString {
+            for (const QString& line : lines)
+                if (current.match(line).hasMatch()) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                    return QStringLiteral("y");
+                }
+            return {};
+        },
+        [](const Node& demo) {
+            forEventsNamed(demo, "Yes or no", [](Dictionary properties) {
+                properties.setValue("ISI", "0");
+                properties.setValue("RTdelayMean", "1");
+                properties.setValue("RTdelayRange", "0");
+            });
+        });
+    const Dictionary record = recordOf(r, "Yes or no");
+    const Array responses = measured(record, "Response");
+    const Array times = measured(record, "RT");
+    const Array anticipations = measured(record, "Anticipation");
+    ASSERT_EQ(responses.count(), 15) << lastLines(r).toStdString();
+    ASSERT_EQ(anticipations.count(), 15);
+    ASSERT_EQ(times.count(), 15);
+    int early = 0;
+    for (qsizetype i = 0; i < 15; ++i) {
+        EXPECT_EQ(responses.at(i).toString(), "Yes") << i;
+        const bool anticipated = times.at(i).toDouble() < 0.0;
+        EXPECT_EQ(anticipations.at(i).toString(), anticipated ? "YES" : "NO") << i;
+        early += anticipated ? 1 : 0;
+    }
+    EXPECT_GE(early, 10) << "the presses landed in the wait";
+    // The methods count them: every trial is scored.
+    EXPECT_EQ(dataOf(recordOf(r, "Constant stimuli (Yes or no)"), "Scoring").count(), 5);
+
+    PlotterDataSource analysis;
+    analysis.setResultsListWith(*r.records, sessionHeader(Dictionary{{"ExpTitle", "Plaid"}}, Value()),
+                                analysis.generateReport(r.reported));
+    const QString text = sessionDataText(analysis.experimentsList().first().toDictionary());
+    // The events table: its title, its column titles, then a row per entry up to an empty line.
+    const QStringList lines = text.mid(text.indexOf("\nEvents\n") + 1).split('\n');
+    ASSERT_GE(lines.size(), 2) << text.toStdString();
+    const qsizetype column = lines.at(1).split('\t').indexOf("Anticipation");
+    ASSERT_GE(column, 0) << lines.at(1).toStdString();
+    int marked = 0;
+    for (qsizetype i = 2; i < lines.size() && !lines.at(i).isEmpty(); ++i)
+        marked += lines.at(i).split('\t').value(column) == "YES" ? 1 : 0;
+    EXPECT_EQ(marked, early) << text.toStdString();
 }
 
 TEST_F(DemoRuns, TheAdjustedContrastEndsNearTheObserversSetting)

@@ -6,8 +6,9 @@
 // observer answers through XTest (the display's calibration comes from a stand-in of the calibration
 // list, given to the designer in place of the application's). Back in the designer the session is in the database, read through a connection of its own,
 // and its files are on disk. A second run is session 2; a third, stopped by
-// Escape and not kept, leaves no entry but keeps its log, so the Experiments menu's key, which
-// starts the same road, makes session 4.
+// Escape and not kept, leaves no entry and is not analysed but keeps its log, moved aside, so the
+// Experiments menu's key, which starts the same road, makes session 4. A last run, stopped, is kept
+// by the question's default button.
 
 #include "app/common/AppVersion.h"
 #include "app/common/DesignerDialogs.h"
@@ -21,6 +22,7 @@
 #include "app/store/ExperimentsStore.h"
 #include "data/analysis/AnalysisWindow.h"
 #include "data/analysis/ResultTreeModel.h"
+#include "data/results/PlotterDataSource.h"
 #include "data/database/DataController.h"
 #include "data/database/GroupListModel.h"
 #include "data/database/SessionInformationDataSource.h"
@@ -279,6 +281,7 @@ TEST(DesignerRunEndToEnd, SessionsRunFromTheRunButtonAndTheMenuAreSavedAndShown)
     };
     std::vector<Outcome> runs;
     int analysedSessions = -1;
+    QStringList analysedPaths;
     const int status = test::runApplication(
         [&](App& app) {
             // The analysis window is not opened: the first run makes it, and each session arrives in it.
@@ -340,17 +343,23 @@ TEST(DesignerRunEndToEnd, SessionsRunFromTheRunButtonAndTheMenuAreSavedAndShown)
             run(false, QString(), [&] { QTest::keyClick(&app.mainWindow(), Qt::Key_1, Qt::ControlModifier); });
             page.outlineView()->selectNodes({designer.runHandOff().findSelectedNodeWitheName(QStringLiteral("Faulty"))});
             run(false, QStringLiteral("OK"), pressRun);
-            if (const auto* plotter = app.mainWindow().findChild<AnalysisWindow*>())
+            // Stopped again, the question answered by its default button: the session is kept.
+            page.outlineView()->selectNodes({study});
+            run(true, QString(), pressRun);
+            if (auto* plotter = app.mainWindow().findChild<AnalysisWindow*>()) {
                 analysedSessions = plotter->resultModel()->rowCount();
+                for (const Value& item : plotter->dataSource().experimentsList())
+                    analysedPaths << item.toDictionary().stringValue("SessionPath");
+            }
             app.terminate();
         },
         600000);
     EXPECT_EQ(status, 0);
-    ASSERT_EQ(runs.size(), 5u);
+    ASSERT_EQ(runs.size(), 6u);
 
     // Sessions 1 and 2, then the one stopped and not kept, then the menu's: session 4; then the
-    // faulty study's first session, stopped by its error.
-    const int codes[] = {0, 0, 0xFF00, 0, 0xFFFF};
+    // faulty study's first session, stopped by its error; then session 5, stopped and kept.
+    const int codes[] = {0, 0, 0xFF00, 0, 0xFFFF, 0xFF00};
     for (std::size_t i = 0; i < runs.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(runs[i].code, codes[i]) << runs[i].designerLog.toStdString() << "\n"
@@ -371,8 +380,16 @@ TEST(DesignerRunEndToEnd, SessionsRunFromTheRunButtonAndTheMenuAreSavedAndShown)
     ASSERT_EQ(runs[2].alerts.size(), 1);
     EXPECT_TRUE(runs[2].alerts[0].contains("The experiment has been stopped by the user!")) << runs[2].alerts[0].toStdString();
     EXPECT_TRUE(runs[2].alerts[0].contains("Would you like to keep the Session data?")) << runs[2].alerts[0].toStdString();
-    EXPECT_EQ(sessionIndexes(), QList<int>({1, 2, 4}));
+    EXPECT_EQ(sessionIndexes(), QList<int>({1, 2, 4, 5}));
+    // Stopped in its first trial, session 5 finished none: the trial the stop cut short is not counted.
+    EXPECT_EQ(sessionColumn("notes").value(3).toString(), "Ended early (stopped by the user) after 0 trials.");
+    EXPECT_FALSE(sessionFile(QStringLiteral("ANN_5.dtspx")).isEmpty());
     EXPECT_GE(analysedSessions, 3) << "the kept sessions in the analysis window's outline";
+    const QString subjectFolder = QStringLiteral("%1/MyExperiments/Exp_%2/Subject_ANN/").arg(paths::desktop(),
+                                                                                           QLatin1String(experimentID));
+    for (const char* kept : {"ANN_1", "ANN_2", "ANN_4", "ANN_5"})
+        EXPECT_TRUE(analysedPaths.contains(subjectFolder + kept)) << kept << " " << analysedPaths.join(", ").toStdString();
+    EXPECT_FALSE(analysedPaths.contains(subjectFolder + "ANN_3")) << "the declined session is not analysed";
 
     // The first session's files: every trial in the data file, the events report and the log.
     const QString data = sessionFile(QStringLiteral("ANN_1.dtspx"));
@@ -395,7 +412,11 @@ TEST(DesignerRunEndToEnd, SessionsRunFromTheRunButtonAndTheMenuAreSavedAndShown)
     EXPECT_FALSE(sessionFile(QStringLiteral("ANN_1.rtspx")).isEmpty());
     EXPECT_FALSE(sessionFile(QStringLiteral("ANN_1.ltspx")).isEmpty());
     EXPECT_FALSE(sessionFile(QStringLiteral("ANN_2.dtspx")).isEmpty());
-    EXPECT_FALSE(sessionFile(QStringLiteral("ANN_3.ltspx")).isEmpty()) << "the stopped session's log is kept";
+    // The declined session's files are kept, moved aside.
+    EXPECT_TRUE(sessionFile(QStringLiteral("ANN_3.ltspx")).isEmpty());
+    EXPECT_FALSE(sessionFile(QStringLiteral("Declined sessions/ANN_3.ltspx")).isEmpty()) << "the declined session's log";
+    EXPECT_FALSE(sessionFile(QStringLiteral("Declined sessions/ANN_3.dtspx")).isEmpty()) << "its data file";
+    EXPECT_TRUE(runs[2].designerLog.contains("Declined sessions")) << runs[2].designerLog.toStdString();
     EXPECT_FALSE(sessionFile(QStringLiteral("ANN_4.dtspx")).isEmpty());
 }
 

@@ -270,7 +270,7 @@ TEST(SessionInformationDataSource, TheProbableIndexCountsWholeSessionNumbersOnDi
     EXPECT_TRUE(f.source.isWarningShown());
 }
 
-// A session that kept no database entry (discarded, or never started) keeps its files: the next
+// A session that kept no database entry (declined, or never started) keeps its files: the next
 // session neither proposes nor accepts its number, whatever the database says.
 TEST(SessionInformationDataSource, NoSessionReplacesTheFilesOfAnother)
 {
@@ -303,6 +303,10 @@ TEST(SessionInformationDataSource, NoSessionReplacesTheFilesOfAnother)
     f.home.writeFile(folder + "ANN_4.journal", "");
     f.source.updateSessionIndex();
     EXPECT_EQ(f.source.getSessionIndex(), "5");
+    // A declined session's files, moved aside, keep its number too.
+    f.home.writeFile(folder + "Declined sessions/ANN_5.dtspx", "");
+    f.source.updateSessionIndex();
+    EXPECT_EQ(f.source.getSessionIndex(), "6");
 }
 
 // The sheet's form shows the fields, the chosen entries by their identifiers and the states of the

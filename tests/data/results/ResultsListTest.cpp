@@ -8,6 +8,7 @@
 #include "model/files/Log.h"
 #include "support/data/RecordingOutline.h"
 #include "support/data/ResultRecords.h"
+#include "support/PreferenceValues.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,31 @@ TEST_F(ResultsList, ASessionIsAnExperimentItemAtTheTopListedOnce)
     ASSERT_EQ(source.experimentsList().count(), 2);
     EXPECT_EQ(source.experimentsList().first().toDictionary().value("SessionName").toString().left(3), "#4 ")
         << "newest first";
+}
+
+// A session the experimenter declined leaves the tree and the sessions read again at the next start;
+// the others stay.
+TEST_F(ResultsList, ADeclinedSessionLeavesTheTreeAndTheRememberedSessions)
+{
+    test::PreferenceValues prefs;
+    const QString key = QLatin1String(PlotterDataSource::kSessionsKey);
+    for (const char* session : {"3", "4"}) {
+        Dictionary withFiles = header(session);
+        withFiles.setValue("SessionPath", QStringLiteral("/data/Ann_%1").arg(QLatin1String(session)));
+        source.setResultsListWith(Array{staircaseRecord()}, withFiles, Dictionary{});
+    }
+    EXPECT_EQ(prefs.stored[key], Value(Array{"/data/Ann_4", "/data/Ann_3"}));
+    const int reloads = outline.reloads;
+
+    source.removeSession("/data/Ann_4");
+    ASSERT_EQ(source.experimentsList().count(), 1);
+    EXPECT_EQ(source.experimentsList().first().toDictionary().value("SessionPath"), Value("/data/Ann_3"));
+    EXPECT_EQ(prefs.stored[key], Value(Array{"/data/Ann_3"}));
+    EXPECT_EQ(outline.reloads, reloads + 1);
+    // A session the window does not list changes nothing.
+    source.removeSession("/data/Ann_9");
+    EXPECT_EQ(source.experimentsList().count(), 1);
+    EXPECT_EQ(outline.reloads, reloads + 1);
 }
 
 TEST_F(ResultsList, GroupsAndDataSetsOfTheRunnersRecords)
@@ -300,7 +326,8 @@ TEST_F(ResultsList, TrialsContinueAcrossRootTablesAndShortColumnsAreFilled)
         {"MethodName", "Choice"},
         {"Measurements", Dictionary{{"Response", col(Array{"Hit", "Miss", "Hit"})},
                                     {"Input", col(Array{"a", "b", "a"})},
-                                    {"RT", col(Array{0.4, 0.5, 0.6})},
+                                    {"RT", col(Array{0.4, -0.1, 0.6})},
+                                    {"Anticipation", col(Array{"NO", "YES", "NO"})},
                                     {"Trial Index", col(Array{1, 3, 0})}}}};
     source.setResultsListWith(Array{first, second, answers}, header(), Dictionary{});
     const Dictionary trials = table(source.experimentsList().first().toDictionary(), "Trials");
@@ -310,6 +337,7 @@ TEST_F(ResultsList, TrialsContinueAcrossRootTablesAndShortColumnsAreFilled)
     EXPECT_EQ(trials.value("Condition Index"), Value(col(Array{1, 2, 1, 2, 3})));
     EXPECT_EQ(trials.value("Response"), Value(col(Array{"NA", "NA", "Hit", "NA", "Miss"})))
         << "the answers at their trials of the latest design; trial number 0 has no place";
+    EXPECT_EQ(trials.value("Anticipation"), Value(col(Array{"NA", "NA", "NO", "NA", "YES"})));
     EXPECT_TRUE(log.contains("trial number 0 of Response is no trial"));
 }
 

@@ -104,6 +104,30 @@ TEST_F(RunResults, ReactionTimesGoToTheGroupOfTheirKindAndTheRTColumn)
     EXPECT_EQ(column(measured, "Input"), (Array{"a", "a", "NA"}));
 }
 
+// A procedure that collects reaction times says of each trial whether its answer came in the wait
+// before the stimulus: the trial rows carry it, aligned with "NA" for an entry that does not say.
+TEST_F(RunResults, EachTrialRowSaysWhetherItsAnswerWasAnAnticipation)
+{
+    const auto speeded = [](const char* rtKey, double rt, const char* anticipation) {
+        Dictionary entry = nAFCEntry("0.1", "Hit");
+        entry.remove("stimulusRT");
+        entry.setValue(QString::fromLatin1(rtKey), rt);
+        if (anticipation)
+            entry.setValue("Anticipation", anticipation);
+        return entry;
+    };
+    run.collectRTs(Array{speeded("stimulusRT", 0.4, "NO"), speeded("prestimulusRT", -0.2, "YES"),
+                         speeded("poststimulusRT", 1.1, nullptr)});
+    const Dictionary measured = run.getResultsList().first().toDictionary().dictionaryValue("Measurements");
+    EXPECT_EQ(column(measured, "Anticipation"), (Array{"NO", "YES", "NA"}));
+    EXPECT_EQ(column(measured, "RT"), (Array{0.4, -0.2, 1.1}));
+
+    Experiment unspeeded;
+    unspeeded.collectRTs(Array{nAFCEntry("0.1", "Hit")});
+    EXPECT_FALSE(unspeeded.getResultsList().first().toDictionary().dictionaryValue("Measurements").contains(
+        "Anticipation"));
+}
+
 TEST_F(RunResults, MultipleInputColumnsStayAlignedWithNA)
 {
     const auto entry = [](const Dictionary& inputs) {

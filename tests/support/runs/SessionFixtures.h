@@ -59,6 +59,7 @@ public:
     std::vector<Array> results;
     std::vector<Dictionary> headers;
     QStringList textPaths;
+    QStringList removed;
 
     Dictionary generateReport(const Array& reports) override
     {
@@ -71,6 +72,7 @@ public:
         headers.push_back(header);
     }
     void saveSessionDataForPath(const QString& path) override { textPaths << path; }
+    void removeSession(const QString& basePath) override { removed << basePath; }
 };
 
 class CountingSessionSource : public SessionInformationSource {
