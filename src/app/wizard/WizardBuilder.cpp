@@ -67,7 +67,7 @@ constexpr VisualChoice kVisualChoices[] = {
 // The groups of several stimuli: their kind, the key of their sub-kind, how many stimulus children
 // they are given and the visual sub-kind of those. A random-dot set draws its child once per dot, so
 // its child is a shape (the completion makes it a dot): a grating's defaults fill the display, and
-// a hundred full-screen textures a frame show no dots and miss nearly every frame.
+// drawn once per dot they hide the dots and take a software renderer most of a second a frame.
 struct GroupChoice {
     const char* title;
     const QString* kind;
