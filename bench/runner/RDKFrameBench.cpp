@@ -8,10 +8,9 @@
 // "main_cpu_us" is the CPU time of the presenting thread per frame (the renderer's own threads and
 // the waits for them not counted): on a shared machine it moves less than the frame's wall time.
 #include "RunWindow.h"
+#include "TimedPresentation.h"
 #include "model/tree/SimpleTreeNode.h"
 #include "presentation/clock/FrameClock.h"
-#include "presentation/loop/FrameLoop.h"
-#include "presentation/loop/PresentationInfo.h"
 #include "presentation/window/GLWindow.h"
 #include "runner/elements/RDKInterval.h"
 #include "runner/startup/RunnerStartUp.h"
@@ -21,19 +20,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <memory>
 
 namespace {
 
 constexpr int kFramesPerPresentation = 60;
-
-double threadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
 
 std::unique_ptr<tp::RunEvent> randomDots(tp::Experiment& run, int count)
 {
@@ -81,17 +72,8 @@ void BM_RDKFrameOnWindow(benchmark::State& state)
         trial.ResetGenEventsList(1);
         trial.setOnset(0.0f);
         dots->Start(&trial);
-        tp::WaitGenericInputEvent input;
-        tp::TimingInfo timing;
-        tp::FixationInfo fixation;
-        tp::setPresentationInfo(trial.getPresentationSettings(), input, timing, fixation, 1);
         window.log.clear();
-        state.ResumeTiming();
-        const double cpuStart = threadCpuSeconds();
-        const tp::TimingResult result =
-            tp::WaitGenericEventRT(timing, tp::GenericEventInfo{trial.getGenEventsList(), trial.getGenEventsListNumber()},
-                                   fixation, input, background, *dots);
-        cpuSeconds += threadCpuSeconds() - cpuStart;
+        const tp::TimingResult result = tp::bench::presentTimed(state, trial, *dots, background, cpuSeconds);
         if (result.error != 0 || result.nbframes < kFramesPerPresentation) {
             state.SkipWithError("the presentation failed or lost frames");
             break;

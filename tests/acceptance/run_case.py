@@ -958,8 +958,9 @@ ANY_OBSERVER_CASES = {
 # Experiments made with the new-experiment wizard as a user makes them, each run to its end by an
 # observer at chance: name, method, procedure, stimulus, interleaving, binding, and the fields a user
 # sets before running (only trial counts, where the method's own would last minutes). The
-# multi-element stimuli, whose elements are full-field gratings, take seconds a frame on a software
-# renderer at full screen: the in-process runs cover them.
+# multi-element fields and sampled shapes, whose elements are full-field gratings, take seconds a
+# frame on a software renderer at full screen: the in-process runs cover them. The random dots have
+# a case of their own, which watches the dots on the screen.
 WIZARD_TABLES = {
     "wizard-adaptive": (
         ("Wizard Staircase Yes-No", "Staircase", "Yes/No", "Grating", False, False, ()),
@@ -980,10 +981,11 @@ WIZARD_KEYS = ("left_arrow", "right_arrow", "up_arrow")
 WIZARD_ANSWERS = {"n-Forced Choice": 2, "Discrimination": 2, "Yes/No": 3, "Adjustment": 3}
 
 
-def wizard_experiments(user, table):
+def wizard_experiments(user, table, watch=None):
     """Each experiment of the table made through the wizard's sheet, its counts set, then run by an
     observer at chance: it ends by itself, with its trials in its data file, the keys the wizard
-    named, no error, and the display's "Default" calibration."""
+    named, no error, and the display's "Default" calibration. watch, when given, wraps the observer's
+    answer function and so sees the session's lines first."""
     import observers
     from user import read_data_file, records
 
@@ -1005,7 +1007,8 @@ def wizard_experiments(user, table):
         user.select_in_outline(name)
         user.start_run("Ada")
         keys = WIZARD_KEYS[:WIZARD_ANSWERS[procedure]]
-        with observers.LogReadingObserver(user.desktop, session_log, observers.chance_observer(keys, seed + 1)) \
+        answer = observers.chance_observer(keys, seed + 1)
+        with observers.LogReadingObserver(user.desktop, session_log, watch(answer) if watch else answer) \
                 as observer:
             data_path = user.wait_for_session_end(bound=400.0, known=known[".dtspx"])
         if observer.error:
@@ -1021,6 +1024,99 @@ def wizard_experiments(user, table):
         trials = [r for r in records(data) if isinstance(r, dict) and r.get("MethodName") == procedure]
         check(trials, "%s: no record of its procedure in %s" % (name, data_path))
         say("  %d answers; %s" % (observer.answers, os.path.relpath(data_path, user.desktop.home)))
+    return log
+
+
+def keep_picture(shot, name):
+    """Keeps the screenshot as <name>.png in the folder TP_PICTURES names, when it names one."""
+    import struct
+    import zlib
+    folder = os.environ.get("TP_PICTURES")
+    if not folder:
+        return
+    rows = b"".join(b"\0" + bytes(c for x in range(shot.width) for c in shot.pixel(x, y)) for y in range(shot.height))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    header = struct.pack(">IIBBBBB", shot.width, shot.height, 8, 2, 0, 0, 0)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name + ".png"), "wb") as handle:
+        handle.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows))
+                     + chunk(b"IEND", b""))
+
+
+def bright_blobs(shot, rise=40):
+    """The sizes, in pixels, of the blobs of a screenshot brighter than its background (its most
+    common pixel) by rise grey levels or more, neighbours joined across sides."""
+    import collections
+    grey = [sum(w * c for w, c in zip(LUMINANCE_WEIGHTS, rgb)) for rgb in shot.pixels()]
+    background = sum(w * c for w, c in zip(LUMINANCE_WEIGHTS, collections.Counter(shot.pixels()).most_common(1)[0][0]))
+    bright = [g >= background + rise for g in grey]
+    width, height = shot.width, shot.height
+    sizes = []
+    for start in range(width * height):
+        if not bright[start]:
+            continue
+        bright[start] = False
+        stack, size = [start], 0
+        while stack:
+            at = stack.pop()
+            size += 1
+            x, y = at % width, at // width
+            for near, inside in ((at - 1, x > 0), (at + 1, x < width - 1), (at - width, y > 0),
+                                 (at + width, y < height - 1)):
+                if inside and bright[near]:
+                    bright[near] = False
+                    stack.append(near)
+        sizes.append(size)
+    return sizes
+
+
+class DotWatcher:
+    """Looks at the middle of the screen, where the dots' aperture is, a few times during each of the
+    first presentations, before the observer answers it."""
+
+    def __init__(self, user, presentations=2, after=(0.2, 0.45, 0.7), side=600):
+        self.user, self.left, self.after, self.side = user, presentations, after, side
+        self.shots = []
+
+    def __call__(self, answer):
+        import observers
+
+        def watched(lines):
+            if observers.PRESENTATION_STARTS in lines and self.left > 0:
+                self.left -= 1
+                began = time.monotonic()
+                width, height = (int(n) for n in self.user.desktop.screen.split("x"))
+                for delay in self.after:
+                    time.sleep(max(0.0, began + delay - time.monotonic()))
+                    self.shots.append(self.user.desktop.screenshot((width - self.side) // 2, (height - self.side) // 2,
+                                                                   self.side, self.side))
+            return answer(lines)
+
+        return watched
+
+
+def wizard_random_dots(user):
+    """The random dots of an experiment the wizard makes, run by an observer at chance: every screen
+    capture taken while the dots are shown holds dozens of bright dot-sized blobs (the wizard's set
+    has 50 dots; overlaps and dots leaving the aperture hide a few), and the session draws its frames
+    in time (a set of full-screen textures missed 59 frames of 61)."""
+    watcher = DotWatcher(user)
+    log = wizard_experiments(user, (("Wizard Random Dots", "Constant Stimuli", "Yes/No", "RDK", False, False,
+                                     (("Trials per level:", "1"),)),), watcher)
+    for number, shot in enumerate(watcher.shots):
+        keep_picture(shot, "wizard-dots-%d" % number)
+        sizes = bright_blobs(shot)
+        dots = [size for size in sizes if size <= 100]
+        say("a capture holds %d dot-sized bright blobs (sizes %s) and %d larger ones"
+            % (len(dots), sorted(dots), len(sizes) - len(dots)))
+        check(len(dots) >= 25, "the capture shows %d dots, not the wizard's 50" % len(dots))
+    check(len(watcher.shots) == 6, "%d captures of the dots, not 6" % len(watcher.shots))
+    missed = re.search(r"Missed frames: ([0-9.]+) %", log)
+    say("the session log: %s" % (missed.group(0) if missed else "no count of missed frames"))
+    check(missed and float(missed.group(1)) < 50.0, "the session missed most of its frames")
 
 
 def choices_kept(user):
@@ -1072,6 +1168,7 @@ CASES = {
     "fit-outside-the-tilts-is-marked": fit_outside_the_tilts_is_marked,
     "wizard-adaptive": lambda user: wizard_experiments(user, WIZARD_TABLES["wizard-adaptive"]),
     "wizard-fixed": lambda user: wizard_experiments(user, WIZARD_TABLES["wizard-fixed"]),
+    "wizard-dots": wizard_random_dots,
     "choices-kept": choices_kept,
     "preview-names-run-time-values": preview_names_run_time_values,
     "laptop-windows-fit": laptop_windows_fit,

@@ -488,6 +488,31 @@ TEST_F(WizardBuilderTest, ANewExperimentGetsTheDisplaySettingsARunGivesADemo)
     EXPECT_NEAR(wizard.doubleValue("DisplayWidthMM"), 260.096, 1e-3);
 }
 
+TEST_F(WizardBuilderTest, TheRandomDotStimulusDrawsEachDotAsASmallFilledDiscItsRowNames)
+{
+    // A grating's defaults fill the display: drawn once per dot, they showed no dots.
+    QWidget page;
+    StimulusSheetWindows editors(designer, page);
+    const TreeNode::Ptr experiment = build(chosen("None", "Yes/No", "RDK"), keyboardDefault);
+    const TreeNode::Ptr group = experiment->childAtIndex(1)->childAtIndex(0);
+    ASSERT_EQ(group->numberOfChildren(), 1);
+    const TreeNode::Ptr dot = group->childAtIndex(0);
+    EXPECT_EQ(simpleNodeData(dot)->kind(), "Visual Stimulus");
+    const Dictionary look = properties(dot);
+    EXPECT_EQ(look.stringValue("VisualName"), "Basic");
+    EXPECT_EQ(look.stringValue("ShapeType"), "Regular Polygon");
+    EXPECT_EQ(look.stringValue("ShapeMode"), "Fill");
+    EXPECT_EQ(look.stringValue("RadiusSizeMode"), "Radius");
+    EXPECT_GE(look.intValue("NbSides"), 8) << "round";
+    EXPECT_GT(look.doubleValue("Radius"), 0.0);
+    EXPECT_LE(look.doubleValue("Radius"), 0.1) << "a dot, not a patch";
+    EXPECT_EQ(look.doubleValue("Contrast"), 100.0);
+    const Array rows = properties(group).arrayValue("ElementList");
+    ASSERT_EQ(rows.count(), 1);
+    EXPECT_EQ(rows.at(0).toDictionary().stringValue("StimulusName"), simpleNodeData(dot)->name());
+    EXPECT_EQ(look.dictionaryValue("RDK").stringValue("DotsNumber"), "50");
+}
+
 TEST(WizardMenus, TheStimulusSubmenusListTheirItemsInOrder)
 {
     const QList<WizardStimulusMenu> menus = wizardStimulusMenus(false);

@@ -64,18 +64,21 @@ constexpr VisualChoice kVisualChoices[] = {
     {"Custom", "Custom", true},  {"Ishihara", "Ishihara", false},
 };
 
-// The groups of several stimuli: their kind, the key of their sub-kind and how many stimulus
-// children they are given.
+// The groups of several stimuli: their kind, the key of their sub-kind, how many stimulus children
+// they are given and the visual sub-kind of those. A random-dot set draws its child once per dot, so
+// its child is a shape (the completion makes it a dot): a grating's defaults fill the display, and
+// drawn once per dot they hide the dots and take a software renderer most of a second a frame.
 struct GroupChoice {
     const char* title;
     const QString* kind;
     const QString* subKindKey;
     int children;
+    const char* childSubKind;
 };
 const GroupChoice kGroupChoices[] = {
-    {"Static", &kComposed, &keyComposeName, 2}, {"Dynamic", &kComposed, &keyComposeName, 2},
-    {"Timeline", &kComposed, &keyComposeName, 2}, {"RDK", &kElements, &keyMEName, 1},
-    {"MEF", &kElements, &keyMEName, 1},           {"SSS", &kElements, &keyMEName, 1},
+    {"Static", &kComposed, &keyComposeName, 2, "Advanced"},   {"Dynamic", &kComposed, &keyComposeName, 2, "Advanced"},
+    {"Timeline", &kComposed, &keyComposeName, 2, "Advanced"}, {"RDK", &kElements, &keyMEName, 1, "Basic"},
+    {"MEF", &kElements, &keyMEName, 1, "Advanced"},           {"SSS", &kElements, &keyMEName, 1, "Advanced"},
 };
 
 struct DeviceKeys {
@@ -401,7 +404,8 @@ TreeNode::Ptr WizardBuilder::insertStimulus(const TreeNode::Ptr& parent, int ind
             const TreeNode::Ptr group = insert(parent, index, stimulus, false, *choice.kind, *choice.subKindKey, stimulus);
             // The children first: the group's sheet lists them.
             for (int i = 0; i < choice.children; ++i)
-                insertVisual(group, i, QStringLiteral("Undefined stimulus #%1").arg(i), QStringLiteral("Advanced"));
+                insertVisual(group, i, QStringLiteral("Undefined stimulus #%1").arg(i),
+                             QLatin1String(choice.childSubKind));
             fillThroughSheet(group, *choice.kind, stimulus);
             return group;
         }

@@ -5,6 +5,7 @@
 #include "model/values/PropertyList.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tp {
 
@@ -101,6 +102,24 @@ void sampleEveryRowOnACircle(const TreeNode::Ptr& group)
             sampleOnACircle(propertiesOf(child).dictionaryValue(QStringLiteral("SSS")));
 }
 
+// The dot of a random-dot set: a small filled disc at full contrast, as a dot stimulus has. Eight
+// sides make it round at any display's resolution; the side is that of the radius.
+constexpr std::pair<const char*, const char*> kDotLook[] = {
+    {"ShapeType", "Regular Polygon"}, {"NbSides", "8"},      {"RadiusSizeMode", "Radius"}, {"Radius", "0.06"},
+    {"SideSize", "0.046"},            {"ShapeMode", "Fill"}, {"Contrast", "100"},
+};
+
+void makeEveryShapeADot(const TreeNode::Ptr& group)
+{
+    for (const TreeNode::Ptr& child : group->children()) {
+        Dictionary properties = propertiesOf(child);
+        if (properties.stringValue(QStringLiteral("VisualName")) != QLatin1String("Basic"))
+            continue;
+        for (const auto& [key, value] : kDotLook)
+            properties.setValue(QLatin1String(key), QString::fromLatin1(value));
+    }
+}
+
 // Stimuli that would show nothing, or fail, with their sheets' placeholders.
 void completeStimuli(const TreeNode::Ptr& node)
 {
@@ -113,6 +132,8 @@ void completeStimuli(const TreeNode::Ptr& node)
         setSingleText(node, QStringLiteral("Put some text here!"));
     if (properties.stringValue(QStringLiteral("MEName")) == QLatin1String("SSS"))
         sampleEveryRowOnACircle(node);
+    if (properties.stringValue(QStringLiteral("MEName")) == QLatin1String("RDK"))
+        makeEveryShapeADot(node);
     for (const TreeNode::Ptr& child : node->children())
         completeStimuli(child);
 }

@@ -3,7 +3,7 @@
 // it: a value for every variable the skeleton names that no event of it declares; a condition block
 // for the conditions group; the stimulus each condition shows in the binding group; and stimuli
 // that show something where the sheets leave a placeholder (a text list's text, a custom stimulus's
-// program, the shape a sampled-shape set samples). Main thread only.
+// program, the shape a sampled-shape set samples, the dot a random-dot set draws). Main thread only.
 
 #include "model/tree/TreeNode.h"
 
