@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace tp {
 
 namespace {
@@ -254,12 +256,17 @@ void addAdjustmentProse(Dictionary& properties)
         properties.setValue(reportKey("DECISION"), inputs.join(QStringLiteral(", ")));
 }
 
+// The run binds an input to each alternative entered, and none to the inputs after them.
 void addForcedChoiceProse(Dictionary& properties)
 {
+    const Array intervals = properties.arrayValue(reportKey("IntervalInput"));
+    const qsizetype alternatives = properties.contains(reportKey("AFCn"))
+                                       ? std::clamp<qsizetype>(properties.intValue(reportKey("AFCn")), 0, intervals.count())
+                                       : intervals.count();
     QStringList inputs;
-    for (const Value& input : properties.arrayValue(reportKey("IntervalInput")))
-        if (isSetInput(input))
-            inputs.append(QStringLiteral("'%1'").arg(input.toString()));
+    for (qsizetype k = 0; k < alternatives; ++k)
+        if (isSetInput(intervals[k]))
+            inputs.append(QStringLiteral("'%1'").arg(intervals[k].toString()));
     if (!inputs.isEmpty())
         properties.setValue(reportKey("DECISION"), inputs.join(QStringLiteral(", ")));
 }

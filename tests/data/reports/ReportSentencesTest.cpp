@@ -127,6 +127,9 @@ TEST(ProcedureSentences, SayWhichInputAnswersWhatAndWhenItIsRight)
          "DECISION", std::nullopt},
         {"a forced choice's inputs", Dictionary{{"ProcedureName", "nAFC"}, {"IntervalInput", Array{"a", "undefined", "z"}}},
          "DECISION", "'a', 'z'"},
+        {"only the inputs of a forced choice's alternatives",
+         Dictionary{{"ProcedureName", "nAFC"}, {"AFCn", "2"}, {"IntervalInput", Array{"left_arrow", "right_arrow", "up_arrow"}}},
+         "DECISION", "'left_arrow', 'right_arrow'"},
         {"an adjustment's inputs", Dictionary{{"ProcedureName", "Adjust"}, {"ResponseInput", Array{"u", "d", "s"}}},
          "DECISION", "input 'u' for increase, input 'd' for decrease, input 's' for stopping"},
     };

@@ -95,6 +95,8 @@ inline QStringList procedureContradictions(const QString& html, const Dictionary
                                   ? QStringLiteral("ResponseInput") : QStringLiteral("IntervalInput");
     const Array inputs = procedure.arrayValue(inputsKey);
     qsizetype answering = inputs.count();
+    if (kind == QLatin1String("nAFC") && procedure.contains(QStringLiteral("AFCn")))
+        answering = std::min<qsizetype>(answering, procedure.intValue(QStringLiteral("AFCn")));
     if (kind == QLatin1String("Disc")) {
         answering = std::min<qsizetype>(answering, procedure.intValue(QStringLiteral("DiscN")));
         const QString count = QStringLiteral("one of %1 answers").arg(procedure.intValue(QStringLiteral("DiscN")));
