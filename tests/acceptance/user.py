@@ -273,11 +273,13 @@ class User:
         with open(path, "w", encoding="utf-8") as handle:
             handle.write(text)
 
-    def save_report_as_html(self, experiment):
-        """Report, Generate, and the report's own "Save as HTML" under the name the panel offers."""
+    def save_report_as_html(self, experiment, file_name=None):
+        """Report (unless its drawer is open), Generate, and the report's own "Save as HTML" under the
+        name the panel offers, or under file_name."""
         self.select_in_outline(experiment)
         window = self.main_window()
-        self.click(a.find(window, "push button", "Report"))
+        if not a.find_all(window, "push button", "Generate"):
+            self.click(a.find(window, "push button", "Report"))
         self.click(a.find(self.main_window(), "push button", "Generate"))
         view = a.find(self.main_window(), "label", "Report text")
         wait_for("the report's text", lambda: experiment in a.text_of(view))
@@ -287,7 +289,10 @@ class User:
         self.desktop.key("Up")
         self.desktop.key("Return")
         panel = self.dialog("Save As")
-        name = a.text_of(a.find(panel, "text", "File name:"))
+        field = a.find(panel, "text", "File name:")
+        if file_name:
+            self.type_into(field, file_name)
+        name = a.text_of(field)
         self.click_button(panel, "Save")
         return wait_for("the saved report", lambda: next(
             (f for f in self.desktop.files_in_data_folder(".html") if os.path.basename(f) == name), None))

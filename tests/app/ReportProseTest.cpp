@@ -1,6 +1,8 @@
 // The reports a user makes of what the application gives them read as prose: every demo it ships,
 // and the experiments its new-experiment wizard builds for each of its choices, described whole
-// with no empty slot, doubled word, undefined placeholder or variable name where a value belongs.
+// with no empty slot, doubled word, undefined placeholder or variable name where a value belongs,
+// and with no sentence the experiment contradicts: its intervals, its answers, its display and the
+// parts of its calibration that were measured.
 
 #include "app/designer/AppController.h"
 #include "app/sheets/ExperimentSheet_p.h"
@@ -11,11 +13,16 @@
 #include "model/services/AppServices.h"
 #include "support/app/FakeDisplayWorkstation.h"
 #include "support/app/ScriptedDesignerDialogs.h"
+#include "support/data/ReportContradictions.h"
 #include "support/data/ReportFixtures.h"
 #include "support/data/ReportProse.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <QDateTime>
+
+#include <functional>
 
 using namespace tp;
 using namespace tp::test;
@@ -38,15 +45,23 @@ protected:
         designer.setDisplayEnvironment(&workstation);
         designer.setCalibrationController(&workstation);
         reportDesigner.calibrations = &workstation;
+        reportDesigner.runDisplaySettings = [this](const Dictionary& properties) {
+            return designer.displaySettingsAsRun(properties);
+        };
+    }
+
+    ReportController makeController()
+    {
+        auto environment = std::make_unique<FakeReportEnvironment>();
+        environment->picture = QImage(8, 8, QImage::Format_RGB32);
+        environment->sounds = {QStringLiteral("right"), QStringLiteral("wrong"), QStringLiteral("auditory")};
+        return ReportController(reportDesigner, std::move(environment));
     }
 
     // The whole-experiment report of the experiment, with a figure for each visual stimulus.
     QString report(const TreeNode::Ptr& experiment)
     {
-        auto environment = std::make_unique<FakeReportEnvironment>();
-        environment->picture = QImage(8, 8, QImage::Format_RGB32);
-        environment->sounds = {QStringLiteral("right"), QStringLiteral("wrong"), QStringLiteral("auditory")};
-        ReportController controller(reportDesigner, std::move(environment));
+        ReportController controller = makeController();
         // Formulas quoted, as the pane's second equation item shows them.
         controller.startReport(true, ReportController::itemTag(QStringLiteral("equationFormat"), 1));
         reportDesigner.selected = experiment;
@@ -75,6 +90,31 @@ protected:
         return wizard.build(choices);
     }
 
+    // The sentences of the experiment's report that the experiment contradicts: each procedure's
+    // paragraph read against the procedure, the apparatus against the workstation's display, its
+    // mode and the calibration a run takes.
+    QStringList contradictions(const TreeNode::Ptr& experiment, const QString& html)
+    {
+        QStringList found;
+        std::function<void(const TreeNode::Ptr&)> visit = [&](const TreeNode::Ptr& node) {
+            const SimpleNodeData* data = simpleNodeData(node);
+            if (data->kind() == QLatin1String("Procedure")) {
+                ReportController controller = makeController();
+                controller.startReport(false, ReportController::itemTag(QStringLiteral("equationFormat"), 1));
+                Dictionary procedure = data->properties().deepMutableCopy();
+                procedure.setValue("Name", data->name());
+                found << procedureContradictions(controller.generateReportForEvent(node).value_or(QString()), procedure);
+            }
+            for (const TreeNode::Ptr& child : node->children())
+                visit(child);
+        };
+        visit(experiment);
+        DisplayTruth display{1024, 768, 60, QStringLiteral("570"), QStringLiteral("Lab"),
+                             *workstation.RetrieveCalibration(QStringLiteral("Lab"), 0, kMode1024)};
+        found << apparatusContradictions(html, display);
+        return found;
+    }
+
     TemporaryHome home;
     LogCapture log;
     Workstation devices;
@@ -97,6 +137,24 @@ TEST_F(ReportProse, EveryDemoReadsAsWholeSentences)
         EXPECT_TRUE(html.contains("<h3>Design and procedure</h3>")) << name.toStdString();
         EXPECT_TRUE(reportProseFaults(html).isEmpty())
             << reportProseFaults(html).join(u'\n').toStdString() << "\n" << name.toStdString() << "\n" << html.toStdString();
+        EXPECT_TRUE(contradictions(demo, html).isEmpty())
+            << contradictions(demo, html).join(u'\n').toStdString() << "\n" << name.toStdString() << "\n" << html.toStdString();
+    }
+}
+
+// On an account whose display's size was measured, a demo never run states that measurement and
+// still the display's size, distance, resolution and rate.
+TEST_F(ReportProse, AMeasuredDisplayIsDescribedWhole)
+{
+    Dictionary lab = *workstation.RetrieveCalibration(QStringLiteral("Lab"), 0, kMode1024);
+    lab.dictionaryValue("GeometryCalibration").setValue("Date", QDateTime::currentDateTimeUtc());
+    for (const TreeNode::Ptr& demo : designer.experimentsStore().storageNode()->children()) {
+        const QString html = report(demo);
+        EXPECT_TRUE(html.contains("The display was calibrated with the calibration 'Lab': its size was measured. Its "
+                                  "luminance response and its primaries were not measured."))
+            << html.toStdString();
+        EXPECT_TRUE(contradictions(demo, html).isEmpty()) << contradictions(demo, html).join(u'\n').toStdString();
+        EXPECT_FALSE(simpleNodeData(demo)->properties().contains("DisplayWidth")) << "the report stores nothing";
     }
 }
 
@@ -124,11 +182,15 @@ TEST_F(ReportProse, EveryWizardExperimentReadsAsWholeSentences)
                                   .arg(choice.method, choice.procedure, choice.stimulus,
                                        choice.interleaving ? QStringLiteral(" / interleaved") : QString(),
                                        choice.conditional ? QStringLiteral(" / conditional") : QString());
-        const QString html = report(wizardExperiment(choice.method, choice.procedure, choice.stimulus,
-                                                     choice.interleaving, choice.conditional));
+        const TreeNode::Ptr experiment = wizardExperiment(choice.method, choice.procedure, choice.stimulus,
+                                                          choice.interleaving, choice.conditional);
+        const QString html = report(experiment);
         keepReport(html, QStringLiteral("report-wizard-") + title.simplified().remove(u' ').replace(u'/', u'-'));
         EXPECT_TRUE(reportProseFaults(html).isEmpty())
             << reportProseFaults(html).join(u'\n').toStdString() << "\n" << title.toStdString() << "\n" << html.toStdString();
+        EXPECT_TRUE(contradictions(experiment, html).isEmpty())
+            << contradictions(experiment, html).join(u'\n').toStdString() << "\n" << title.toStdString() << "\n"
+            << html.toStdString();
     }
 }
 
@@ -148,6 +210,10 @@ TEST(ReportProseFaults, FindTheFaultsUsersMet)
         "<p>The staircase went up after 1 consecutive wrong responses.</p>",
         "<p>It was shown for undefined s.</p>",
         "<p>Each dot living infinity s.</p>",
+        "<ul><li>size = 4,</li><br><li>sf = 1 &nbsp;&nbsp;&nbsp;(in cpd units),</li><br></ul>",
+        "<p>The parameters of its expression were:</p>",
+        "<ul><li><em>FigureX</em>: 0.362 (#4)</li></ul>",
+        "<p>The subject adjusted the level, in Relative steps of 20.</p>",
     };
     for (const char* html : faulty)
         EXPECT_FALSE(reportProseFaults(QString::fromUtf8(html)).isEmpty()) << html;

@@ -544,6 +544,12 @@ QStringList AppController::subKindsOfCategory(const QString& category) const
     return kinds::subKindsOfCategory(category);
 }
 
+Dictionary AppController::displaySettingsAsRun(const Dictionary& experimentProperties) const
+{
+    return experiment ? experiment->displaySettings().displaySettingsAsRun(experimentProperties)
+                      : experimentProperties.deepMutableCopy();
+}
+
 QString AppController::runSavePanel(const QString& startFolder, const QString& proposedName,
                                     const QString& extension)
 {

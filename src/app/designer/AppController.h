@@ -192,6 +192,7 @@ public:
     CalibrationSource* getCalibrationController() const override { return calibrations; }
     QString getAppFullVersion() const override;
     QStringList subKindsOfCategory(const QString& category) const override;
+    Dictionary displaySettingsAsRun(const Dictionary& experimentProperties) const override;
     // Through the designer's dialogs.
     QString runSavePanel(const QString& startFolder, const QString& proposedName,
                          const QString& extension) override;

@@ -168,7 +168,18 @@ std::optional<QString> ExperimentDisplaySettings::setDefaultExperimentDisplaySet
     form.setVisible(QLatin1String(useGPU), glsl);
     if (glsl && environment.useGPUPreference())
         form.setEnabled(QLatin1String(useGPU), false);
+    return completeDisplaySettings(properties, true);
+}
 
+Dictionary ExperimentDisplaySettings::displaySettingsAsRun(const Dictionary& properties) const
+{
+    Dictionary copy = properties.deepMutableCopy();
+    completeDisplaySettings(copy, false);
+    return copy;
+}
+
+std::optional<QString> ExperimentDisplaySettings::completeDisplaySettings(Dictionary properties, bool showOnTab) const
+{
     QString message = QStringLiteral("Some inconsistencies in display settings have been detected:");
     bool inconsistent = false;
     const auto addLine = [&](const QString& line) {
@@ -198,8 +209,10 @@ std::optional<QString> ExperimentDisplaySettings::setDefaultExperimentDisplaySet
     const QString resolution = resolutionOf(properties);
     if (!properties.contains(keyCalibrationName)) {
         const QStringList names = calibrationNames(display, resolution);
-        form.setVisible(QLatin1String(calibrationError), true);
-        form.setEnabled(QLatin1String(calibrationReset), true);
+        if (showOnTab) {
+            form.setVisible(QLatin1String(calibrationError), true);
+            form.setEnabled(QLatin1String(calibrationReset), true);
+        }
         if (names.isEmpty()) {
             properties.setValue(keyCalibrationName, undefinedCalibration);
             addLine(QStringLiteral("- cannot default to missing calibration;"));
@@ -210,8 +223,10 @@ std::optional<QString> ExperimentDisplaySettings::setDefaultExperimentDisplaySet
         for (const char* key : geometryKeys)
             properties.remove(QLatin1String(key));
     } else if (!calibration(properties.stringValue(keyCalibrationName), display, resolution)) {
-        form.setVisible(QLatin1String(calibrationError), true);
-        form.setEnabled(QLatin1String(calibrationReset), true);
+        if (showOnTab) {
+            form.setVisible(QLatin1String(calibrationError), true);
+            form.setEnabled(QLatin1String(calibrationReset), true);
+        }
         addLine(QStringLiteral("- calibration named '%1' not found for the specified display/resolution;")
                     .arg(properties.stringValue(keyCalibrationName)));
     }

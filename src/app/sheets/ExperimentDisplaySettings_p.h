@@ -60,6 +60,9 @@ public:
     // Completes and checks the display keys of an experiment's properties; the message lists the
     // inconsistencies found, none when there were none.
     std::optional<QString> setDefaultExperimentDisplaySettings(Dictionary properties);
+    // A copy of an experiment's properties with its display keys completed as a run completes
+    // them, for a description of what a run would show; the properties and the tab are left alone.
+    Dictionary displaySettingsAsRun(const Dictionary& properties) const;
 
     void initDisplayComboBox(const QStringList& modes, int display, const QString& resolution);
     void initResolutionComboBox(const QStringList& modes, int display, const QString& resolution);
@@ -78,6 +81,9 @@ public:
     static bool isGeometryField(const QString& control);
 
 private:
+    // The completion of setDefaultExperimentDisplaySettings; showOnTab marks a missing calibration
+    // on the tab.
+    std::optional<QString> completeDisplaySettings(Dictionary properties, bool showOnTab) const;
     QStringList calibrationNames(int display, const QString& resolution) const;
     std::optional<Dictionary> calibration(const QString& name, int display, const QString& resolution) const;
     void fillCalibrationPopUp(int display, const QString& resolution);

@@ -1,7 +1,9 @@
 #include "data/reports/ReportController.h"
 
+#include "data/reports/ProcedureProse_p.h"
 #include "data/reports/ReportDerivedValues_p.h"
 #include "data/reports/ReportDesigner.h"
+#include "data/reports/ReportLists_p.h"
 #include "data/reports/ReportNumbers_p.h"
 #include "data/reports/ReportView.h"
 #include "data/reports/TemplateFilling_p.h"
@@ -68,6 +70,42 @@ void fillPaneForm(SheetForm& form)
     form.selectItemAtIndex(QStringLiteral("reportTemplate"), 0);
     for (const char* section : {"apparatus", "protocol", "stimulus"})
         form.setChecked(QLatin1String(section), true);
+}
+
+// What the run's selection stands for among the stimuli below a node: the figure a plate draws, or
+// the entry a multimedia list picks; none when no stimulus there sets it.
+std::optional<QString> selectionSource(const TreeNode::Ptr& node)
+{
+    struct Source {
+        const char* category;
+        const char* subKindKey;
+        const char* subKind;
+        const char* words;
+    };
+    static constexpr Source sources[] = {
+        {"Visual Stimulus", "VisualName", "Ishihara", "the figure on the plate"},
+        {"Misc Stimulus", "MiscName", "Ishihara", "the figure on the plate"},
+        {"Multimedia", "MultimediaName", "Text", "the text shown"},
+        {"Multimedia", "MultimediaName", "Image", "the image shown"},
+        {"Multimedia", "MultimediaName", "Movie", "the movie shown"},
+        {"Multimedia", "MultimediaName", "Sound", "the sound played"},
+    };
+    const SimpleNodeData* data = node ? simpleNodeData(node) : nullptr;
+    if (!data)
+        return std::nullopt;
+    for (const Source& source : sources)
+        if (data->kind() == QLatin1String(source.category)
+            && data->properties().stringValue(QLatin1String(source.subKindKey)) == QLatin1String(source.subKind))
+            return QString::fromLatin1(source.words);
+    for (const TreeNode::Ptr& child : node->children())
+        if (std::optional<QString> words = selectionSource(child))
+            return words;
+    return std::nullopt;
+}
+
+QString selectionWords(const TreeNode::Ptr& node)
+{
+    return selectionSource(node).value_or(QStringLiteral("the item shown"));
 }
 
 int selectedTag(const SheetForm& form, const QString& popUp, int fallback)
@@ -206,6 +244,10 @@ std::optional<QString> ReportController::generateReportForEvent(const TreeNode::
         appLog(QStringLiteral("Empty Properties!!!"));
         return std::nullopt;
     }
+    // An experiment not yet run or opened holds no display settings of its own: it is described
+    // with those its run would take.
+    if (category == QLatin1String("Experiment"))
+        properties = designer.displaySettingsAsRun(properties);
     appLog(QStringLiteral("Event Properties for '%1' (%2 kind): %3").arg(name, category, describe(properties)));
     // The description a new experiment starts with invites one and describes nothing.
     if (properties.stringValue(reportKey("ExpDescription")).trimmed() == defaultExperimentDescription)
@@ -214,7 +256,9 @@ std::optional<QString> ReportController::generateReportForEvent(const TreeNode::
     properties.setValue(reportKey("Category"), category);
     if (!subCategoryKey.isEmpty())
         properties.setValue(reportKey("Subcategory"), subCategoryKey);
+    selection = selectionWords(node);
     addSystemInformation(properties);
+    selection.clear();
     addSoundFacts(properties, node);
 
     const QString subCategory = !subCategoryKey.isEmpty() && properties.contains(subCategoryKey)
@@ -399,7 +443,7 @@ void ReportController::addMethodEntries(Dictionary& properties)
                             QString::number(properties.arrayValue(reportKey("BlockDesign")).count()));
     if (conditions != 0)
         properties.setValue(reportKey("NBCONDITIONS"), QString::number(conditions));
-    addDecisionProse(properties);
+    addProcedureProse(properties, selection.isEmpty() ? selectionWords(nullptr) : selection, markup);
 }
 
 void ReportController::addReportFlags(Dictionary& properties)
@@ -415,6 +459,13 @@ void ReportController::addReportFlags(Dictionary& properties)
             names.append(element.toDictionary().stringValue(reportKey("StimulusName")));
         properties.setValue(reportKey("NBSETS"), QString::number(elements.count()));
         properties.setValue(reportKey("MICROELEMENTSLIST"), proseList(names));
+    }
+    if (properties.value(reportKey("ParamsList")).isArray()) {
+        const ExpressionParameters parameters = expressionParameters(properties.arrayValue(reportKey("ParamsList")));
+        if (parameters.size)
+            properties.setValue(reportKey("STIMULUSSIZE"), *parameters.size);
+        if (!parameters.items.isEmpty())
+            properties.setValue(reportKey("NBEXPRESSIONPARAMETERS"), QString::number(parameters.items.size()));
     }
     addElementAmounts(properties, markup);
     addRunTimeValues(properties, markup);

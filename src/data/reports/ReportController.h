@@ -139,6 +139,8 @@ private:
     std::map<int, DisplayFacts> displays;
     std::optional<QString> preview;
     QSet<QString> markup;
+    // What the run's selection stands for in the event being described; empty: nothing known.
+    QString selection;
 };
 
 }  // namespace tp

@@ -5,7 +5,7 @@
 #include "model/parameters/ParameterFormat.h"
 #include "runner/experiment/CalibrationSource.h"
 
-#include <QRegularExpression>
+#include <QStringList>
 
 #include <cmath>
 
@@ -41,78 +41,98 @@ std::optional<double> bitStealingLuminance(const Dictionary& readingSets, const 
     return level(correction, r);
 }
 
-// "%@ = %@" of one decision variable, its name without brackets ("SELECTION" written in lower case).
-QString decisionVariableName(const Dictionary& variable)
+
+// "a Spyder 4", "an i1 Pro".
+QString withArticle(const QString& noun)
 {
-    QString name = variable.stringValue(reportKey("varName"));
-    name.remove(u'[');
-    name.remove(u']');
-    return name == QLatin1String("SELECTION") ? QStringLiteral("selection") : name;
+    static const QString vowels = QStringLiteral("aeiouAEIOU");
+    return (!noun.isEmpty() && vowels.contains(noun.front()) ? QStringLiteral("an %1") : QStringLiteral("a %1")).arg(noun);
 }
 
-// A response input that names a key or a button: the sheets write "undefined" for none.
-bool isSetInput(const Value& input)
+// A measured reading set holds its luminances, their fit and the date they were read; a gamma value
+// typed in is all a set holds otherwise.
+bool hasMeasuredReadings(const Dictionary& gammaCalibration)
 {
-    const QString name = input.toString().trimmed();
-    return !name.isEmpty() && name != QLatin1String("undefined");
+    const Dictionary readingSets = gammaCalibration.dictionaryValue(reportKey("ReadingSets"));
+    bool measured = false;
+    readingSets.forEach([&measured](const QString&, const Value& set) {
+        if (!set.isDictionary())
+            return;
+        const Dictionary readings = set.toDictionary();
+        for (const char* key : {"LumValues", "FitData", "Date"})
+            measured = measured || readings.contains(reportKey(key));
+    });
+    return measured;
 }
 
-// The variable names in brackets in a text, in order, each once; "SELECTION" in lower case as the
-// other rules write it.
-QStringList bracketedNames(const QString& text)
+// The instrument of the gamma readings, as the calibration page names it; none for a typed gamma.
+QString photometerName(const Dictionary& gammaCalibration)
 {
-    static const QRegularExpression name(QStringLiteral("\\[\\s*([^\\]:\\s]+)"));
-    QStringList names;
-    for (auto match = name.globalMatch(text); match.hasNext();) {
-        QString found = match.next().captured(1);
-        if (found == QLatin1String("SELECTION"))
-            found = QStringLiteral("selection");
-        if (!names.contains(found))
-            names.append(found);
-    }
-    return names;
-}
-
-// A yes is right when the procedure's decision expressions hold: each holds when its value is above
-// 0, so an expression that compares is read as it is written and any other one as "above 0".
-QString yesNoCondition(QString expression)
-{
-    expression.replace(QLatin1String("[SELECTION]"), QLatin1String("selection"));
-    expression.remove(u'[');
-    expression.remove(u']');
-    expression = expression.simplified();
-    static const QRegularExpression comparison(QStringLiteral("[<>=!]"));
-    return expression.contains(comparison) ? expression : expression + QStringLiteral(" > 0");
-}
-
-void addYesNoDecisionProse(Dictionary& properties)
-{
-    const QString joiner = properties.stringValue(reportKey("DecisionVarCombine")) == QLatin1String("|")
-                               ? QStringLiteral(" or ") : QStringLiteral(" and ");
-    QStringList conditions;
-    QStringList names;
-    for (const Value& element : properties.arrayValue(reportKey("DecisionVarList"))) {
-        const QString expression = element.toDictionary().stringValue(reportKey("varName"));
-        if (expression.trimmed().isEmpty())
-            continue;
-        conditions.append(yesNoCondition(expression));
-        for (const QString& name : bracketedNames(expression))
-            if (!names.contains(name))
-                names.append(name);
-    }
-    if (conditions.isEmpty())
-        return;
-    properties.setValue(reportKey("DECISION"), conditions.join(joiner));
-    properties.setValue(reportKey("STIMULUSPARAMETERS"), proseList(names));
+    const QString type = gammaCalibration.stringValue(reportKey("MeasurementType")).trimmed();
+    if (type.isEmpty() || type == QLatin1String("Gamma"))
+        return {};
+    if (type == QLatin1String("Readings"))
+        return QStringLiteral("an external photometer");
+    if (type == QLatin1String("Eye-One"))
+        return withArticle(QStringLiteral("i1 Display 2"));
+    return withArticle(type);
 }
 
 }  // namespace
 
-QString proseList(const QStringList& items)
+QString calibrationSentence(const QString& name, const Dictionary& calibration)
+{
+    const Dictionary geometry = calibration.dictionaryValue(reportKey("GeometryCalibration"));
+    const Dictionary gamma = calibration.dictionaryValue(reportKey("GammaCalibration"));
+    const Dictionary colour = calibration.dictionaryValue(reportKey("ColorCalibration"));
+    // Typing the measured side of the geometry square dates it; a chromaticity table is measured
+    // only when a colorimeter read it.
+    const bool size = geometry.contains(reportKey("Date"));
+    const bool luminance = hasMeasuredReadings(gamma);
+    const bool primaries = colour.contains(reportKey("MeasuredLxy"));
+    if (!size && !luminance && !primaries)
+        return QStringLiteral("The display's settings were used without measurement: its calibration '%1' holds "
+                              "none.").arg(name);
+
+    QStringList measured;
+    QStringList unmeasured;
+    (size ? measured : unmeasured).append(size ? QStringLiteral("its size was measured") : QStringLiteral("its size"));
+    if (luminance) {
+        const QString device = photometerName(gamma);
+        measured.append(device.isEmpty() ? QStringLiteral("its luminance response was measured")
+                                         : QStringLiteral("its luminance response was measured with %1").arg(device));
+    } else {
+        unmeasured.append(QStringLiteral("its luminance response"));
+    }
+    if (primaries) {
+        QString clause = QStringLiteral("its primaries were measured");
+        if (const QString device = colour.stringValue(reportKey("Device")).trimmed(); !device.isEmpty())
+            clause += QStringLiteral(" with %1").arg(withArticle(device));
+        const QString type = colour.stringValue(reportKey("MeasurementType"));
+        if (type == QLatin1String("Colorimetric Data") || type == QLatin1String("Radiometric Data"))
+            clause += QStringLiteral(" (%1)").arg(type.toLower());
+        measured.append(clause);
+    } else {
+        unmeasured.append(QStringLiteral("its primaries"));
+    }
+    QString sentence =
+        QStringLiteral("The display was calibrated with the calibration '%1': %2.").arg(name, proseList(measured));
+    if (!unmeasured.isEmpty()) {
+        QString rest = proseList(unmeasured);
+        rest[0] = rest[0].toUpper();
+        // "its primaries" is plural on its own.
+        const bool plural = unmeasured.size() > 1 || !primaries;
+        sentence += QStringLiteral(" %1 %2 not measured.").arg(rest, plural ? QStringLiteral("were") : QStringLiteral("was"));
+    }
+    return sentence;
+}
+
+QString proseList(const QStringList& items, const QString& conjunction)
 {
     if (items.size() < 2)
         return items.join(QString());
-    return items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + items.last();
+    return QStringLiteral("%1 %2 %3").arg(items.mid(0, items.size() - 1).join(QStringLiteral(", ")), conjunction,
+                                          items.last());
 }
 
 void addCalibrationFacts(Dictionary& properties, CalibrationSource* calibrations)
@@ -133,6 +153,8 @@ void addCalibrationFacts(Dictionary& properties, CalibrationSource* calibrations
     if (!calibration)
         return;
 
+    properties.setValue(reportKey("CALIBRATION"),
+                        calibrationSentence(properties.stringValue(reportKey("CalibrationName")), *calibration));
     if (calibration->contains(reportKey("DisplayName")))
         properties.setValue(reportKey("DISPLAYNAME"),
                             calibration->stringValue(reportKey("DisplayName")).section(QStringLiteral(" SN:"), 0, 0));
@@ -219,66 +241,6 @@ std::optional<QString> thresholdCriterion(const Dictionary& properties)
         criterion = 1.0f - std::pow(ratio, float(good) / float(wrong));
     }
     return QString::asprintf("%0.2f", double(criterion * 100.0f));
-}
-
-void addDecisionProse(Dictionary& properties)
-{
-    const QString procedure = properties.stringValue(reportKey("ProcedureName"));
-    const Array responses = properties.arrayValue(reportKey("ResponseInput"));
-    const Array intervals = properties.arrayValue(reportKey("IntervalInput"));
-    if (procedure == QLatin1String("Adjust")) {
-        if (responses.count() != 3)
-            return;
-        static const char* const actions[] = {"increase", "decrease", "stopping"};
-        QStringList inputs;
-        for (qsizetype k = 0; k < 3; ++k)
-            if (isSetInput(responses[k]))
-                inputs.append(QStringLiteral("input '%1' for %2").arg(responses[k].toString(), QLatin1String(actions[k])));
-        if (!inputs.isEmpty())
-            properties.setValue(reportKey("DECISION"), inputs.join(QStringLiteral(", ")));
-        return;
-    }
-    if (procedure == QLatin1String("nAFC")) {
-        QStringList inputs;
-        for (const Value& input : intervals)
-            if (isSetInput(input))
-                inputs.append(QStringLiteral("'%1'").arg(input.toString()));
-        if (!inputs.isEmpty())
-            properties.setValue(reportKey("DECISION"), inputs.join(QStringLiteral(", ")));
-        return;
-    }
-    if (procedure == QLatin1String("Yes/No")) {
-        addYesNoDecisionProse(properties);
-        return;
-    }
-    if (!properties.contains(reportKey("DecisionVarList")) || !properties.contains(reportKey("IntervalInput")))
-        return;
-    const Array decisions = properties.arrayValue(reportKey("DecisionVarList"));
-    QStringList entries;
-    QStringList names;
-    for (qsizetype k = 0; k < decisions.count() && k < intervals.count(); ++k) {
-        const Dictionary decision = decisions[k].toDictionary();
-        const QString joiner = decision.stringValue(reportKey("Combination")) == QLatin1String("&")
-                                   ? QStringLiteral(" and ") : QStringLiteral(" or ");
-        QStringList conditions;
-        for (const Value& element : decision.arrayValue(reportKey("Variables"))) {
-            const Dictionary variable = element.toDictionary();
-            const QString name = decisionVariableName(variable);
-            if (name.isEmpty())
-                continue;
-            conditions.append(QStringLiteral("%1 = %2").arg(name, variable.stringValue(reportKey("valueName"))));
-            if (!names.contains(name))
-                names.append(name);
-        }
-        // An interval without conditions is never the right answer, and one without an input is
-        // never chosen: the rule has nothing to say of either.
-        if (!conditions.isEmpty() && isSetInput(intervals[k]))
-            entries.append(QStringLiteral("input '%1' for %2").arg(intervals[k].toString(), conditions.join(joiner)));
-    }
-    if (entries.isEmpty())
-        return;
-    properties.setValue(reportKey("DECISION"), entries.join(QStringLiteral(", ")));
-    properties.setValue(reportKey("STIMULUSPARAMETERS"), proseList(names));
 }
 
 void addElementAmounts(Dictionary& properties, QSet<QString>& markupEntries)

@@ -19,12 +19,17 @@ class CalibrationSource;
 // A property key from its Latin-1 name.
 inline QString reportKey(const char* name) { return QString::fromLatin1(name); }
 
-// "a", "a and b", "a, b and c".
-QString proseList(const QStringList& items);
+// "a", "a and b", "a, b and c"; "a, b or c" with the conjunction "or".
+QString proseList(const QStringList& items, const QString& conjunction = QStringLiteral("and"));
 
-// "DISPLAYNAME", "SPECTROMETER_DEVICE", "COLORCALIBRATION", "PHOTOMETER_DEVICE" and
-// "MEAN_LUMINANCE" from the calibration that the experiment's display settings name; nothing when
-// the settings or the calibration are missing.
+// What a calibration holds of the display, in a sentence: the parts that were measured (its size,
+// its luminance response, its primaries) and with what, or that the display's settings were used
+// without measurement.
+QString calibrationSentence(const QString& name, const Dictionary& calibration);
+
+// "CALIBRATION" (the sentence above), "DISPLAYNAME", "SPECTROMETER_DEVICE", "COLORCALIBRATION",
+// "PHOTOMETER_DEVICE" and "MEAN_LUMINANCE" from the calibration that the experiment's display
+// settings name; nothing when the settings or the calibration are missing.
 void addCalibrationFacts(Dictionary& properties, CalibrationSource* calibrations);
 
 // The luminance of the background colour ("r;g;b;a") from the gamma calibration's reading sets
@@ -35,9 +40,6 @@ std::optional<double> meanLuminance(const Dictionary& gammaCalibration, const QS
 // The percentage at which the staircase converges ("%0.2f"), from "NbGood", "NbWrong", the step
 // rates and the step size; none without "NbGood" and "NbWrong".
 std::optional<QString> thresholdCriterion(const Dictionary& properties);
-
-// "DECISION" and, for the rules over decision variables, "STIMULUSPARAMETERS", by "ProcedureName".
-void addDecisionProse(Dictionary& properties);
 
 // "VARIABLENBELEMENTS" inside "RDK", "MEF" and "SSS" when the amount of elements varies; its
 // emphasised text is HTML, so its path ("RDK:VARIABLENBELEMENTS") joins markupEntries.

@@ -1,9 +1,11 @@
 #pragma once
 // What the report tools need of the designer, which lives above them: its selected node, the
-// calibration manager, the application's version, the sub-kinds of the kind catalogue, and its
-// dialogs (the save panel, alerts and the progress indicator). The designer answers it.
+// calibration manager, the application's version, the sub-kinds of the kind catalogue, the display
+// settings a run completes, and its dialogs (the save panel, alerts and the progress indicator).
+// The designer answers it.
 
 #include "model/tree/TreeNode.h"
+#include "model/values/PropertyList.h"
 
 #include <QString>
 #include <QStringList>
@@ -24,6 +26,10 @@ public:
     virtual QString getAppFullVersion() const = 0;
     // The sub-kinds the kind catalogue knows for a category; empty for a category without any.
     virtual QStringList subKindsOfCategory(const QString& category) const = 0;
+    // A copy of an experiment's properties with the display settings a run would complete: the
+    // display, mode, calibration and viewing geometry of the Display preferences where the
+    // experiment names none. The experiment keeps its own.
+    virtual Dictionary displaySettingsAsRun(const Dictionary& experimentProperties) const = 0;
 
     // A save panel for a file of the given extension with a proposed name; empty on cancel.
     virtual QString runSavePanel(const QString& startFolder, const QString& proposedName,

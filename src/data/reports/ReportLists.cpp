@@ -1,7 +1,12 @@
 #include "data/reports/ReportLists_p.h"
 
+#include "data/reports/ReportDerivedValues_p.h"
 #include "data/reports/ReportNumbers_p.h"
 #include "data/reports/TemplateText_p.h"
+
+#include <QSet>
+
+#include <algorithm>
 
 namespace tp {
 
@@ -12,92 +17,117 @@ struct UnitRow {
     const char* label;  // null: no label
 };
 constexpr UnitRow unitRows[] = {
-    {"Spatial", "deg"},  {"Spatial (deg)", "deg"},    {"1/Spatial", "cpd"},
-    {"1/Spatial (cpd)", "cpd"}, {"Fourier", "cpd"},   {"Angle (deg)", "deg"},
-    {"Angle (rad)", "rad"}, {"Integer", nullptr},     {"Unitless", nullptr},
+    {"Spatial", "deg"},          {"Spatial (deg)", "deg"}, {"1/Spatial", "cpd"},   {"1/Spatial (cpd)", "cpd"},
+    {"Fourier", "cpd"},          {"Angle (deg)", "deg"},   {"Angle (rad)", "rad"}, {"Spatial (arcmin)", "arcmin"},
+    {"ArcMin", "arcmin"},        {"Integer", nullptr},     {"Unitless", nullptr},
 };
 
-QString paramsListItems(const Array& array)
+const UnitRow* unitRow(const QString& unitName)
 {
-    QString html;
-    for (const Value& element : array) {
-        const Dictionary entry = element.toDictionary();
-        const QString name = htmlText(entry.stringValue(QStringLiteral("varName")));
-        const QString value = htmlText(tidyNumberText(entry.stringValue(QStringLiteral("valueName"))));
-        if (name == QLatin1String("size")) {
-            html += QStringLiteral("<li>the stimulus overall size was limited to %1 x %1 deg of visual angle,</li><br>")
-                        .arg(value);
-            continue;
-        }
-        const QString label = htmlText(unitLabel(entry.stringValue(QStringLiteral("unitName"))));
-        if (label.isEmpty())
-            html += QStringLiteral("<li>%1 = %2,</li><br>").arg(name, value);
-        else
-            html += QStringLiteral("<li>%1 = %2 &nbsp;&nbsp;&nbsp;(in %3 units),</li><br>").arg(name, value, label);
-    }
-    return html;
+    for (const UnitRow& row : unitRows)
+        if (unitName == QLatin1String(row.unitName))
+            return &row;
+    return nullptr;
 }
 
-// One value of a condition variable: its trial count shows when above one.
-QString conditionValue(const Dictionary& value)
+// One parameter of an expression: "sf = 1 cpd", "n = 3", "x = 2 (in Pixel Scaled units)".
+QString parameterItem(const Dictionary& entry)
+{
+    const QString name = htmlText(entry.stringValue(QStringLiteral("varName")));
+    const QString value = htmlText(tidyNumberText(entry.stringValue(QStringLiteral("valueName"))));
+    const QString unitName = entry.stringValue(QStringLiteral("unitName"));
+    if (unitName == QLatin1String("Image File"))
+        return QStringLiteral("%1 = the image file '%2'").arg(name, value);
+    const QString label = htmlText(unitLabel(unitName));
+    if (label.isEmpty())
+        return QStringLiteral("%1 = %2").arg(name, value);
+    if (unitRow(unitName))
+        return QStringLiteral("%1 = %2 %3").arg(name, value, label);
+    return QStringLiteral("%1 = %2 (in %3 units)").arg(name, value, label);
+}
+
+// How often the trials of a value come, against the other values of its variable: a value whose
+// trial count differs from the others' shows it as its weight.
+QString conditionValue(const Dictionary& value, bool weighted)
 {
     const QString text = htmlText(tidyNumberText(value.stringValue(QStringLiteral("ValuesName"))));
-    const int trials = value.intValue(QStringLiteral("TrialsName"));
-    return trials > 1 ? QStringLiteral("%1 (#%2)").arg(text).arg(trials) : text;
+    return weighted ? QStringLiteral("%1 (weight %2)").arg(text).arg(value.intValue(QStringLiteral("TrialsName")))
+                    : text;
 }
 
-QString blockItems(const Dictionary& block, bool severalBlocks, int& nbConditions)
+// "<em>tilt</em> = 1, 2 or 4"; the trial count of each value is its share of the combinations.
+QString variableValues(const Dictionary& variable, int& combinations, int& trials)
 {
-    const QString condition = htmlText(block.stringValue(QStringLiteral("ConditionName")));
-    QString html = severalBlocks ? QStringLiteral("<li> '%1':</li><br>").arg(condition)
-                                 : QStringLiteral(" '%1'").arg(condition);
-    const Array variables = block.arrayValue(QStringLiteral("VarName"));
-    const bool severalVariables = variables.count() > 1;
-    html += severalVariables ? QStringLiteral(" with the following values for the stimulus parameters: <ul>")
-                             : QStringLiteral(" (");
-    int product = 1;
-    for (const Value& element : variables) {
-        const Dictionary variable = element.toDictionary();
-        const QString name = htmlText(variable.stringValue(QStringLiteral("VarName")));
-        html += (severalVariables ? QStringLiteral("<li><em>%1</em>: ") : QStringLiteral("<em>%1</em> = ")).arg(name);
-        const Array values = variable.arrayValue(QStringLiteral("ValuesName"));
-        product *= int(values.count());
-        QStringList texts;
-        for (const Value& value : values)
-            texts.append(conditionValue(value.toDictionary()));
-        html += texts.join(QStringLiteral(", "));
-        html += severalVariables ? QStringLiteral("</li>") : QStringLiteral(").");
+    const Array values = variable.arrayValue(QStringLiteral("ValuesName"));
+    combinations *= int(values.count());
+    int sum = 0;
+    QSet<int> counts;
+    for (const Value& value : values) {
+        const int count = std::max(0, value.toDictionary().intValue(QStringLiteral("TrialsName")));
+        sum += count;
+        counts.insert(count);
     }
-    nbConditions += product;
-    if (severalVariables)
-        html += QStringLiteral("</ul>");
-    return html;
+    trials *= sum;
+    QStringList texts;
+    for (const Value& value : values)
+        texts.append(conditionValue(value.toDictionary(), counts.size() > 1));
+    return QStringLiteral("<em>%1</em> = %2")
+        .arg(htmlText(variable.stringValue(QStringLiteral("VarName"))), proseList(texts, QStringLiteral("or")));
+}
+
+// "'low' (60 trials)" and "<em>contrast</em> = 5, 10 or 20 and <em>size</em> = 1 or 2", joined by
+// the separator.
+QString blockItem(const Dictionary& block, const QString& separator, int& nbConditions)
+{
+    int combinations = 1;
+    int trials = 1;
+    QStringList variables;
+    for (const Value& element : block.arrayValue(QStringLiteral("VarName")))
+        variables.append(variableValues(element.toDictionary(), combinations, trials));
+    nbConditions += combinations;
+    const QString name = block.stringValue(QStringLiteral("ConditionName")).trimmed();
+    const QString count = QStringLiteral("%1 trial%2").arg(trials).arg(trials == 1 ? QString() : QStringLiteral("s"));
+    const QString head = name.isEmpty() ? QStringLiteral("(%1)").arg(count)
+                                        : QStringLiteral("'%1' (%2)").arg(htmlText(name), count);
+    return variables.isEmpty() ? head : head + separator + proseList(variables);
 }
 
 }  // namespace
 
 QString unitLabel(const QString& unitName)
 {
-    for (const UnitRow& row : unitRows)
-        if (unitName == QLatin1String(row.unitName))
-            return row.label ? QString::fromLatin1(row.label) : QString();
-    return unitName;
+    const UnitRow* row = unitRow(unitName);
+    if (!row)
+        return unitName;
+    return row->label ? QString::fromLatin1(row->label) : QString();
+}
+
+ExpressionParameters expressionParameters(const Array& paramsList)
+{
+    ExpressionParameters parameters;
+    for (const Value& element : paramsList) {
+        const Dictionary entry = element.toDictionary();
+        if (entry.stringValue(QStringLiteral("varName")) == QLatin1String("size"))
+            parameters.size = tidyNumberText(entry.stringValue(QStringLiteral("valueName")));
+        else
+            parameters.items.append(parameterItem(entry));
+    }
+    return parameters;
 }
 
 QString renderArrayValue(const QString& key, const Array& array, int& nbConditions)
 {
-    const bool several = array.count() > 1;
-    QString html = several ? QStringLiteral("<ul>") : QString();
-    if (key == QLatin1String("ParamsList")) {
-        html += paramsListItems(array);
-    } else if (key == QLatin1String("BlockDesign")) {
-        nbConditions = 0;
-        for (const Value& block : array)
-            html += blockItems(block.toDictionary(), several, nbConditions);
-    }
-    if (several)
-        html += QStringLiteral("</ul>");
-    return html;
+    if (key == QLatin1String("ParamsList"))
+        return proseList(expressionParameters(array).items);
+    if (key != QLatin1String("BlockDesign"))
+        return array.count() > 1 ? QStringLiteral("<ul></ul>") : QString();
+    nbConditions = 0;
+    if (array.count() == 1)
+        return QStringLiteral(" %1.").arg(blockItem(array[0].toDictionary(), QStringLiteral(", with "), nbConditions));
+    QString html = QStringLiteral("<ul>");
+    for (const Value& block : array)
+        html += QStringLiteral("<li>%1.</li>").arg(blockItem(block.toDictionary(), QStringLiteral(": "), nbConditions));
+    return html + QStringLiteral("</ul>");
 }
 
 }  // namespace tp

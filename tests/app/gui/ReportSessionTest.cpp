@@ -79,7 +79,7 @@ TEST(ReportSession, AWholeExperimentIsReportedFromADeepStimulusEditedAndSaved)
     EXPECT_TRUE(drawerOpened);
     for (const char* part : {"Contrast detection\n", "Apparatus", "the display Lab screen at 1024 × 768 pixels",
                              "with a mean luminance of 50.5 cd/m²", "measured with a Luminance meter",
-                             "Colorimetric data", "Target grating was a Sinusoidal grating", "This description was written by",
+                             "colorimetric data", "Target grating was a Sinusoidal grating", "This description was written by",
                              "Relu et approuvé ✓"})
         EXPECT_TRUE(shown.contains(QString::fromUtf8(part))) << part << "\n" << shown.toStdString();
     EXPECT_FALSE(shown.contains("Instructions"));

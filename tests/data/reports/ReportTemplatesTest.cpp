@@ -54,8 +54,11 @@ TEST_F(ReportTemplates, EveryTemplateDescribesAnEventOfItsKindCompletely)
         {"Method", "Bayesian", "over 20 thresholds from 0 to 100"},
         {"Method", "Trial Design", "The conditions were:"},
         {"Procedure", "nAFC", "2-alternative forced choice between alternatives shown one after the other"},
-        {"Procedure", "Yes/No", "A yes was the correct answer when selection &gt; 0."},
-        {"Procedure", "Disc", "input 'Left' for selection = 1, input 'Right' for selection = 2."},
+        {"Procedure", "Yes/No", "On each trial the subject answered with the inputs 'y' for yes, 'n' for no or 'u' for "
+                                "unsure. A yes was the correct answer when the item shown was above 0."},
+        {"Procedure", "Disc", "On each trial the subject chose one of 2 answers with the inputs 'Left' and 'Right'. "
+                              "Input 'Left' was the correct answer when the item shown was 1; input 'Right' when "
+                              "the item shown was 2."},
         {"Procedure", "Adjust", "input 'up_arrow' for increase"},
         {"Visual Stimulus", "Basic", "a Regular Polygon with 3 sides of radius 1 deg"},
         {"Visual Stimulus", "Advanced", "a Sinusoidal grating of 2 cycles per degree"},

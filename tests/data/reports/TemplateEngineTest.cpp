@@ -103,10 +103,8 @@ TEST(TemplateEngine, ATwoBlockDesignCountsItsConditionsAndListsThem)
     // Counted whether or not the template shows the design: the events after it read the count.
     EXPECT_EQ(fill(QStringLiteral("nothing"), Dictionary{{"BlockDesign", design}}).nbConditions, 10);
     const FillResult shown = fill(QStringLiteral("$[BlockDesign]"), Dictionary{{"BlockDesign", design}});
-    EXPECT_TRUE(shown.html.startsWith("<ul><li> 'low':</li><br> with the following values for the stimulus "
-                                      "parameters: <ul><li><em>contrast</em>: 1, 2, 3</li>"))
-        << shown.html.toStdString();
-    EXPECT_TRUE(shown.html.endsWith("<li> 'high':</li><br> (<em>sf</em> = 1, 2, 3, 4).</ul>")) << shown.html.toStdString();
+    EXPECT_EQ(shown.html, "<ul><li>'low' (6 trials): <em>contrast</em> = 1, 2 or 3 and <em>size</em> = 1 or 2.</li>"
+                          "<li>'high' (4 trials): <em>sf</em> = 1, 2, 3 or 4.</li></ul>");
 }
 
 TEST(TemplateEngine, AParameterListNamesItsUnits)
@@ -117,10 +115,9 @@ TEST(TemplateEngine, AParameterListNamesItsUnits)
         Dictionary{{"varName", "n"}, {"valueName", "4"}, {"unitName", "Integer"}},
         Dictionary{{"varName", "t"}, {"valueName", "<1>"}, {"unitName", "ms"}},
     };
+    // The overall size is a sentence of its own (its entry "STIMULUSSIZE").
     EXPECT_EQ(fill(QStringLiteral("$[ParamsList]"), Dictionary{{"ParamsList", parameters}}).html,
-              "<ul><li>the stimulus overall size was limited to 2 x 2 deg of visual angle,</li><br>"
-              "<li>SF = 3 &nbsp;&nbsp;&nbsp;(in cpd units),</li><br><li>n = 4,</li><br>"
-              "<li>t = &lt;1&gt; &nbsp;&nbsp;&nbsp;(in ms units),</li><br></ul>");
+              "SF = 3 cpd, n = 4 and t = &lt;1&gt; (in ms units)");
 }
 
 TEST(TemplateEngine, EntriesTheReportWroteAsMarkupKeepTheirMarkup)

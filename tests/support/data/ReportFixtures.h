@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QImage>
 
+#include <functional>
 #include <map>
 
 namespace tp::test {
@@ -24,6 +25,8 @@ public:
     QStringList alerts;            // "title: message"
     int progressShown = 0;
     int progressHidden = 0;
+    // What a run would complete of an experiment's display settings; none: nothing.
+    std::function<Dictionary(const Dictionary&)> runDisplaySettings;
 
     TreeNode::Ptr getSelectedEvent() const override { return selected; }
     CalibrationSource* getCalibrationController() const override { return calibrations; }
@@ -35,6 +38,10 @@ public:
         if (category == QLatin1String("Method"))
             return {"Constant Stimuli", "Staircase", "Bayesian", "Trial Design"};
         return {};
+    }
+    Dictionary displaySettingsAsRun(const Dictionary& properties) const override
+    {
+        return runDisplaySettings ? runDisplaySettings(properties) : properties;
     }
     QString runSavePanel(const QString&, const QString&, const QString&) override
     {
@@ -134,7 +141,9 @@ inline Dictionary labCalibration()
     return Dictionary{
         {"Name", "Lab"}, {"DisplayIndex", 0}, {"Resolution", "1024 x 768  32 bits  100 Hz"},
         {"DisplayName", "Lab screen SN:42"},
-        {"ColorCalibration", Dictionary{{"Device", "ColorCAL II"}, {"MeasurementType", "Colorimetric Data"}}},
+        {"ColorCalibration", Dictionary{{"Device", "ColorCAL II"}, {"MeasurementType", "Colorimetric Data"},
+                                        {"MeasuredLxy", Array{"0.64", "0.3", "0.15", "0.3127", "0.33", "0.6", "0.06",
+                                                              "0.329", "20", "70", "8", "98"}}}},
         {"GammaCalibration", Dictionary{{"ChromaticMode", "Achromatic"}, {"MeasurementType", "Luminance meter"},
                                         {"ReadingSets", Dictionary{{"RGB", grey}}}}},
     };

@@ -4,7 +4,9 @@
 // sentence's word doubles it ("level level"); a value that did not come through stays as its
 // placeholder ("$[Key]") or its red undefined name; a run variable stands in brackets ("[Name]") or,
 // emphasised, right before a unit ("Contrast %", "Tilt deg") where a number belongs; one of a count
-// takes a plural ("1 element sets"); a stored word for "none" stands as a value ("undefined s").
+// takes a plural ("1 element sets"); a stored word for "none" stands as a value ("undefined s"); a
+// line ends on a comma or a colon with nothing after it; a count stands as a code ("(#4)") or a
+// stored kind as a unit ("Relative steps").
 
 #include <QDir>
 #include <QFile>
@@ -69,6 +71,7 @@ inline QStringList reportProseFaults(const QString& html)
         "(^|[^\\d.])1 (\\w+ ){0,2}(sets|levels|trials|reversals|sides|columns|rows|wedges|rings|intervals|times|"
         "dots|elements|thresholds|slopes|blocks|conditions|responses|cycles)\\b"));
     static const QRegularExpression storedNone(QStringLiteral("\\b(undefined|infinity \\w+)\\b"));
+    static const QRegularExpression storedCode(QStringLiteral("\\(#\\d+\\)|\\b(Relative|Absolute) steps\\b"));
     static const QRegularExpression bracketedName(QStringLiteral("\\[\\s*[A-Za-z_$][\\w]*\\s*(:[^\\]]*)?\\]"));
     for (const QString& line : reportProseLines(html)) {
         for (const char* slot : emptySlots)
@@ -82,6 +85,10 @@ inline QStringList reportProseFaults(const QString& html)
             fault(QStringLiteral("'%1' as a value").arg(match.captured(0)), line);
         if (const QRegularExpressionMatch match = bracketedName.match(line); match.hasMatch())
             fault(QStringLiteral("'%1' in brackets").arg(match.captured(0)), line);
+        if (line.endsWith(u',') || line.endsWith(u':'))
+            fault(QStringLiteral("a clause left open"), line);
+        if (const QRegularExpressionMatch match = storedCode.match(line); match.hasMatch())
+            fault(QStringLiteral("'%1' as words").arg(match.captured(0)), line);
     }
     return faults;
 }
