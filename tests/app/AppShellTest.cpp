@@ -480,11 +480,13 @@ TEST_F(AppShellTest, EachPanelKeepsItsSizeUnderItsAutosaveName)
     app.mainToolBar().showHelpPanel();
     app.mainWindow().resize(700, 500);
     app.mainToolBar().showDesignerPanel();
-    app.mainWindow().resize(900, 650);
+    // Sizes within the test's small screen (800 x 600): the designer no smaller than its smallest.
+    const QSize designer = QSize(780, 520).expandedTo(app.mainWindow().minimumSizeHint());
+    app.mainWindow().resize(designer);
     app.mainToolBar().showHelpPanel();
     EXPECT_EQ(app.mainWindow().size(), QSize(700, 500));
     app.mainToolBar().showDesignerPanel();
-    EXPECT_EQ(app.mainWindow().size(), QSize(900, 650));
+    EXPECT_EQ(app.mainWindow().size(), designer);
     const Array kept = app.prefs().objectForKey(QStringLiteral("HelpWindow Size")).toArray();
     ASSERT_EQ(kept.count(), 2);
     EXPECT_EQ(kept.at(0).toInt(), 700);

@@ -1,7 +1,7 @@
-// Every property sheet, on each tab of every kind of event, and every window that the set-up
-// assistant opens, shown in the real application as a user opens them: each lies wholly in the
-// screen's room for windows with room left for a title bar, its OK and Cancel (or Close) buttons
-// on the screen and not cut, at the size the program opens it. The tests run on the shared
+// Every property sheet, on each tab of every kind of event, every window that the set-up assistant
+// opens, and the main window at a size kept on a larger screen, shown in the real application as a
+// user opens them: each lies wholly in the screen's room for windows with room left for a title bar,
+// its OK and Cancel (or Close) buttons on the screen and not cut, at the size the program opens it. The tests run on the shared
 // 1920 x 1080 screen and again on a 1366 x 768 screen of their own; each window is also drawn to a
 // picture named with the screen's size.
 #include "app/designer/AppController.h"
@@ -13,16 +13,20 @@
 #include "app/shell/panels/SetupAssistant_p.h"
 #include "app/shell/window/MainToolBar_p.h"
 #include "app/store/ExperimentsStore.h"
+#include "model/settings/UserDefaults.h"
 #include "support/app/ApplicationRun.h"
 #include "support/app/ExperimentTrees.h"
 #include "support/Pictures.h"
+#include "widgets/views/ScreenFit.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -208,5 +212,53 @@ TEST(WindowsFit, EveryWindowOfTheSetUpAssistantFitsTheScreen)
         expectFitsTheScreen(*question, QStringLiteral("assistant-quit-question"));
         assistant->sheetDidEndShouldDelete(1);
     }, 120000);
+    EXPECT_EQ(status, 0);
+}
+
+// The designer enlarged to 1700 x 1000 on a full-HD screen by an earlier run: on this screen it comes
+// back at that size where the room allows it, otherwise as large as the room, and wholly on the
+// screen with the buttons at the ends of its rows and the outline's Kind column.
+TEST(WindowsFit, TheDesignerKeptOnAFullHDScreenOpensWithinThisOne)
+{
+    test::StartedHome home;
+    {
+        UserDefaults prefs;
+        prefs.setObject(Array{1700, 1000}, QStringLiteral("DesignerWindow Size"));
+        // The Report button shows with report generation switched on.
+        prefs.setObject(true, QStringLiteral("ReportGenerationFeature"));
+        prefs.synchronize();
+    }
+    const int status = test::runApplication([](App& app) {
+        app.mainToolBar().showDesignerPanel();
+        QCoreApplication::processEvents();
+        QMainWindow& window = app.mainWindow();
+        const QRect room = window.screen()->availableGeometry();
+        EXPECT_EQ(window.size(), QSize(1700, 1000).boundedTo(roomOnScreen(window).size()));
+        EXPECT_TRUE(room.contains(window.frameGeometry()));
+        EXPECT_LE(window.frameGeometry().height() + kTitleBar, room.height()) << "no room for a title bar";
+
+        DesignerPage& page = *app.designerPage();
+        for (const char* title : {"Report", "Log", "Properties", "Empty Trash"}) {
+            QPushButton* button = nullptr;
+            for (QPushButton* candidate : page.findChildren<QPushButton*>())
+                if (candidate->text() == QLatin1String(title))
+                    button = candidate;
+            ASSERT_TRUE(button) << title;
+            EXPECT_TRUE(room.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()))) << title;
+            EXPECT_EQ(button->visibleRegion().boundingRect(), button->rect()) << title << " cut";
+        }
+        OutlineView& outline = *page.outlineView();
+        QHeaderView* header = outline.header();
+        int kind = -1;
+        for (int column = 0; column < header->count(); ++column)
+            if (outline.model()->headerData(column, Qt::Horizontal).toString() == QLatin1String("Kind"))
+                kind = column;
+        ASSERT_GE(kind, 0);
+        const int kindEnd = header->sectionViewportPosition(kind) + header->sectionSize(kind);
+        EXPECT_LE(kindEnd, outline.viewport()->width()) << "the Kind column reaches past the outline";
+        EXPECT_LE(outline.viewport()->mapToGlobal(QPoint(kindEnd, 0)).x(), room.right() + 1);
+        test::keepPicture(window, QStringLiteral("designer-kept-at-1700x1000-%1").arg(screenName(window)));
+        app.terminate();
+    });
     EXPECT_EQ(status, 0);
 }
