@@ -41,7 +41,10 @@ def say(text):
 # ---- Cases ----
 
 def first_start(user):
-    """A new account: the set-up assistant, then the designer with the seven demos in Storage."""
+    """A new account: the set-up assistant, whose Quit… ends the program and keeps nothing, so that
+    the next start opens the assistant again; finished, the designer with the seven demos in
+    Storage."""
+    import plistlib
     import subprocess
     started = user.desktop.launched_at
 
@@ -54,6 +57,22 @@ def first_start(user):
     say("the first window was mapped %.2f s after the program's start" % (time.monotonic() - started))
     user.attach()
     say("the program was on the accessibility bus %.2f s after its start" % (time.monotonic() - started))
+
+    assistant = user.dialog("Setup Assistant", 60.0)
+    user.click_button(assistant, "Next", role=("check box", "push button"))
+    user.click_button(assistant, "Quit…", role=("check box", "push button"))
+    question = user.alert_with("No setup information (Preferences & Calibration) will be saved")
+    say("the question reads %r" % user.alert_text(question))
+    user.click_button(question, "Quit")
+    wait_for("the program to end after Quit", lambda: not user.desktop.running(), bound=60.0)
+    check(user.desktop.process.returncode == 0, "Quit ended the program with %s" % user.desktop.process.returncode)
+    preferences = user.desktop.path(".config", "com.morrowfield.Tessaphorine.plist")
+    if os.path.exists(preferences):
+        with open(preferences, "rb") as handle:
+            check("version" not in plistlib.load(handle), "the quit set-up is kept as done")
+
+    user.desktop.launch()
+    user.attach()
     user.finish_setup_assistant()
     user.open_storage()
     names = user.outline_names()
