@@ -1,7 +1,8 @@
 // Every property sheet, on each tab of every kind of event, every window that the set-up assistant
 // opens, and the main window at a size kept on a larger screen, shown in the real application as a
 // user opens them: each lies wholly in the screen's room for windows with room left for a title bar,
-// its OK and Cancel (or Close) buttons on the screen and not cut, at the size the program opens it. The tests run on the shared
+// its OK and Cancel (or Close) buttons on the screen and not cut, at the size the program opens it;
+// sheets with lists read whole. The tests run on the shared
 // 1920 x 1080 screen and again on a 1366 x 768 screen of their own; each window is also drawn to a
 // picture named with the screen's size.
 #include "app/designer/AppController.h"
@@ -15,12 +16,15 @@
 #include "app/store/ExperimentsStore.h"
 #include "model/settings/UserDefaults.h"
 #include "support/app/ApplicationRun.h"
+#include "support/app/DemoExperimentSet.h"
 #include "support/app/ExperimentTrees.h"
 #include "support/Pictures.h"
 #include "widgets/views/ScreenFit.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
@@ -30,6 +34,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTabWidget>
 #include <QTimer>
 #include <QWindow>
@@ -114,30 +120,42 @@ void select(DesignerPage& page, const TreeNode::Ptr& node)
     view.selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
+// The set's experiment, put at the top of the designer's tree with the designer shown.
+TreeNode::Ptr insertedStudy(App& app, const Dictionary& set)
+{
+    app.mainToolBar().showDesignerPanel();
+    AppController& designer = *app.getAppController();
+    const auto tree = SimpleTreeNode::treeFromDictionary(set);
+    const TreeNode::List nodes = tree->children();
+    tree->removeChildren();
+    designer.experimentsStore().insertNodes(designer.treeData(), nodes, 0);
+    return nodes.front();
+}
+
+// The node's sheet, opened with the designer's Properties button; none when no sheet shows.
+QWidget* openedSheet(DesignerPage& page, const TreeNode::Ptr& node)
+{
+    select(page, node);
+    page.findChild<QPushButton*>(QStringLiteral("propertiesButton"))->click();
+    QCoreApplication::processEvents();
+    return shownDialog();
+}
+
 }  // namespace
 
 TEST(WindowsFit, EverySheetOfEveryKindOfEventFitsTheScreen)
 {
     test::StartedHome home;
     const int status = test::runApplication([](App& app) {
-        app.mainToolBar().showDesignerPanel();
+        const TreeNode::Ptr study = insertedStudy(app, studyWithEveryKind());
         DesignerPage& page = *app.designerPage();
-        AppController& designer = *app.getAppController();
-        const auto set = SimpleTreeNode::treeFromDictionary(studyWithEveryKind());
-        const TreeNode::List nodes = set->children();
-        set->removeChildren();
-        designer.experimentsStore().insertNodes(designer.treeData(), nodes, 0);
-        const TreeNode::Ptr study = nodes.front();
 
         TreeNode::List edited{study};
         for (const TreeNode::Ptr& child : study->children())
             edited.push_back(child);
         for (const TreeNode::Ptr& node : edited) {
             const QString kind = simpleNodeData(node)->kind();
-            select(page, node);
-            page.findChild<QPushButton*>(QStringLiteral("propertiesButton"))->click();
-            QCoreApplication::processEvents();
-            QWidget* sheet = shownDialog();
+            QWidget* sheet = openedSheet(page, node);
             ASSERT_TRUE(sheet) << kind.toStdString() << ": no sheet";
             auto* tabs = sheet->findChild<QTabWidget*>();
             ASSERT_TRUE(tabs) << kind.toStdString();
@@ -260,5 +278,81 @@ TEST(WindowsFit, TheDesignerKeptOnAFullHDScreenOpensWithinThisOne)
         test::keepPicture(window, QStringLiteral("designer-kept-at-1700x1000-%1").arg(screenName(window)));
         app.terminate();
     });
+    EXPECT_EQ(status, 0);
+}
+
+namespace {
+
+// A study whose sheets show lists: a sampled-shape stimulus of two Gabors, a timeline of three events
+// and a Gabor copied from a demo, all with names as long as a user gives them.
+Dictionary studyWithLists()
+{
+    const Dictionary sampledShape = demos::group(QStringLiteral("Sampled shape"), "Multi-Elements",
+                                                 Dictionary{{"MEName", "SSS"}},
+                                                 Array{demos::gabor(QStringLiteral("Gabor patch copy"), "0.5"),
+                                                       demos::gabor(QStringLiteral("Vertical Gabor, low contrast"), "0.1")});
+    const Dictionary timeline = demos::group(QStringLiteral("Timeline"), "Composed Stimuli",
+                                             Dictionary{{"ComposeName", "Timeline"}, {"Duration", "1.0"}},
+                                             Array{demos::gabor(QStringLiteral("Gabor patch copy"), "0.5"),
+                                                   demos::gabor(QStringLiteral("Vertical Gabor, low contrast"), "0.1"),
+                                                   demos::gabor(QStringLiteral("Gabor copy"), "0.2")});
+    return test::setOf({test::experimentEntry(
+        QStringLiteral("Study"), QStringLiteral("00002"),
+        Array{sampledShape, timeline, demos::gabor(QStringLiteral("Gabor copy"), QStringLiteral("[Contrast]"))})});
+}
+
+// The sheet's page shows whole, with no scroll bar; each list in it shows its columns whole, each
+// column as wide as its title and its texts.
+void expectReadsWhole(QWidget& sheet, const QString& name)
+{
+    SCOPED_TRACE(name.toStdString());
+    auto* page = qobject_cast<QAbstractScrollArea*>(sheet.findChild<QTabWidget*>()->currentWidget());
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->verticalScrollBar()->isVisible()) << "the page scrolls";
+    EXPECT_FALSE(page->horizontalScrollBar()->isVisible()) << "the page scrolls sideways";
+    // The buttons, "Stimulus control" among them.
+    for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
+        if (!button->isVisible())
+            continue;
+        EXPECT_EQ(button->visibleRegion().boundingRect(), button->rect()) << button->text().toStdString() << " cut";
+    }
+    for (QTableView* list : page->findChildren<QTableView*>()) {
+        if (!list->isVisible() || !list->model())
+            continue;
+        const QHeaderView* header = list->horizontalHeader();
+        EXPECT_LE(header->length(), list->viewport()->width()) << "a list is cut at its right edge";
+        for (int column = 0; column < header->count(); ++column) {
+            const QString title = list->model()->headerData(column, Qt::Horizontal).toString();
+            for (int row = 0; row < list->model()->rowCount(); ++row) {
+                const QModelIndex cell = list->model()->index(row, column);
+                const QString text = cell.data().toString();
+                if (cell.data().typeId() != QMetaType::QString)
+                    continue;
+                EXPECT_GE(header->sectionSize(column), list->fontMetrics().horizontalAdvance(text))
+                    << title.toStdString() << ": " << text.toStdString() << " cut";
+            }
+        }
+    }
+}
+
+}  // namespace
+
+TEST(WindowsFit, ASampledShapeATimelineAndACopiedGaborReadWhole)
+{
+    test::StartedHome home;
+    const int status = test::runApplication([](App& app) {
+        const TreeNode::Ptr study = insertedStudy(app, studyWithLists());
+        DesignerPage& page = *app.designerPage();
+        for (const TreeNode::Ptr& node : study->children()) {
+            const QString name = simpleNodeData(node)->name();
+            QWidget* sheet = openedSheet(page, node);
+            ASSERT_TRUE(sheet) << name.toStdString();
+            expectFitsTheScreen(*sheet, QStringLiteral("sheet-of-%1").arg(fileName(name)));
+            expectReadsWhole(*sheet, name);
+            qobject_cast<QDialog*>(sheet)->reject();
+            QCoreApplication::processEvents();
+        }
+        app.terminate();
+    }, 120000);
     EXPECT_EQ(status, 0);
 }
