@@ -49,6 +49,7 @@ class Desktop:
         self.runtime = tempfile.mkdtemp(prefix="tp-acceptance-run-")
         os.chmod(self.runtime, 0o700)
         self.xvfb = None
+        self.former_xvfbs = []
         self.bus = None
         self.process = None
         self.display = None
@@ -81,6 +82,17 @@ class Desktop:
         if not number.strip():
             raise Failure("the X server (Xvfb) did not start")
         self.display = ":" + number.decode().strip()
+
+    def change_screen(self, screen):
+        """The home taken to another screen (a laptop's, say) for the program's next start: a new X
+        server of that size, the session's buses kept. The program must not be running."""
+        if self.running():
+            raise Failure("the screen cannot change while the program runs")
+        # The former server stays until the session closes: the accessibility bus was started on it.
+        self.former_xvfbs.append(self.xvfb)
+        self.screen = screen
+        self._start_display()
+        os.environ["DISPLAY"] = self.display
 
     def _start_bus(self):
         self.bus = subprocess.Popen(
@@ -153,7 +165,7 @@ class Desktop:
 
     def close(self):
         self.kill()
-        for child in (self.bus, self.xvfb):
+        for child in (self.bus, self.xvfb, *self.former_xvfbs):
             if child and child.poll() is None:
                 child.terminate()
                 try:
@@ -187,6 +199,11 @@ class Desktop:
 
     def xdotool(self, *arguments):
         subprocess.run(["xdotool", *arguments], env=self.environment(), check=True, timeout=30)
+
+    def resize_window(self, title, width, height):
+        """Resizes the shown window whose title matches the pattern, as a user dragging its corner has
+        a window manager do: a configure request through the X server."""
+        self.xdotool("search", "--onlyvisible", "--name", title, "windowsize", "%@", str(width), str(height))
 
     def key(self, *names, hold=0.0):
         """Presses each key (xdotool names: Escape, Return, Tab, ctrl+i, Left...); a held key stays

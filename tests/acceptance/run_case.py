@@ -41,7 +41,10 @@ def say(text):
 # ---- Cases ----
 
 def first_start(user):
-    """A new account: the set-up assistant, then the designer with the seven demos in Storage."""
+    """A new account: the set-up assistant, whose Quit… ends the program and keeps nothing, so that
+    the next start opens the assistant again; finished, the designer with the seven demos in
+    Storage."""
+    import plistlib
     import subprocess
     started = user.desktop.launched_at
 
@@ -54,6 +57,22 @@ def first_start(user):
     say("the first window was mapped %.2f s after the program's start" % (time.monotonic() - started))
     user.attach()
     say("the program was on the accessibility bus %.2f s after its start" % (time.monotonic() - started))
+
+    assistant = user.dialog("Setup Assistant", 60.0)
+    user.click_button(assistant, "Next", role=("check box", "push button"))
+    user.click_button(assistant, "Quit…", role=("check box", "push button"))
+    question = user.alert_with("No setup information (Preferences & Calibration) will be saved")
+    say("the question reads %r" % user.alert_text(question))
+    user.click_button(question, "Quit")
+    wait_for("the program to end after Quit", lambda: not user.desktop.running(), bound=60.0)
+    check(user.desktop.process.returncode == 0, "Quit ended the program with %s" % user.desktop.process.returncode)
+    preferences = user.desktop.path(".config", "com.morrowfield.Tessaphorine.plist")
+    if os.path.exists(preferences):
+        with open(preferences, "rb") as handle:
+            check("version" not in plistlib.load(handle), "the quit set-up is kept as done")
+
+    user.desktop.launch()
+    user.attach()
     user.finish_setup_assistant()
     user.open_storage()
     names = user.outline_names()
@@ -840,6 +859,40 @@ def laptop_windows_fit(user):
     wait_for("the sheet to close", lambda: not any(a.role_name(w) == "dialog" for w in a.windows(user.app)))
 
 
+def designer_kept_size_on_a_laptop(user):
+    """The designer enlarged to 1700 x 1000 on a full-HD screen and the program quit; the home then
+    started on a laptop's 1366 x 768 screen: the designer opens within the screen, its Report and Log
+    buttons and its outline's Kind column on it."""
+    import accessible as a
+    user.attach()
+    user.finish_setup_assistant()
+    user.designer()
+    user.desktop.resize_window("^(Experiment )?Designer$", 1700, 1000)
+    wait_for("the designer at 1700 x 1000", lambda: a.extents(user.main_window())[2:] == (1700, 1000))
+    check(user.desktop.quit() == 0, "the program did not quit cleanly on Ctrl+C")
+    # The designer's Report button is there for those who generate reports.
+    user.switch_on_user_default("ReportGenerationFeature")
+
+    user.desktop.change_screen("1366x768")
+    user.desktop.launch()
+    user.attach()
+    user.skip_calibration_reminder()
+    user.designer()
+    window = user.main_window()
+    x, y, w, h = a.extents(window)
+    say("the designer opens at %d,%d %dx%d on the 1366x768 screen" % (x, y, w, h))
+
+    def on_screen(node, what):
+        left, top, width, height = a.extents(node)
+        check(left >= 0 and top >= 0 and left + width <= 1366 and top + height <= 768,
+              "%s lies at %d,%d %dx%d, off the 1366x768 screen" % (what, left, top, width, height))
+
+    on_screen(window, "the designer")
+    for button in ("Report", "Log", "Run", "Empty Trash"):
+        on_screen(a.find(window, ("push button", "check box"), button), "its %r button" % button)
+    on_screen(a.find(window, "table column header", "Kind"), "its outline's Kind column")
+
+
 def preview_names_run_time_values(user):
     """The Gabor of the staircase demo, whose contrast is the staircase's variable: its sheet's preview
     draws it at the staircase's start and says so in words under the picture."""
@@ -1216,6 +1269,7 @@ CASES = {
     "choices-kept": choices_kept,
     "preview-names-run-time-values": preview_names_run_time_values,
     "laptop-windows-fit": laptop_windows_fit,
+    "designer-kept-size-on-a-laptop": designer_kept_size_on_a_laptop,
 }
 
 # The screen of a case that is not the desktop's 1920 x 1080.

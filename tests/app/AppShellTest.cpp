@@ -104,6 +104,7 @@ protected:
 TEST_F(AppShellTest, FirstStartShowsTheAssistantAndQuittingItKeepsNothing)
 {
     bool assistantAtStepOne = false, menuRemoved = false, noPanel = false, busyStopped = false;
+    QString warning;
     const int status = tp::test::runApplication([&](App& app) {
         SetupAssistant* assistant = app.setupAssistant();
         ASSERT_NE(assistant, nullptr);
@@ -113,14 +114,20 @@ TEST_F(AppShellTest, FirstStartShowsTheAssistantAndQuittingItKeepsNothing)
         busyStopped = !app.getProgressIndicator()->isAnimating();
         assistant->nextStepButton()->click();  // leaves the introduction
         assistant->nextStepButton()->click();  // an off button: asks to quit
-        ASSERT_NE(assistant->quitQuestion(), nullptr);
-        assistant->sheetDidEndShouldDelete(1);
+        QMessageBox* question = assistant->quitQuestion();
+        ASSERT_NE(question, nullptr);
+        warning = question->informativeText();
+        // The question's Quit ends the program, as its title says, not the assistant alone.
+        for (QAbstractButton* button : question->buttons())
+            if (button->text() == QLatin1String("Quit"))
+                button->click();
     });
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(assistantAtStepOne);
     EXPECT_TRUE(menuRemoved);
     EXPECT_TRUE(noPanel);
     EXPECT_TRUE(busyStopped);
+    EXPECT_EQ(warning, QStringLiteral("No setup information (Preferences & Calibration) will be saved if quitting now!"));
     EXPECT_EQ(missingInOrder(log.lines(),
                              {"Running Tessaphorine Version", "Calibration loaded", "Help loaded", "Designer loaded",
                               "Number of accepted HID devices: ", "Calibration Init passed",
@@ -480,11 +487,13 @@ TEST_F(AppShellTest, EachPanelKeepsItsSizeUnderItsAutosaveName)
     app.mainToolBar().showHelpPanel();
     app.mainWindow().resize(700, 500);
     app.mainToolBar().showDesignerPanel();
-    app.mainWindow().resize(900, 650);
+    // Sizes within the test's small screen (800 x 600): the designer no smaller than its smallest.
+    const QSize designer = QSize(780, 520).expandedTo(app.mainWindow().minimumSizeHint());
+    app.mainWindow().resize(designer);
     app.mainToolBar().showHelpPanel();
     EXPECT_EQ(app.mainWindow().size(), QSize(700, 500));
     app.mainToolBar().showDesignerPanel();
-    EXPECT_EQ(app.mainWindow().size(), QSize(900, 650));
+    EXPECT_EQ(app.mainWindow().size(), designer);
     const Array kept = app.prefs().objectForKey(QStringLiteral("HelpWindow Size")).toArray();
     ASSERT_EQ(kept.count(), 2);
     EXPECT_EQ(kept.at(0).toInt(), 700);

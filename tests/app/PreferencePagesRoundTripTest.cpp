@@ -18,16 +18,82 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 
 using namespace tp;
 using Field = DisplayPreferences::Field;
+
+namespace {
+
+// What the program keeps of the preferences: what it writes at quit (every key but the page shown
+// last) and the display geometry in force, to the last bit, with what the geometry fields show.
+struct Kept {
+    Dictionary defaults;
+    QSizeF screen;
+    float distance = 0.0f;
+    QStringList fieldTexts;
+};
+
+Kept keptBy(App& app)
+{
+    app.preferences().savePrefs();
+    const UserDefaults& stored = app.preferences().userDefaults();
+    Kept kept;
+    for (const QString& key : stored.keys())
+        if (key != QLatin1String("PreferencesTab"))
+            kept.defaults.setValue(key, stored.objectForKey(key));
+    const DisplayPreferences& display = app.displayPreferences();
+    kept.screen = display.screenSize();
+    kept.distance = display.viewingDistance();
+    for (Field field : {Field::Width, Field::Height, Field::ViewingDistance, Field::WidthFOV, Field::HeightFOV,
+                        Field::Nyquist})
+        kept.fieldTexts << display.fieldText(field);
+    return kept;
+}
+
+// What changed between two keepings, said in words; empty when nothing did.
+QStringList changes(const Kept& before, const Kept& after)
+{
+    QStringList changed;
+    QStringList keys = before.defaults.keys() + after.defaults.keys();
+    keys.removeDuplicates();
+    for (const QString& key : keys)
+        if (!(before.defaults.value(key) == after.defaults.value(key)))
+            changed << QStringLiteral("%1 %2 became %3")
+                           .arg(key, describe(before.defaults.value(key)), describe(after.defaults.value(key)));
+    if (before.screen != after.screen)
+        changed << QStringLiteral("screen %1 x %2 mm became %3 x %4 mm")
+                       .arg(before.screen.width(), 0, 'g', 10)
+                       .arg(before.screen.height(), 0, 'g', 10)
+                       .arg(after.screen.width(), 0, 'g', 10)
+                       .arg(after.screen.height(), 0, 'g', 10);
+    if (before.distance != after.distance)
+        changed << QStringLiteral("distance %1 mm became %2 mm").arg(before.distance).arg(after.distance);
+    if (before.fieldTexts != after.fieldTexts)
+        changed << QStringLiteral("fields %1 became %2")
+                       .arg(before.fieldTexts.join(u' '), after.fieldTexts.join(u' '));
+    return changed;
+}
+
+// Shows the page that holds the control, through every tab view above it.
+void showPageOf(QWidget* control)
+{
+    for (QWidget* page = control; page && page->parentWidget(); page = page->parentWidget())
+        if (qobject_cast<QStackedWidget*>(page->parentWidget()))
+            if (auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget()))
+                tabs->setCurrentWidget(page);
+}
+
+}  // namespace
 
 TEST(PreferencePagesRoundTripTest, ChoicesSurviveAQuitAndAResetBringsTheDefaults)
 {
@@ -179,4 +245,71 @@ TEST(PreferencePagesRoundTripTest, ThePagesShowEveryLabelWhole)
         app.terminate();
     });
     EXPECT_EQ(status, 0);
+}
+
+// Return in a field of the preferences, and the focus leaving it, keep every value the program keeps:
+// a field not edited changes nothing, though it shows its value rounded. The viewing distance is 5 m,
+// at which the fields of view, shown to a hundredth of a degree, hold the distance to a few mm only;
+// and the virtual screen's pixels are not square (488 x 274 mm for 1920 x 1080), so that a height
+// worked out from the width's pixel would differ from the one in force. A distance typed and
+// confirmed then changes the angles, never the screen's size.
+TEST(PreferencePagesRoundTripTest, ReturnInAFieldLeavesEveryKeptValueAsItWas)
+{
+    test::TemporaryHome home;
+    home.writeFile(".asoundrc", "pcm.!default {\n  type null\n}\n");
+    test::completeFirstStart();
+    {
+        UserDefaults prefs;
+        prefs.setObject(5000.0, QStringLiteral("ViewingDistance"));
+        prefs.synchronize();
+    }
+    int confirmed = 0;
+    const int status = test::runApplication([&](App& app) {
+        PreferencesWindow& window = app.preferencesWindow();
+        window.show();
+        QApplication::setActiveWindow(&window);
+        const Kept before = keptBy(app);
+        ASSERT_EQ(before.distance, 5000.0f);
+
+        QList<QWidget*> fields;
+        for (QLineEdit* edit : window.findChildren<QLineEdit*>())
+            if (!qobject_cast<QAbstractSpinBox*>(edit->parentWidget()) && !edit->isReadOnly())
+                fields << edit;
+        for (QAbstractSpinBox* box : window.findChildren<QAbstractSpinBox*>())
+            fields << box;
+        for (QWidget* field : std::as_const(fields)) {
+            showPageOf(field);
+            if (!field->isVisible() || !field->isEnabled())
+                continue;
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_Return);
+            field->clearFocus();
+            QCoreApplication::processEvents();
+            ++confirmed;
+            const QStringList changed = changes(before, keptBy(app));
+            EXPECT_TRUE(changed.isEmpty()) << "Return in " << field->metaObject()->className() << " "
+                                           << field->objectName().toStdString() << ": "
+                                           << changed.join(QStringLiteral("; ")).toStdString();
+        }
+
+        auto* pane = window.findChild<DisplayPane*>();
+        ASSERT_NE(pane, nullptr);
+        QLineEdit* distance = pane->field(int(Field::ViewingDistance));
+        showPageOf(distance);
+        distance->setFocus();
+        distance->selectAll();
+        QTest::keyClicks(distance, "750");
+        QTest::keyClick(distance, Qt::Key_Return);
+        const DisplayPreferences& display = app.displayPreferences();
+        EXPECT_EQ(display.viewingDistance(), 750.0f);
+        EXPECT_EQ(display.screenSize(), before.screen);
+        EXPECT_EQ(display.fieldText(Field::Width), before.fieldTexts.at(0));
+        EXPECT_EQ(display.fieldText(Field::Height), before.fieldTexts.at(1));
+        EXPECT_NE(display.fieldText(Field::WidthFOV), before.fieldTexts.at(3));
+        window.reject();
+        app.terminate();
+    });
+    EXPECT_EQ(status, 0);
+    // The display page's six fields and the number fields of the other pages at least.
+    EXPECT_GE(confirmed, 9);
 }

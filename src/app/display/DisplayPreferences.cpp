@@ -48,7 +48,7 @@ QString escaped(const QString& text)
 DisplayPreferences::DisplayPreferences(DirectDisplay& displays, QObject* parent)
     : QObject(parent), displays(displays)
 {
-    fields[int(Field::ViewingDistance)] = number(distance, 0);
+    setField(Field::ViewingDistance, distance);
 }
 
 QString DisplayPreferences::displayTitle(int display)
@@ -212,7 +212,7 @@ void DisplayPreferences::applyPreferences()
         resetDisplay(false);
     const float stored = prefs ? prefs->controlValue(QStringLiteral("ViewingDistance")).toFloat() : 0.0f;
     distance = stored > 0.0f ? stored : defaultViewingDistance;
-    fields[int(Field::ViewingDistance)] = number(distance, 0);
+    setField(Field::ViewingDistance, distance);
     // At start the geometry comes from the display itself: asking the calibration manager here
     // would make it create a record for the selection before the user has seen one.
     const CalibrationSync sync = std::exchange(calibrationSync, nullptr);
@@ -277,6 +277,24 @@ void DisplayPreferences::showDerived(std::optional<float> pixelSize, bool horizo
 void DisplayPreferences::setField(Field field, std::optional<float> value)
 {
     fields[int(field)] = value ? number(*value, fieldDecimals[int(field)]) : QString();
+    shown[int(field)] = fields[int(field)];
+}
+
+bool DisplayPreferences::edited(Field field) const
+{
+    return fields[int(field)] != shown[int(field)];
+}
+
+void DisplayPreferences::takeTyped(Field field)
+{
+    shown[int(field)] = fields[int(field)];
+}
+
+std::optional<float> DisplayPreferences::pixelSizeInForce() const
+{
+    if (width > 0 && screen.width() > 0.0)
+        return float(screen.width()) / float(width);
+    return std::nullopt;
 }
 
 QString DisplayPreferences::fieldText(Field field) const
@@ -299,18 +317,29 @@ float DisplayPreferences::displayHeightMM() const
     return fields[int(Field::Height)].toFloat();
 }
 
+// A field's action acts on what the user typed into it: a field confirmed as it was shown (a Return,
+// a focus leaving it) keeps the value in force, not the rounded text, so nothing drifts.
+
 void DisplayPreferences::setWidthCal()
 {
+    if (!edited(Field::Width))
+        return;
     screen.setWidth(double(displayWidthMM()));
+    takeTyped(Field::Width);
 }
 
 void DisplayPreferences::setHeightCal()
 {
+    if (!edited(Field::Height))
+        return;
     screen.setHeight(double(displayHeightMM()));
+    takeTyped(Field::Height);
 }
 
 void DisplayPreferences::setWidthFOVCal()
 {
+    if (!edited(Field::WidthFOV))
+        return;
     const std::optional<float> found =
         viewingDistanceForFieldOfView(float(screen.width()), fields[int(Field::WidthFOV)].toFloat());
     if (!found)
@@ -318,11 +347,14 @@ void DisplayPreferences::setWidthFOVCal()
     distance = *found;
     setField(Field::ViewingDistance, distance);
     storeSelection();
-    showDerived(width > 0 ? std::optional<float>(float(screen.width()) / float(width)) : std::nullopt, false, true);
+    takeTyped(Field::WidthFOV);
+    showDerived(pixelSizeInForce(), false, true);
 }
 
 void DisplayPreferences::setHeightFOVCal()
 {
+    if (!edited(Field::HeightFOV))
+        return;
     const std::optional<float> found =
         viewingDistanceForFieldOfView(float(screen.height()), fields[int(Field::HeightFOV)].toFloat());
     if (!found)
@@ -330,19 +362,25 @@ void DisplayPreferences::setHeightFOVCal()
     distance = *found;
     setField(Field::ViewingDistance, distance);
     storeSelection();
-    showDerived(width > 0 ? std::optional<float>(float(screen.width()) / float(width)) : std::nullopt, true, false);
+    takeTyped(Field::HeightFOV);
+    showDerived(pixelSizeInForce(), true, false);
 }
 
 void DisplayPreferences::setNyquistSF()
 {
-    // The width as the field shows it now, confirmed or not.
+    // The width as the field shows it now, confirmed or not; the width in force when untouched.
+    const bool widthTyped = edited(Field::Width);
+    if (!edited(Field::Nyquist) && !widthTyped)
+        return;
+    const float screenWidth = widthTyped ? displayWidthMM() : float(screen.width());
     const std::optional<float> found =
-        viewingDistanceForNyquist(displayWidthMM(), width, fields[int(Field::Nyquist)].toFloat());
+        viewingDistanceForNyquist(screenWidth, width, fields[int(Field::Nyquist)].toFloat());
     if (!found)
         return;
     distance = *found;
     setField(Field::ViewingDistance, distance);
     storeSelection();
+    takeTyped(Field::Nyquist);
     setField(Field::WidthFOV, fieldOfViewDegrees(float(screen.width()), distance));
     setField(Field::HeightFOV, fieldOfViewDegrees(float(screen.height()), distance));
     Q_EMIT changed();
@@ -350,6 +388,8 @@ void DisplayPreferences::setNyquistSF()
 
 void DisplayPreferences::setViewingDist()
 {
+    if (!edited(Field::ViewingDistance))
+        return;
     const float typed = fields[int(Field::ViewingDistance)].toFloat();
     if (!(typed > 0.0f)) {
         // No distance, no geometry: the field shows the distance in force again.
@@ -358,8 +398,11 @@ void DisplayPreferences::setViewingDist()
         return;
     }
     distance = typed;
+    takeTyped(Field::ViewingDistance);
     storeSelection();
-    synchroniseCalibration();
+    // Where the subject sits changes the angles only: the screen keeps the size in force, typed or
+    // measured.
+    showDerived(pixelSizeInForce(), true, true);
 }
 
 // ---- Displays of the system ----

@@ -66,7 +66,8 @@ public:
 
     // ---- geometry ----
     void updateFOVinfo(const std::optional<Dictionary>& calibration);
-    // The actions of the fields, each reading its own field's text.
+    // The actions of the fields, each reading its own field's text; a field not edited since it was
+    // shown changes nothing. A new viewing distance changes the derived fields, not the screen size.
     void setWidthCal();
     void setHeightCal();
     void setWidthFOVCal();
@@ -128,6 +129,12 @@ private:
     void showScreenSize();
     void showDerived(std::optional<float> pixelSize, bool horizontal, bool vertical);
     void setField(Field field, std::optional<float> value);
+    // Whether the user changed the field's text since it was last shown.
+    bool edited(Field field) const;
+    // The typed text is now the one in force.
+    void takeTyped(Field field);
+    // The width of a pixel from the screen width in force; none without one.
+    std::optional<float> pixelSizeInForce() const;
     void storeSelection();
     void selectByTitle(QStringList& titles, int& item, const QString& title);
 
@@ -152,6 +159,7 @@ private:
     QSizeF screen;
     float distance = 600.0f;
     QString fields[6];
+    QString shown[6];  // what each field was last given, to tell a confirmed edit from a mere Return
 
     QString modesHtml;
     QString rendererHtml;

@@ -9,13 +9,21 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalBlocker>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tp {
 
 namespace {
+
+// The narrowest and widest a list is made to show its columns: wider, it would push the settings
+// beside it off a laptop's screen, and it scrolls instead.
+constexpr int kNarrowestList = 300;
+constexpr int kWidestList = 520;
 
 // Ends the typing in the focused field of the pane, so that a pending edit is taken first.
 void commitPaneTyping(QWidget* pane)
@@ -53,7 +61,7 @@ void ElementListPane::makeTable(std::span<const Column> columns, QAbstractItemVi
     table->verticalHeader()->hide();
     table->horizontalHeader()->setStretchLastSection(true);
     table->setMinimumHeight(90);
-    table->setMinimumWidth(300);
+    table->setMinimumWidth(kNarrowestList);
     connect(table, &QTableWidget::itemSelectionChanged, &lambdaScope, [this] { selectionChanged(); });
 }
 
@@ -104,7 +112,7 @@ void ElementListPane::showListAndControls(const CellText& text, const std::funct
             }
         }
         table->horizontalHeaderItem(0)->setText(list->itemsNumberTitle());
-        table->resizeColumnsToContents();
+        fitTableToColumns();
         table->clearSelection();
         for (int r : list->selectedRows())
             table->selectionModel()->select(table->model()->index(r, 0),
@@ -116,6 +124,17 @@ void ElementListPane::showListAndControls(const CellText& text, const std::funct
     for (qsizetype i = 0; i < items.count(); ++i)
         preview->addPreview(items.at(i));
     preview->update();
+}
+
+void ElementListPane::fitTableToColumns()
+{
+    // Every column whole, its title and its longest cell, the last one too before it stretches.
+    QHeaderView* header = table->horizontalHeader();
+    header->setStretchLastSection(false);
+    table->resizeColumnsToContents();
+    const int width = 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width() + header->length();
+    header->setStretchLastSection(true);
+    table->setMinimumWidth(std::clamp(width, kNarrowestList, kWidestList));
 }
 
 void ElementListPane::selectionChanged()

@@ -84,6 +84,8 @@ private:
     // The preview with its context menu and its scale slider, and the movie's save panel.
     void makePreview();
     void selectionChanged();
+    // The list asks for the width its columns need (within bounds), so that it shows them whole.
+    void fitTableToColumns();
 
     ElementListFrame* list = nullptr;
     QTableWidget* table = nullptr;

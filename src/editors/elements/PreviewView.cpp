@@ -186,7 +186,11 @@ void paintItems(QPainter& painter, QSizeF viewSize, const Array& items)
     // The items are in points from the bottom-left corner, y upwards.
     painter.translate(0.0, viewSize.height());
     painter.scale(1.0, -1.0);
-    const QPointF centre(viewSize.width() / 2.0, viewSize.height() / 2.0);
+    // The centre on a whole point, the top-left corner of the middle pixel: a view of any width
+    // draws its lines on the same pixels about it.
+    const double middleX = std::floor(viewSize.width() / 2.0);
+    const double middleY = viewSize.height() - std::floor(viewSize.height() / 2.0);
+    const QPointF centre(middleX, middleY);
     for (qsizetype i = 0; i < items.count(); ++i) {
         const Value& value = items.at(i);
         if (!value.isDictionary())

@@ -185,7 +185,7 @@ void CustomStimulus::buildControls()
     controls->addLayout(buttons);
     controls->addWidget(table, 1);
 
-    layOutWithPreview(controls, previewColumn(), 1);
+    layOutWithPreview(controls, previewColumn());
 }
 
 // The expression in a monospace font, coloured as it is typed.

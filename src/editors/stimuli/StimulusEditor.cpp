@@ -31,6 +31,7 @@
 #include <QMimeData>
 #include <QPixmap>
 #include <QStyle>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -353,17 +354,20 @@ void StimulusEditor::layOutWithPreview(std::initializer_list<QWidget*> boxes, QW
     for (QWidget* box : boxes)
         controls->addWidget(box);
     controls->addStretch(1);
-    layOutWithPreview(controls, preview, 0);
+    layOutWithPreview(controls, preview);
 }
 
-void StimulusEditor::layOutWithPreview(QLayout* controls, QWidget* preview, int stretch)
+void StimulusEditor::layOutWithPreview(QLayout* controls, QWidget* preview)
 {
-    auto* top = new QHBoxLayout;
-    top->addLayout(controls, 1);
-    top->addWidget(preview, 0, Qt::AlignTop);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top, stretch);
-    layout->addWidget(visualProperties());
+    // The visual properties stand under the preview, beside the stimulus's own controls: the page
+    // is wide and low, so that a laptop's screen shows it whole, stimulus control and all.
+    auto* side = new QVBoxLayout;
+    side->addWidget(preview, 0, Qt::AlignTop | Qt::AlignHCenter);
+    side->addWidget(visualProperties());
+    side->addStretch(1);
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(controls, 1);
+    layout->addLayout(side);
 }
 
 bool StimulusEditor::writeTIFFPicture(const QImage& picture, const QString& fileName)

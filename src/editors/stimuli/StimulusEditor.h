@@ -198,11 +198,11 @@ protected:
     // The note under the preview that names the values only a run knows and what the preview shows
     // for them; hidden while there are none. Made on the first call, for the preview column.
     QLabel* runTimeNote(QWidget* parent);
-    // The editor's layout: its controls with the preview column beside them at the top, the visual
-    // properties pane under both. The boxes form the controls, stacked at the top; a layout of
-    // controls is taken as it is, and stretch is what the top row takes of the height.
+    // The editor's layout: its controls, with the preview column and the visual properties pane
+    // under it beside them. The boxes form the controls, stacked at the top; a layout of controls is
+    // taken as it is, over the page's whole height.
     void layOutWithPreview(std::initializer_list<QWidget*> boxes, QWidget* preview);
-    void layOutWithPreview(QLayout* controls, QWidget* preview, int stretch);
+    void layOutWithPreview(QLayout* controls, QWidget* preview);
 
     DesignerServices& designer;
 

@@ -19,10 +19,19 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tp {
 
 namespace {
 constexpr int kSliderSteps = 100;
+// The columns that show names: their narrowest (the width a short name takes) and widest.
+struct NameColumn {
+    const char* identifier;
+    int narrowest;
+};
+constexpr NameColumn kNameColumns[] = {{"StimulusName", 90}, {"soaName", 80}};
+constexpr int kWidestNameColumn = 220;
 // The form's controls.
 const QString kWholeDuration = QStringLiteral("timelineDuration");
 const QString kWholeDurationStepper = QStringLiteral("timelineDurationStepper");
@@ -66,10 +75,9 @@ void TimelinePane::makeTable()
                                     new PopUpDelegate([] { return TimelineDataSource::modeChoices(); }, table));
     QHeaderView* header = table->horizontalHeader();
     header->resizeSection(TimelineTableModel::columnOf("OrderName"), 28);
-    header->resizeSection(TimelineTableModel::columnOf("StimulusName"), 90);
     header->resizeSection(TimelineTableModel::columnOf("DurationName"), 60);
-    header->resizeSection(TimelineTableModel::columnOf("soaName"), 80);
     header->resizeSection(TimelineTableModel::columnOf("ModeName"), 48);
+    fitNameColumns();
     header->setSectionResizeMode(TimelineTableModel::columnOf("OnsetName"), QHeaderView::Stretch);
 }
 
@@ -138,6 +146,7 @@ void TimelinePane::connectControls()
     connect(&logic, &TimelineDataSource::selectionCleared, &lambdaScope, [this] { table->clearSelection(); });
     connect(&logic, &TimelineDataSource::controlsChanged, this, &TimelinePane::showControls);
     connect(&logic, &TimelineDataSource::tableReloaded, table->viewport(), qOverload<>(&QWidget::update));
+    connect(&logic, &TimelineDataSource::tableReloaded, &lambdaScope, [this] { fitNameColumns(); });
     connect(previewMode, &QComboBox::activated, &lambdaScope, [this] {
         const QString title = previewMode->currentText();
         previewMode->setCurrentIndex(0);
@@ -146,6 +155,23 @@ void TimelinePane::connectControls()
         else
             logic.selectPreviewMode(title);
     });
+}
+
+void TimelinePane::fitNameColumns()
+{
+    QStringList texts;
+    for (int row = 0; row < logic.numberOfRows(); ++row)
+        for (const NameColumn& name : kNameColumns)
+            texts << logic.objectValue(QLatin1String(name.identifier), row).toString();
+    if (texts == fittedTexts && !texts.isEmpty())
+        return;
+    fittedTexts = texts;
+    QHeaderView* header = table->horizontalHeader();
+    for (const NameColumn& name : kNameColumns) {
+        const int column = TimelineTableModel::columnOf(name.identifier);
+        table->resizeColumnToContents(column);
+        header->resizeSection(column, std::clamp(header->sectionSize(column), name.narrowest, kWidestNameColumn));
+    }
 }
 
 TimelinePane::~TimelinePane()

@@ -10,6 +10,7 @@
 #include "widgets/forms/SheetForm.h"
 #include "widgets/forms/SheetSteppers.h"
 
+#include <QStringList>
 #include <QWidget>
 
 class QComboBox;
@@ -53,6 +54,9 @@ private:
     void makeFields(QGridLayout* fields);
     QWidget* makeTimesRow(QWidget* parent);
     void connectControls();
+    // The stimulus and link columns as wide as their texts, within bounds that leave the timeline
+    // its room; again only when a name or a link changes, so that a width the user gives stays.
+    void fitNameColumns();
     void showControls();
     void commitTyping();
 
@@ -69,6 +73,7 @@ private:
     QComboBox* previewMode;
     SavePreviewPanel* savePanel;
     bool showing = false;
+    QStringList fittedTexts;
     ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 

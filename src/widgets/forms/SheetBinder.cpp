@@ -27,6 +27,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <type_traits>
 
 namespace tp {
@@ -328,16 +329,24 @@ template <class Control>
 void SheetBinder::numberControl(Control* control, const QString& name, Action changed)
 {
     using Number = decltype(control->value());
-    bind(control, name, [this, control, name] {
+    // The value the control shows for the form, rounded to its steps or bounded by its range. A spin
+    // box confirmed by Return reports its value whether or not it changed: one the user left as
+    // shown keeps the form's own, which the rounding would replace.
+    auto shown = std::make_shared<Number>(control->value());
+    bind(control, name, [this, control, name, shown] {
         const FormControl& state = form.control(name);
         const QSignalBlocker quiet(control);
         if constexpr (std::is_integral_v<Number>)
             control->setValue(state.text.toInt());
         else
             control->setValue(state.text.toDouble());
+        *shown = control->value();
         showStates(control, state);
     });
-    connect(control, &Control::valueChanged, &lambdaScope, [this, name, changed](Number value) {
+    connect(control, &Control::valueChanged, &lambdaScope, [this, name, changed, shown](Number value) {
+        if (value == *shown)
+            return;
+        *shown = value;
         if constexpr (std::is_integral_v<Number>)
             form.control(name).text = QString::number(value);
         else

@@ -37,25 +37,42 @@ QRect roomOnScreen(const QWidget& window)
     return available.adjusted(0, kTitleBarRoom, 0, 0);
 }
 
-void fitOnScreen(QWidget& window)
+QRect placedWithin(const QRect& asked, const QSize& smallest, const QRect& room)
 {
-    // Sized as it will be drawn: a style's polish can change the sizes that its controls ask for.
-    window.ensurePolished();
-    const QRect room = roomOnScreen(window);
-    const bool openedBefore = window.property(kOpenedBefore).toBool();
-    window.setProperty(kOpenedBefore, true);
-    const QSize wanted = openedBefore ? window.size() : window.sizeHint().expandedTo(window.size());
-    const QSize smallest = window.minimumSizeHint().expandedTo(window.minimumSize());
-    window.resize(wanted.boundedTo(room.size()).expandedTo(smallest));
-    if (!window.isVisible())
-        return;
-    // Back inside the room where it reaches out, the top-left corner first.
-    QRect placed = window.geometry();
+    QRect placed(asked.topLeft(), asked.size().boundedTo(room.size()).expandedTo(smallest));
     placed.moveRight(std::min(placed.right(), room.right()));
     placed.moveBottom(std::min(placed.bottom(), room.bottom()));
     placed.moveLeft(std::max(placed.left(), room.left()));
     placed.moveTop(std::max(placed.top(), room.top()));
-    window.move(placed.topLeft());
+    return placed;
+}
+
+void restoreSizeWithin(QWidget& window, const QSize& kept, const QRect& room)
+{
+    const QSize smallest = window.minimumSizeHint().expandedTo(window.minimumSize());
+    // The room is for the window's content, below its title bar: so is its geometry.
+    const QRect placed = placedWithin(QRect(window.geometry().topLeft(), kept), smallest, room);
+    window.resize(placed.size());
+    // A window not shown yet is placed by the window manager when it shows.
+    if (!window.isVisible())
+        return;
+    const QPoint shift = placed.topLeft() - window.geometry().topLeft();
+    if (!shift.isNull())
+        window.move(window.pos() + shift);
+}
+
+void restoreSizeOnScreen(QWidget& window, const QSize& kept)
+{
+    restoreSizeWithin(window, kept, roomOnScreen(window));
+}
+
+void fitOnScreen(QWidget& window)
+{
+    // Sized as it will be drawn: a style's polish can change the sizes that its controls ask for.
+    window.ensurePolished();
+    const bool openedBefore = window.property(kOpenedBefore).toBool();
+    window.setProperty(kOpenedBefore, true);
+    restoreSizeOnScreen(window, openedBefore ? window.size() : window.sizeHint().expandedTo(window.size()));
 }
 
 ScrollingPage::ScrollingPage(QWidget* page, QWidget* parent) : QScrollArea(parent)

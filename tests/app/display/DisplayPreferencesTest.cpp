@@ -173,6 +173,76 @@ TEST_F(DisplayPreferencesTest, TheStoredChoicesComeBackAndAVanishedDisplaySelect
     EXPECT_EQ(display.selectedResolution(), "1024 x 768  32 bits  60 Hz");
 }
 
+// Each geometry field confirmed as it shows (Return, or the focus leaving it) keeps every value in
+// force, though the field shows it rounded: at 5 m a field of view to a hundredth of a degree holds
+// the distance to a few mm only.
+TEST_F(DisplayPreferencesTest, AFieldConfirmedAsItShowsChangesNothing)
+{
+    const struct {
+        Field field;
+        void (DisplayPreferences::*action)();
+    } fields[] = {
+        {Field::Width, &DisplayPreferences::setWidthCal},
+        {Field::Height, &DisplayPreferences::setHeightCal},
+        {Field::ViewingDistance, &DisplayPreferences::setViewingDist},
+        {Field::WidthFOV, &DisplayPreferences::setWidthFOVCal},
+        {Field::HeightFOV, &DisplayPreferences::setHeightFOVCal},
+        {Field::Nyquist, &DisplayPreferences::setNyquistSF},
+    };
+    // A screen of 400.4 x 300.3 mm: its fields show 400.40 and 300.30, the floats in force differ.
+    server->screens[0].widthMM = 400;
+    server->screens[0].heightMM = 300;
+    display.updateFOVinfo(Dictionary{
+        {"GeometryCalibration", Dictionary{{"SquarePixelSize", "1024"}, {"SquareUnitSize", "40.04"}, {"Unit", "cm"}}}});
+    display.setFieldText(Field::ViewingDistance, "5000");
+    display.setViewingDist();
+    const QSizeF screen = display.screenSize();
+    ASSERT_NE(QString::number(screen.width(), 'f', 2).toDouble(), screen.width());
+    QStringList shown;
+    for (const auto& row : fields)
+        shown << display.fieldText(row.field);
+    for (const auto& row : fields) {
+        display.setFieldText(row.field, display.fieldText(row.field));
+        (display.*row.action)();
+        EXPECT_EQ(display.screenSize(), screen) << int(row.field);
+        EXPECT_EQ(display.viewingDistance(), 5000.0f) << int(row.field);
+        QStringList now;
+        for (const auto& other : fields)
+            now << display.fieldText(other.field);
+        EXPECT_EQ(now.join(u' ').toStdString(), shown.join(u' ').toStdString()) << int(row.field);
+    }
+}
+
+// The screen's size does not follow the subject's seat: a new distance, confirmed, changes the
+// angles and keeps the screen as it is, here the display's own 400 x 300 mm, whose pixels are not
+// the square of 400 / 1024 mm that the calibration of the mode would give.
+TEST_F(DisplayPreferencesTest, ANewDistanceChangesTheAnglesNotTheScreen)
+{
+    int synchronised = 0;
+    display.setCalibrationSync([&synchronised] {
+        ++synchronised;
+        return std::optional<Dictionary>(Dictionary{
+            {"GeometryCalibration", Dictionary{{"SquarePixelSize", "100"}, {"SquareUnitSize", "3.90625"}, {"Unit", "cm"}}}});
+    });
+    display.updateFOVinfo(std::nullopt);
+    ASSERT_EQ(display.fieldText(Field::Height), "300.00");
+    display.setFieldText(Field::ViewingDistance, "1000");
+    display.setViewingDist();
+    EXPECT_EQ(display.viewingDistance(), 1000.0f);
+    EXPECT_EQ(display.screenSize(), QSizeF(400, 300));
+    EXPECT_EQ(display.fieldText(Field::Height), "300.00");
+    EXPECT_EQ(display.fieldText(Field::WidthFOV), "22.62");
+    EXPECT_EQ(display.fieldText(Field::Nyquist), "22.34");
+    EXPECT_EQ(synchronised, 0);
+
+    // A typed height is kept through a new distance as well.
+    display.setFieldText(Field::Height, "295");
+    display.setHeightCal();
+    display.setFieldText(Field::ViewingDistance, "800");
+    display.setViewingDist();
+    EXPECT_EQ(display.screenSize(), QSizeF(400, 295));
+}
+
 TEST_F(DisplayPreferencesTest, AntiAliasingSettingsLeaveOutWhatIsNotChosen)
 {
     DisplayPreferences::AntiAliasingControls controls;

@@ -1,7 +1,8 @@
-// Every property sheet, on each tab of every kind of event, and every window that the set-up
-// assistant opens, shown in the real application as a user opens them: each lies wholly in the
-// screen's room for windows with room left for a title bar, its OK and Cancel (or Close) buttons
-// on the screen and not cut, at the size the program opens it. The tests run on the shared
+// Every property sheet, on each tab of every kind of event, every window that the set-up assistant
+// opens, and the main window at a size kept on a larger screen, shown in the real application as a
+// user opens them: each lies wholly in the screen's room for windows with room left for a title bar,
+// its OK and Cancel (or Close) buttons on the screen and not cut, at the size the program opens it;
+// sheets with lists read whole. The tests run on the shared
 // 1920 x 1080 screen and again on a 1366 x 768 screen of their own; each window is also drawn to a
 // picture named with the screen's size.
 #include "app/designer/AppController.h"
@@ -13,19 +14,28 @@
 #include "app/shell/panels/SetupAssistant_p.h"
 #include "app/shell/window/MainToolBar_p.h"
 #include "app/store/ExperimentsStore.h"
+#include "model/settings/UserDefaults.h"
 #include "support/app/ApplicationRun.h"
+#include "support/app/DemoExperimentSet.h"
 #include "support/app/ExperimentTrees.h"
 #include "support/Pictures.h"
+#include "widgets/views/ScreenFit.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTabWidget>
 #include <QTimer>
 #include <QWindow>
@@ -110,30 +120,42 @@ void select(DesignerPage& page, const TreeNode::Ptr& node)
     view.selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
+// The set's experiment, put at the top of the designer's tree with the designer shown.
+TreeNode::Ptr insertedStudy(App& app, const Dictionary& set)
+{
+    app.mainToolBar().showDesignerPanel();
+    AppController& designer = *app.getAppController();
+    const auto tree = SimpleTreeNode::treeFromDictionary(set);
+    const TreeNode::List nodes = tree->children();
+    tree->removeChildren();
+    designer.experimentsStore().insertNodes(designer.treeData(), nodes, 0);
+    return nodes.front();
+}
+
+// The node's sheet, opened with the designer's Properties button; none when no sheet shows.
+QWidget* openedSheet(DesignerPage& page, const TreeNode::Ptr& node)
+{
+    select(page, node);
+    page.findChild<QPushButton*>(QStringLiteral("propertiesButton"))->click();
+    QCoreApplication::processEvents();
+    return shownDialog();
+}
+
 }  // namespace
 
 TEST(WindowsFit, EverySheetOfEveryKindOfEventFitsTheScreen)
 {
     test::StartedHome home;
     const int status = test::runApplication([](App& app) {
-        app.mainToolBar().showDesignerPanel();
+        const TreeNode::Ptr study = insertedStudy(app, studyWithEveryKind());
         DesignerPage& page = *app.designerPage();
-        AppController& designer = *app.getAppController();
-        const auto set = SimpleTreeNode::treeFromDictionary(studyWithEveryKind());
-        const TreeNode::List nodes = set->children();
-        set->removeChildren();
-        designer.experimentsStore().insertNodes(designer.treeData(), nodes, 0);
-        const TreeNode::Ptr study = nodes.front();
 
         TreeNode::List edited{study};
         for (const TreeNode::Ptr& child : study->children())
             edited.push_back(child);
         for (const TreeNode::Ptr& node : edited) {
             const QString kind = simpleNodeData(node)->kind();
-            select(page, node);
-            page.findChild<QPushButton*>(QStringLiteral("propertiesButton"))->click();
-            QCoreApplication::processEvents();
-            QWidget* sheet = shownDialog();
+            QWidget* sheet = openedSheet(page, node);
             ASSERT_TRUE(sheet) << kind.toStdString() << ": no sheet";
             auto* tabs = sheet->findChild<QTabWidget*>();
             ASSERT_TRUE(tabs) << kind.toStdString();
@@ -207,6 +229,130 @@ TEST(WindowsFit, EveryWindowOfTheSetUpAssistantFitsTheScreen)
         ASSERT_TRUE(question);
         expectFitsTheScreen(*question, QStringLiteral("assistant-quit-question"));
         assistant->sheetDidEndShouldDelete(1);
+    }, 120000);
+    EXPECT_EQ(status, 0);
+}
+
+// The designer enlarged to 1700 x 1000 on a full-HD screen by an earlier run: on this screen it comes
+// back at that size where the room allows it, otherwise as large as the room, and wholly on the
+// screen with the buttons at the ends of its rows and the outline's Kind column.
+TEST(WindowsFit, TheDesignerKeptOnAFullHDScreenOpensWithinThisOne)
+{
+    test::StartedHome home;
+    {
+        UserDefaults prefs;
+        prefs.setObject(Array{1700, 1000}, QStringLiteral("DesignerWindow Size"));
+        // The Report button shows with report generation switched on.
+        prefs.setObject(true, QStringLiteral("ReportGenerationFeature"));
+        prefs.synchronize();
+    }
+    const int status = test::runApplication([](App& app) {
+        app.mainToolBar().showDesignerPanel();
+        QCoreApplication::processEvents();
+        QMainWindow& window = app.mainWindow();
+        const QRect room = window.screen()->availableGeometry();
+        EXPECT_EQ(window.size(), QSize(1700, 1000).boundedTo(roomOnScreen(window).size()));
+        EXPECT_TRUE(room.contains(window.frameGeometry()));
+        EXPECT_LE(window.frameGeometry().height() + kTitleBar, room.height()) << "no room for a title bar";
+
+        DesignerPage& page = *app.designerPage();
+        for (const char* title : {"Report", "Log", "Properties", "Empty Trash"}) {
+            QPushButton* button = nullptr;
+            for (QPushButton* candidate : page.findChildren<QPushButton*>())
+                if (candidate->text() == QLatin1String(title))
+                    button = candidate;
+            ASSERT_TRUE(button) << title;
+            EXPECT_TRUE(room.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()))) << title;
+            EXPECT_EQ(button->visibleRegion().boundingRect(), button->rect()) << title << " cut";
+        }
+        OutlineView& outline = *page.outlineView();
+        QHeaderView* header = outline.header();
+        int kind = -1;
+        for (int column = 0; column < header->count(); ++column)
+            if (outline.model()->headerData(column, Qt::Horizontal).toString() == QLatin1String("Kind"))
+                kind = column;
+        ASSERT_GE(kind, 0);
+        const int kindEnd = header->sectionViewportPosition(kind) + header->sectionSize(kind);
+        EXPECT_LE(kindEnd, outline.viewport()->width()) << "the Kind column reaches past the outline";
+        EXPECT_LE(outline.viewport()->mapToGlobal(QPoint(kindEnd, 0)).x(), room.right() + 1);
+        test::keepPicture(window, QStringLiteral("designer-kept-at-1700x1000-%1").arg(screenName(window)));
+        app.terminate();
+    });
+    EXPECT_EQ(status, 0);
+}
+
+namespace {
+
+// A study whose sheets show lists: a sampled-shape stimulus of two Gabors, a timeline of three events
+// and a Gabor copied from a demo, all with names as long as a user gives them.
+Dictionary studyWithLists()
+{
+    const Dictionary sampledShape = demos::group(QStringLiteral("Sampled shape"), "Multi-Elements",
+                                                 Dictionary{{"MEName", "SSS"}},
+                                                 Array{demos::gabor(QStringLiteral("Gabor patch copy"), "0.5"),
+                                                       demos::gabor(QStringLiteral("Vertical Gabor, low contrast"), "0.1")});
+    const Dictionary timeline = demos::group(QStringLiteral("Timeline"), "Composed Stimuli",
+                                             Dictionary{{"ComposeName", "Timeline"}, {"Duration", "1.0"}},
+                                             Array{demos::gabor(QStringLiteral("Gabor patch copy"), "0.5"),
+                                                   demos::gabor(QStringLiteral("Vertical Gabor, low contrast"), "0.1"),
+                                                   demos::gabor(QStringLiteral("Gabor copy"), "0.2")});
+    return test::setOf({test::experimentEntry(
+        QStringLiteral("Study"), QStringLiteral("00002"),
+        Array{sampledShape, timeline, demos::gabor(QStringLiteral("Gabor copy"), QStringLiteral("[Contrast]"))})});
+}
+
+// The sheet's page shows whole, with no scroll bar; each list in it shows its columns whole, each
+// column as wide as its title and its texts.
+void expectReadsWhole(QWidget& sheet, const QString& name)
+{
+    SCOPED_TRACE(name.toStdString());
+    auto* page = qobject_cast<QAbstractScrollArea*>(sheet.findChild<QTabWidget*>()->currentWidget());
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->verticalScrollBar()->isVisible()) << "the page scrolls";
+    EXPECT_FALSE(page->horizontalScrollBar()->isVisible()) << "the page scrolls sideways";
+    // The buttons, "Stimulus control" among them.
+    for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
+        if (!button->isVisible())
+            continue;
+        EXPECT_EQ(button->visibleRegion().boundingRect(), button->rect()) << button->text().toStdString() << " cut";
+    }
+    for (QTableView* list : page->findChildren<QTableView*>()) {
+        if (!list->isVisible() || !list->model())
+            continue;
+        const QHeaderView* header = list->horizontalHeader();
+        EXPECT_LE(header->length(), list->viewport()->width()) << "a list is cut at its right edge";
+        for (int column = 0; column < header->count(); ++column) {
+            const QString title = list->model()->headerData(column, Qt::Horizontal).toString();
+            for (int row = 0; row < list->model()->rowCount(); ++row) {
+                const QModelIndex cell = list->model()->index(row, column);
+                const QString text = cell.data().toString();
+                if (cell.data().typeId() != QMetaType::QString)
+                    continue;
+                EXPECT_GE(header->sectionSize(column), list->fontMetrics().horizontalAdvance(text))
+                    << title.toStdString() << ": " << text.toStdString() << " cut";
+            }
+        }
+    }
+}
+
+}  // namespace
+
+TEST(WindowsFit, ASampledShapeATimelineAndACopiedGaborReadWhole)
+{
+    test::StartedHome home;
+    const int status = test::runApplication([](App& app) {
+        const TreeNode::Ptr study = insertedStudy(app, studyWithLists());
+        DesignerPage& page = *app.designerPage();
+        for (const TreeNode::Ptr& node : study->children()) {
+            const QString name = simpleNodeData(node)->name();
+            QWidget* sheet = openedSheet(page, node);
+            ASSERT_TRUE(sheet) << name.toStdString();
+            expectFitsTheScreen(*sheet, QStringLiteral("sheet-of-%1").arg(fileName(name)));
+            expectReadsWhole(*sheet, name);
+            qobject_cast<QDialog*>(sheet)->reject();
+            QCoreApplication::processEvents();
+        }
+        app.terminate();
     }, 120000);
     EXPECT_EQ(status, 0);
 }

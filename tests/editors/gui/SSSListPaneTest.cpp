@@ -70,7 +70,8 @@ TEST_F(SSSListPaneTest, TheShapesPointsAreDrawnAboutTheCentre)
     // At 10 points per degree the first row's points lie 40 points from the centre, every 30
     // degrees, filled (the row is selected); between two of them the ring is black.
     const QImage image = pane.preView()->grab().toImage();
-    const QPointF centre(image.width() / 2.0, image.height() / 2.0);
+    // The view's centre, a whole point: the top-left corner of its middle pixel.
+    const QPointF centre(image.width() / 2, image.height() / 2);
     for (int i = 0; i < 12; ++i) {
         const double a = 30.0 * i * std::numbers::pi / 180.0;
         const QPoint at = (centre + QPointF(40 * std::cos(a), -40 * std::sin(a))).toPoint();

@@ -242,6 +242,35 @@ TEST_F(FormRowsTest, APlainNumberOutsideItsFieldIsRefusedAndAnExpressionIsKept)
     }
 }
 
+// A spin box shows the form's number rounded to its decimals; Return on it as shown keeps the form's
+// own number, and only a step of the user's changes it, back to the shown value included.
+TEST_F(FormRowsTest, ASpinBoxConfirmedAsItShowsKeepsTheFormsNumber)
+{
+    form.setText(QStringLiteral("percent"), QStringLiteral("5.25"));
+    auto* box = qobject_cast<QDoubleSpinBox*>(show({.label = "Percent:",
+                                                    .name = "percent",
+                                                    .kind = FieldKind::SpinBox,
+                                                    .changed = [this] { ++changes; },
+                                                    .range = NumberRange{0.0, 100.0},
+                                                    .decimals = 1}));
+    ASSERT_NE(box, nullptr);
+    const double shown = box->value();
+    ASSERT_NE(shown, 5.25);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Return);
+    box->clearFocus();
+    EXPECT_EQ(form.text(QStringLiteral("percent")), "5.25");
+    EXPECT_EQ(changes, 0);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Up);
+    EXPECT_GT(box->value(), shown);
+    EXPECT_EQ(form.text(QStringLiteral("percent")), QString::number(box->value(), 'g', 10));
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_EQ(box->value(), shown);
+    EXPECT_EQ(form.text(QStringLiteral("percent")), QString::number(shown, 'g', 10));
+    EXPECT_EQ(changes, 2);
+}
+
 TEST_F(FormRowsTest, RowsAreLaidOutLabelControlAndBesideWithStepperUnitAndCustomRows)
 {
     int stepped = 0;

@@ -197,7 +197,7 @@ void SetupAssistant::askToQuit()
     question = new QMessageBox(QMessageBox::Question, windowTitle(),
                                QStringLiteral("Do you really want to quit now?"), QMessageBox::NoButton, this);
     question->setInformativeText(
-        QStringLiteral("No setup information (Preferences & Calibation) will be saved if quitting now!"));
+        QStringLiteral("No setup information (Preferences & Calibration) will be saved if quitting now!"));
     question->setAttribute(Qt::WA_DeleteOnClose);
     QPushButton* quit = question->addButton(QStringLiteral("Quit"), QMessageBox::AcceptRole);
     question->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
@@ -255,7 +255,8 @@ void SetupAssistant::updateNextTitle()
     next->setText(next->isChecked() ? onTitle : QString::fromUtf8(offTitle));
     next->setToolTip(next->isChecked() ? QString()
                                        : QStringLiteral("Open this step's window and close it: the button then reads "
-                                                        "Next. A click now offers to quit the set-up."));
+                                                        "Next. A click now offers to quit Tessaphorine; the set-up "
+                                                        "then starts again at the next start."));
 }
 
 bool SetupAssistant::isStepTicked(int tag) const

@@ -2,8 +2,9 @@
 // The set-up assistant of a first start: an introduction, the preferences, the display calibration
 // and a closing page, each with a short document. The Next button is on/off: a click flips it
 // before its action runs, so a step is left with the button on; a new step starts off until its
-// action is done, and a click on an off button offers to quit (nothing of the set-up is kept then).
-// Off, the button is titled for what it does: "Quit…".
+// action is done, and a click on an off button offers to quit the program (nothing of the set-up is
+// kept then, and the assistant comes back at the next start). Off, the button is titled for what it
+// does: "Quit…".
 
 #include "model/services/ConnectionScope.h"
 

@@ -1,8 +1,8 @@
 #include "app/shell/window/MainToolBar_p.h"
 
-#include "app/shell/start/FirstWindow_p.h"
 #include "app/shell/window/BusyIndicator_p.h"
 #include "model/settings/UserDefaults.h"
+#include "widgets/views/ScreenFit.h"
 
 #include <QAction>
 #include <QDialog>
@@ -333,14 +333,14 @@ void MainToolBar::showPanel(const char* panelName)
     keepPanelSize();
     showSpecificPanel(shown);
     if (row && row->autosaveName) {
+        // A size kept on a larger screen comes back within this one.
         const Array size = prefs.objectForKey(sizeKey(row->autosaveName)).toArray();
         if (size.count() == 2)
-            mainWindow.resize(size.at(0).toInt(), size.at(1).toInt());
+            restoreSizeOnScreen(mainWindow, QSize(size.at(0).toInt(), size.at(1).toInt()));
     } else {
         // The calibration panel shares the main window with the others: the window grows to show it
         // whole and never shrinks below the size the user gave it.
-        mainWindow.resize(
-            mainWindow.size().expandedTo(mainWindow.minimumSizeHint()).boundedTo(availableScreenSize(mainWindow)));
+        restoreSizeOnScreen(mainWindow, mainWindow.size().expandedTo(mainWindow.minimumSizeHint()));
         panels.setCalibrationLockStatus();
     }
 }
