@@ -174,13 +174,26 @@ SubjectDatabase* DataController::managedObjectContext()
         return nullptr;
     }
     auto store = std::make_unique<SubjectDatabase>(QDir(folder).filePath(QLatin1String(storeFileName)));
-    const auto tellSetAside = [&store](const QString& aside, const QString& reason) {
-        const QString line = QStringLiteral("'%1' is not a subject database of this program (%2): it was set "
-                                            "aside as '%3' and a new, empty database is made.")
-                                 .arg(store->path(), reason, aside);
-        logWarning(QStringLiteral("DataController"), line);
-        dialogService().runAlert(QStringLiteral("The subject database could not be read"), line,
-                                 {QStringLiteral("OK")});
+    // The user learns where the file went; a damaged one's entries are not in the new database.
+    const auto tellSetAside = [&store](SubjectDatabase::SetAsideCause cause, const QString& aside,
+                                       const QString& reason) {
+        const bool damaged = cause == SubjectDatabase::SetAsideCause::Damaged;
+        const QString line =
+            (damaged ? QStringLiteral("'%1' is damaged (%2): it was set aside whole as '%3'")
+                     : QStringLiteral("'%1' is not a subject database of this program (%2): it was set aside as '%3'"))
+                .arg(store->path(), reason, aside)
+            + QStringLiteral(" and a new, empty database is made.");
+        if (damaged)
+            logError(QStringLiteral("DataController"), line);
+        else
+            logWarning(QStringLiteral("DataController"), line);
+        dialogService().runAlert(
+            damaged ? QStringLiteral("The subject database is damaged")
+                    : QStringLiteral("The subject database could not be read"),
+            damaged ? line + QStringLiteral("\n\nThe subjects, groups and sessions it held are not in the new "
+                                            "database; the session files in the data folder are untouched.")
+                    : line,
+            {QStringLiteral("OK")});
     };
     const SubjectDatabase::OpenResult opened = store->open(tellSetAside);
     if (opened.outcome == SubjectDatabase::OpenOutcome::Failed) {
