@@ -399,8 +399,11 @@ bool DataController::renameExperiment(const ExperimentEntry& experiment, const Q
     SubjectDatabase* db = managedObjectContext();
     if (!db)
         return false;
-    if (!db->renameExperiment(experiment.id, name))
-        return storeFailure(QStringLiteral("renameExperiment"));
+    if (!db->renameExperiment(experiment.id, name)) {
+        storeFailure(QStringLiteral("renameExperiment"));
+        showStoreError(QStringLiteral("The experiment '%1' could not be renamed '%2'.").arg(experiment.name, name));
+        return false;
+    }
     databaseError.clear();
     reloadLists();
     return true;
@@ -506,7 +509,7 @@ bool DataController::changeSubject(SubjectEntry changed)
 {
     const std::optional<SubjectEntry> stored = subject(changed.id);
     if (!stored)
-        return false;
+        return changeRefused(QStringLiteral("The subject '%1' could not be changed.").arg(changed.name));
     if (changed.name != stored->name && !validateSubjectName(changed.name, changed.id)) {
         changed.name = nextSubjectName();
         dialogService().runAlert(QStringLiteral("Name already in use"),
@@ -529,7 +532,7 @@ bool DataController::changeGroup(GroupEntry changed)
 {
     const std::optional<GroupEntry> stored = group(changed.id);
     if (!stored)
-        return false;
+        return changeRefused(QStringLiteral("The group '%1' could not be changed.").arg(changed.name));
     if (changed.name != stored->name && !validateGroupName(changed.name, changed.id)) {
         changed.name = nextGroupName();
         dialogService().runAlert(QStringLiteral("Group already in use"),
@@ -564,19 +567,34 @@ bool DataController::changeSession(const SessionEntry& session)
 
 bool DataController::storeSubjectParameters(qint64 subjectID, const Array& rows)
 {
+    const QString refusal = QStringLiteral("The subject's parameters could not be stored.");
     std::optional<SubjectEntry> entry = subject(subjectID);
     if (!entry)
-        return false;
+        return changeRefused(refusal);
     entry->parameters = rows.deepMutableCopy();
-    if (!database->updateSubject(*entry))
-        return storeFailure(QStringLiteral("storeSubjectParameters"));
+    if (!database->updateSubject(*entry)) {
+        storeFailure(QStringLiteral("storeSubjectParameters"));
+        showStoreError(refusal);
+        return false;
+    }
     return true;
+}
+
+bool DataController::changeRefused(const QString& text)
+{
+    // A store that does not open has told the user already.
+    if (!database || !database->isOpen())
+        return false;
+    if (database->lastError().isEmpty())
+        databaseError = QStringLiteral("the entry is no longer in the database");
+    showStoreError(text);
+    return false;
 }
 
 void DataController::storeEditedParameters()
 {
-    if (parametersSubject != 0 && !storeSubjectParameters(parametersSubject, parameterRows->rows()))
-        showStoreError(QStringLiteral("The subject's parameters could not be stored."));
+    if (parametersSubject != 0)
+        storeSubjectParameters(parametersSubject, parameterRows->rows());
 }
 
 // ---- User actions of the subjects panel ----

@@ -432,3 +432,50 @@ TEST(SubjectStore, AKilledWriterLosesNoCommittedSessionAndLeavesTheFileSound)
         EXPECT_EQ(stored[i].session.index, qint64(i + 1));
 }
 
+// What the panel, the session sheet and the designer change through the controller is never lost
+// without a word: each change the store refuses is shown.
+TEST(SubjectStore, EveryChangeTheStoreRefusesIsShownToTheUser)
+{
+    SubjectDatabaseFixture f;
+    const SubjectEntry ann = f.subject("Ann");
+    const GroupEntry controls = f.group("Controls");
+    const ExperimentEntry contrast = f.experiment("00001", "Contrast");
+    const std::optional<SessionEntry> session = f.session(ann, controls, contrast, 1);
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(changeEveryRowWritten(f.storePath()));
+
+    SubjectEntry renamed = ann;
+    renamed.name = "Anna";
+    GroupEntry noted = controls;
+    noted.notes = "second visit";
+    SessionEntry flagged = *session;
+    flagged.selected = true;
+    SubjectEntry gone = ann;
+    gone.id = ann.id + 100;
+    const Array rows{Dictionary{{"varName", "Eye"}, {"valueName", "left"}, {"lockName", false}}};
+    const struct {
+        const char* change;
+        const char* told;  // in the alert's message
+        std::function<bool()> run;
+    } cases[] = {
+        {"add a subject", "cannot be read back", [&] { return f.controller.addSubject().has_value(); }},
+        {"add a group", "cannot be read back", [&] { return f.controller.addGroup().has_value(); }},
+        {"change a subject", "cannot be read back", [&] { return f.controller.changeSubject(renamed); }},
+        {"change a group", "cannot be read back", [&] { return f.controller.changeGroup(noted); }},
+        {"change a session", "cannot be read back", [&] { return f.controller.changeSession(flagged); }},
+        {"store a subject's parameters", "cannot be read back",
+         [&] { return f.controller.storeSubjectParameters(ann.id, rows); }},
+        {"rename an experiment", "cannot be read back",
+         [&] { return f.controller.renameExperiment(contrast, "Motion"); }},
+        {"change a subject no longer stored", "no longer in the database",
+         [&] { return f.controller.changeSubject(gone); }},
+    };
+    for (const auto& c : cases) {
+        f.dialogs.alerts.clear();
+        EXPECT_FALSE(c.run()) << c.change;
+        ASSERT_EQ(f.dialogs.alerts.size(), 1u) << c.change;
+        EXPECT_EQ(f.dialogs.alerts[0].title, "The subject database could not be changed") << c.change;
+        EXPECT_TRUE(f.dialogs.alerts[0].message.contains(QLatin1String(c.told)))
+            << c.change << ": " << f.dialogs.alerts[0].message.toStdString();
+    }
+}
