@@ -2,7 +2,8 @@
 // lab's store of 10 000 sessions of 1 000 subjects, 200 experiments and 20 groups must answer each
 // of those queries well inside 50 ms, its look-ups no slower at 10 000 sessions than at 1 000, a
 // committed change (read back before it commits) inside 2 ms and the open with its schema check and
-// SQLite's check of every page inside 20 ms for a lab of 200 subjects and 5 000 sessions.
+// SQLite's check of every page inside 20 ms for a lab of 200 subjects and 5 000 sessions (its cost
+// grows with the file: the open is also measured at 100 000 sessions of 5 000 subjects).
 #include "data/database/SubjectDatabase.h"
 #include "GuiApplication.h"
 
@@ -165,13 +166,24 @@ BENCHMARK(BM_CommittedChange)->Unit(benchmark::kMillisecond);
 // Arguments: sessions, subjects.
 void BM_OpenWithChecks(benchmark::State& state)
 {
-    const QString path = lab(int(state.range(0)), int(state.range(1))).path;
+    LabStore& filled = lab(int(state.range(0)), int(state.range(1)));
+    // As at a start after the shutdown's checkpoint: the changes of other benchmarks are not left
+    // in the write-ahead log for the check to read through.
+    if (!filled.store->checkpoint()) {
+        state.SkipWithError("the store's write-ahead log could not be checkpointed");
+        return;
+    }
+    const QString path = filled.path;
     for (auto _ : state) {
         SubjectDatabase store(path);
         if (store.open().outcome != SubjectDatabase::OpenOutcome::Opened)
             state.SkipWithError("the store did not open");
     }
 }
-BENCHMARK(BM_OpenWithChecks)->Args({5000, 200})->Args({10000, 1000})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenWithChecks)
+    ->Args({5000, 200})
+    ->Args({10000, 1000})
+    ->Args({100000, 5000})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

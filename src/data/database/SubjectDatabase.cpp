@@ -256,8 +256,9 @@ int primaryCode(const QSqlError& failure)
 }
 
 // The check at each open: every page, cell and record of the file, a few milliseconds for a lab's
-// thousands of sessions. The full check also compares every index with its table, at two to four
-// times that cost at every start, and what it alone finds leaves every row readable.
+// thousands of sessions. The full check also compares every index with its table: up to twice that
+// cost at a lab's size and four times it at a hundred thousand sessions, at every start, for faults
+// that leave every row readable.
 constexpr const char* openingCheck = "PRAGMA quick_check";
 
 }  // namespace
