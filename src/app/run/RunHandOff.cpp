@@ -334,7 +334,6 @@ int RunHandOff::startExperimentSession(std::optional<Dictionary> session, const 
 {
     ApplicationLogOnExit applicationLog;
     Dictionary properties = propertiesOf(node);
-    const bool recording = session.has_value();
     if (session) {
         properties.setValue(keyExpID, session->value(keyNewExpID));
         session->remove(keyNewExpID);
