@@ -295,6 +295,24 @@ TEST_F(Bayesian, ACountEvaluatedBelowTwoStopsTheRunAtTheInstancesFirstTrial)
     EXPECT_TRUE(method->getReport().isEmpty());
 }
 
+TEST_F(Bayesian, AGridWhereTheFunctionGivesNoProbabilityStopsTheRunAtTheInstancesFirstTrial)
+{
+    // Every axis from 0: a Weibull of alpha 0 has no value at level 0, which would pass for the most
+    // informative level and leave every answer there unused.
+    const Array fromZero = ranges({"0", "100", "20", "0", "100", "20", "0", "100", "20"});
+    auto method = make(with(bayesian(0, 5), {{"ParametersRange", fromZero}}));
+    ASSERT_TRUE(method);
+    auto drive = driver(*method);
+    drive.trial(C);
+    EXPECT_TRUE(run.IsError());
+    EXPECT_TRUE(log.contains("Error in Bayesian event 'Bayes': the Increasing Weibull function gives no probability "
+                             "at alpha 0, beta 5.26316 and level 0; the ranges of alpha, beta and level must keep to "
+                             "where it is defined"))
+        << qPrintable(log.lines().join(u'\n'));
+    EXPECT_FALSE(method->grid(0).isBuilt());
+    EXPECT_TRUE(method->getReport().isEmpty());
+}
+
 TEST_F(Bayesian, AnAnswerTheGridHeldImpossibleIsAWarning)
 {
     // No guesses, no lapses and every level 0: the grid is certain of a wrong answer.

@@ -142,9 +142,21 @@ bool BayesianMethod::buildGrid(unsigned instance)
     if (!checkSampleCounts(alphaCount, betaCount, levelCount, QStringLiteral(" of instance %1").arg(instance)))
         return false;
     const int spacing = int(SelectionLevel);
-    return initBayesian(bayesiandatasets[instance], AlphaMin.value, AlphaMax.value, alphaCount, spacing, BetaMin.value,
-                        BetaMax.value, betaCount, spacing, LevelMin.value, LevelMax.value, levelCount, spacing,
-                        int(FittingFunction), MissRate, ChanceLevel);
+    BayesianData& grid = bayesiandatasets[instance];
+    if (!initBayesian(grid, AlphaMin.value, AlphaMax.value, alphaCount, spacing, BetaMin.value, BetaMax.value,
+                      betaCount, spacing, LevelMin.value, LevelMax.value, levelCount, spacing, int(FittingFunction),
+                      MissRate, ChanceLevel))
+        return false;
+    if (const std::optional<UndefinedLikelihood> undefined = undefinedLikelihood(grid)) {
+        releaseBayesian(grid);
+        return setUpError(QStringLiteral("the %1 function gives no probability at alpha %2, beta %3 and level "
+                                         "%4; the ranges of alpha, beta and level must keep to where it is defined")
+                              .arg(functionName(FittingFunction))
+                              .arg(undefined->alpha)
+                              .arg(undefined->beta)
+                              .arg(undefined->level));
+    }
+    return true;
 }
 
 void BayesianMethod::Prerun(const std::optional<Dictionary>& info)
