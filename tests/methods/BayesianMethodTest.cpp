@@ -348,9 +348,9 @@ TEST_F(Bayesian, TheSettingsDump)
                                         "\t\tBeta: [1.000000,5.000000] with 5.000000 samples",
                                         "\t\tLevel: [0.200000,[Top]] with 9.000000 samples",
                                         "\t\tIncreasing Weibull Model",
-                                        "\t\tMiss Rate: 0.020000%",
-                                        "\t\tChance Level: 0.500000%",
-                                        "\t\tCriterion: 0.750000%"}));
+                                        "\t\tMiss Rate: 2%",
+                                        "\t\tChance Level: 50%",
+                                        "\t\tCriterion: 75%"}));
 }
 
 // Simulated observers of a Weibull with alpha 1.5, beta 3, a guess rate of 0.5 and a lapse rate of

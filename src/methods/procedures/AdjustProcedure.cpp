@@ -9,6 +9,7 @@
 #include "model/services/FirstErrorGuard.h"
 #include "model/timing/Timing.h"
 #include "presentation/window/GLWindow.h"
+#include "runner/trial/ConditionsText.h"
 #include "runner/trial/stimulusTrial.h"
 
 #include <algorithm>
@@ -69,7 +70,8 @@ bool AdjustProcedure::readTrialsList(const std::optional<Array>& data)
     TrialsList = data;
     NbAdjustments = data ? unsigned(data->count()) : 1;
     appLog(QStringLiteral("NbAdjustments = %1").arg(NbAdjustments));
-    appLog(QStringLiteral("TrialsList: %1").arg(data ? describe(*data) : QStringLiteral("(null)")));
+    if (data)
+        appLog(QStringLiteral("TrialsList: %1").arg(conditionsText(*data)));
     return true;
 }
 
@@ -115,10 +117,11 @@ std::optional<Dictionary> AdjustProcedure::getVariableAtIndex(int index) const
 
 std::optional<Dictionary> AdjustProcedure::getVariableAtCurrentIndex()
 {
-    appLog(QStringLiteral("adjustmentindex (%1) TrialsList = %2")
-               .arg(adjustmentindex)
-               .arg(TrialsList ? describe(*TrialsList) : QStringLiteral("(null)")));
-    return getVariableAtIndex(int(adjustmentindex));
+    const std::optional<Dictionary> condition = getVariableAtIndex(int(adjustmentindex));
+    // Each trial names its adjustment's condition; one adjustment without conditions has none.
+    if (condition)
+        appLog(QStringLiteral("Adjustment #%1: %2").arg(adjustmentindex).arg(conditionsText(Array{*condition})));
+    return condition;
 }
 
 void AdjustProcedure::Prerun(const std::optional<Dictionary>& info)

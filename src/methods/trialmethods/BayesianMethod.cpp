@@ -7,6 +7,7 @@
 #include "model/files/Log.h"
 #include "model/parameters/Errors.h"
 #include "model/parameters/ParameterEvaluation.h"
+#include "runner/trial/ConditionsText.h"
 
 #include <algorithm>
 #include <array>
@@ -49,7 +50,8 @@ bool BayesianMethod::setUp(const Dictionary& properties, const std::optional<Arr
         return false;
     NbInstances = TrialsList ? unsigned(TrialsList->count()) : 1u;
     appLogf("Nb Method Instances = %u", NbInstances);
-    appLog(QStringLiteral("TrialsList: %1").arg(TrialsList ? describe(*TrialsList) : QStringLiteral("(null)")));
+    if (TrialsList)
+        appLog(QStringLiteral("TrialsList: %1").arg(conditionsText(*TrialsList)));
 
     if (!setLevelVariable(properties) || !readSettings(properties) || !readRanges(properties))
         return false;
@@ -292,9 +294,7 @@ void BayesianMethod::NSLog() const
     const QString model = functionName(FittingFunction);
     line(model.isNull() ? QStringLiteral("\t\tNo Model defined: this should be an error!!!")
                         : QStringLiteral("\t\t%1 Model").arg(model));
-    line(QStringLiteral("\t\tMiss Rate: %1%").arg(number(MissRate)));
-    line(QStringLiteral("\t\tChance Level: %1%").arg(number(ChanceLevel)));
-    line(QStringLiteral("\t\tCriterion: %1%").arg(number(Criterion)));
+    logFitRates(MissRate, ChanceLevel, Criterion);
 }
 
 }  // namespace tp

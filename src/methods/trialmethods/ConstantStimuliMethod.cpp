@@ -398,11 +398,14 @@ void ConstantStimuliMethod::NSLog() const
     appLog(spacingLine(SelectionLevel));
     appLog(QStringLiteral("\t\tvariableName: %1").arg(variableName));
     const QString function = functionName(FittingFunction);
-    appLog(function.isNull() ? QStringLiteral("\t\tNo Psychometric Function defined: this should be an error!!!")
-                             : QStringLiteral("\t\tPreferred Psychometric Function:%1").arg(function));
-    appLog(QString::asprintf("\t\tMiss Rate: %f%%", MissRate));
-    appLog(QString::asprintf("\t\tChance Level: %f%%", ChanceLevel));
-    appLog(QString::asprintf("\t\tCriterion: %f%%", Criterion));
+    // "None" is a choice of the sheet: the scores are reported without a fit, and the fit's rates
+    // have nothing to say.
+    if (function.isNull()) {
+        appLog(QStringLiteral("\t\tNo psychometric function: the scores per level are reported without a fit"));
+        return;
+    }
+    appLog(QStringLiteral("\t\tPreferred Psychometric Function:%1").arg(function));
+    logFitRates(MissRate, ChanceLevel, Criterion);
 }
 
 }  // namespace tp
