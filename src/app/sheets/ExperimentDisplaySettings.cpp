@@ -10,6 +10,7 @@
 #include "widgets/forms/SheetForm.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 
 namespace tp {
@@ -615,28 +616,31 @@ std::optional<QString> ExperimentDisplaySettings::luminance() const
         const float high = correction.floatValue(QStringLiteral("MaxLum"));
         return low + (high - low) * level;
     };
-    const auto fitText = [&](const char* set) {
-        return sets.dictionaryValue(QLatin1String(set))
-            .dictionaryValue(QStringLiteral("FitData"))
-            .value(QStringLiteral("FitParams"))
-            .toString();
+    // The reading sets the mode needs that hold no gamma fit, named on the log; true when there are
+    // none.
+    const auto allFitted = [&](std::initializer_list<const char*> needed) {
+        QStringList unfitted;
+        for (const char* set : needed)
+            if (!fitted(set))
+                unfitted << QLatin1String(set);
+        if (unfitted.isEmpty())
+            return true;
+        appLog(QStringLiteral("The expected background luminance is unknown: the calibration '%1' holds no gamma fit "
+                              "of %2")
+                   .arg(name, unfitted.join(QStringLiteral(", "))));
+        return false;
     };
     const auto threeGuns = [&](float red, float green, float blue) -> std::optional<QString> {
-        if (!fitted("R") || !fitted("G") || !fitted("B")) {
-            appLog(QStringLiteral("R G B components missing: R=%1, G=%2, B=%3")
-                       .arg(fitText("R"), fitText("G"), fitText("B")));
+        if (!allFitted({"R", "G", "B"}))
             return std::nullopt;
-        }
         return QString::asprintf("%f", double(range("R", red) + range("G", green) + range("B", blue)));
     };
     const QString mode = form.titleOfSelectedItem(QLatin1String(chromaticMode));
     if (mode == QLatin1String("RGB") || mode.endsWith(QLatin1String(" Dithering")))
         return threeGuns(r, g, b);
     if (mode == QLatin1String("Achromatic")) {
-        if (!fitted("RGB")) {
-            appLog(QStringLiteral("RGB component missing"));
+        if (!allFitted({"RGB"}))
             return std::nullopt;
-        }
         return QString::asprintf("%f", double(range("RGB", (r + g + b) * 0.33333334f)));
     }
     const int scheme = mode == QLatin1String("Mono 9.6 bits Bit-Stealing")    ? 5
