@@ -413,7 +413,9 @@ TEST_F(ConstantStimuli, WithoutAFitOrThresholdTheScoresAreStillReported)
         const Dictionary last = lastEntry(*method);
         EXPECT_EQ(last.value("Scoring"), Value(Array{100.0, 75.0, 50.0}));
         EXPECT_EQ(last.contains("Fitting"), c.fitted);
-        EXPECT_EQ(log.contains("Error in ConstantStimuliMethod:Run : Cannot fit dataset"), !c.fitted);
+        EXPECT_EQ(log.contains("Warning in Constant Stimuli event 'Levels': the "), !c.fitted);
+        EXPECT_EQ(log.contains("cannot be fitted to the scores (100, 75, 50 %); they are reported without a fit"),
+                  !c.fitted);
         EXPECT_FALSE(last.contains("Threshold"));
         EXPECT_FALSE(last.contains("Slope"));
         EXPECT_FALSE(fresh.IsError());
