@@ -28,11 +28,6 @@ constexpr unsigned kDecrease = 2;
 constexpr unsigned kThirdInput = 3;
 constexpr unsigned kInputs = 3;
 
-QString describeOptional(const std::optional<Dictionary>& value)
-{
-    return value ? describe(*value) : QStringLiteral("(null)");
-}
-
 }  // namespace
 
 AdjustProcedure::AdjustProcedure(EventCreation& creation, ProcedureServices* services)
@@ -136,7 +131,8 @@ void AdjustProcedure::Prerun(const std::optional<Dictionary>& info)
 
 long AdjustProcedure::Run(const std::optional<Dictionary>& data, const std::optional<Dictionary>& withInfo)
 {
-    appLog(QStringLiteral("Run with data = %1").arg(describeOptional(data)));
+    if (data)
+        appLog(QStringLiteral("Run with data = %1").arg(conditionsText(Array{*data})));
     const unsigned c = adjustmentindex;
     Adjustment& adjustment = adjustments[c];
     Dictionary entry;
