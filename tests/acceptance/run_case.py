@@ -766,7 +766,7 @@ ANY_OBSERVER_CASES = {
 # renderer at full screen: the in-process runs cover them.
 WIZARD_TABLES = {
     "wizard-adaptive": (
-        ("Wizard Staircase Forced Choice", "Staircase", "n-Forced Choice", "Grating", False, False),
+        ("Wizard Staircase Yes-No", "Staircase", "Yes/No", "Grating", False, False),
         ("Wizard Staircase Disc", "Staircase", "Discrimination", "Static", True, True),
         ("Wizard Bayesian Yes-No", "Bayesian", "Yes/No", "Timeline", False, False),
     ),
