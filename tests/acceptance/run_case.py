@@ -38,6 +38,23 @@ def say(text):
     print(text, flush=True)
 
 
+# What a log line a user reads never holds: a null, an empty slot (a pair of brackets or quotes with
+# nothing between them, a list with an empty item), or a warning that one of the program's own
+# variables was missing.
+UNREADABLE_LOG_LINES = (
+    ("a null", re.compile(r"\(null\)")),
+    ("an empty slot", re.compile(r"\(\)|\[\]|''|: ,|, ,|, \)")),
+    ("a warning about the program's own variable", re.compile(r"Warning in setVariable: \[[A-Z]+\] did not exist")),
+)
+
+
+def check_log_reads(text, whose):
+    """Every line of the log says what it is about: none holds what UNREADABLE_LOG_LINES lists."""
+    found = ["%s: %r" % (what, line) for line in text.split("\n") for what, pattern in UNREADABLE_LOG_LINES
+             if pattern.search(line)]
+    check(not found, "%s holds %d lines a user cannot read:\n%s" % (whose, len(found), "\n".join(found[:20])))
+
+
 # ---- Cases ----
 
 def first_start(user):
@@ -106,6 +123,7 @@ def run_session(user, key, answer, subject="Ada"):
     log = read_text(log_path())
     check("Error in Method" not in log and "aborted due to" not in log and "stopped by the user" not in log,
           "the session did not end by itself:\n" + log[-3000:])
+    check_log_reads(log, "the session log")
     events = user.newest(".rtspx")
     check(events and os.path.getsize(events) > 0, "no events report beside the data file")
     return data_path
@@ -1112,26 +1130,26 @@ ANY_OBSERVER_CASES = {
 }
 
 
-# Experiments made with the new-experiment wizard as a user makes them, each run to its end by an
-# observer at chance: name, method, procedure, stimulus, interleaving, binding, and the fields a user
-# sets before running (only trial counts, where the method's own would last minutes). The
-# multi-element fields and sampled shapes, whose elements are full-field gratings, take seconds a
-# frame on a software renderer at full screen: the in-process runs cover them. The random dots have
-# a case of their own, which watches the dots on the screen.
+# Experiments made with the new-experiment wizard as a user makes them, each run as made to its end
+# by an observer at chance: name, method, procedure, stimulus, interleaving, binding. The
+# multi-element stimuli, whose elements are full-field gratings, take seconds a frame on a software
+# renderer at full screen: the in-process runs cover them. The random dots have a case of their own,
+# which watches the dots on the screen.
 WIZARD_TABLES = {
     "wizard-adaptive": (
-        ("Wizard Staircase Yes-No", "Staircase", "Yes/No", "Grating", False, False, ()),
-        ("Wizard Staircase Disc", "Staircase", "Discrimination", "Static", True, True, ()),
-        ("Wizard Bayesian nAFC", "Bayesian", "n-Forced Choice", "Timeline", False, False,
-         (("Trials:", "3"), ("Training trials:", "2"))),
+        ("Wizard Staircase Yes-No", "Staircase", "Yes/No", "Grating", False, False),
+        ("Wizard Staircase Disc", "Staircase", "Discrimination", "Static", True, True),
+        ("Wizard Bayesian Yes-No", "Bayesian", "Yes/No", "Timeline", False, False),
     ),
     "wizard-fixed": (
-        ("Wizard Constant Disc", "Constant Stimuli", "Discrimination", "Shape", False, False,
-         (("Trials per level:", "1"),)),
-        ("Wizard Adjustment", "None", "Adjustment", "Text", True, False, ()),
-        ("Wizard Forced Choice", "None", "n-Forced Choice", "Checkerboard", False, True, ()),
+        ("Wizard Constant Disc", "Constant Stimuli", "Discrimination", "Shape", False, False),
+        ("Wizard Adjustment", "None", "Adjustment", "Text", True, False),
+        ("Wizard Forced Choice", "None", "n-Forced Choice", "Checkerboard", False, True),
     ),
 }
+
+# The trials a method's skeleton runs, whatever the observer answers: a first try of a minute or so.
+WIZARD_TRIALS = {"Bayesian": 35, "Constant Stimuli": 30}
 
 # The keys the wizard names for the keyboard, and how many of them answer each procedure.
 WIZARD_KEYS = ("left_arrow", "right_arrow", "up_arrow")
@@ -1139,21 +1157,20 @@ WIZARD_ANSWERS = {"n-Forced Choice": 2, "Discrimination": 2, "Yes/No": 3, "Adjus
 
 
 def wizard_experiments(user, table, watch=None):
-    """Each experiment of the table made through the wizard's sheet, its counts set, then run by an
-    observer at chance: it ends by itself, with its trials in its data file, the keys the wizard
-    named, no error, and the display's "Default" calibration. watch, when given, wraps the observer's
-    answer function and so sees the session's lines first."""
+    """Each experiment of the table made through the wizard's sheet, then run as made by an observer at
+    chance: it ends by itself, with its trials in its data file (as many as its method's skeleton
+    runs), the keys the wizard named, no error, and the display's "Default" calibration. Its session
+    log, and the application log that holds the wizard's hints, say what each line is about. watch,
+    when given, wraps the observer's answer function and so sees the session's lines first. Returns
+    the last session's log."""
     import observers
-    from user import read_data_file, records
+    from user import measured, read_data_file, records
 
     ready_with_subject(user)
-    for seed, (name, method, procedure, stimulus, interleaving, conditional, fields) in enumerate(table):
+    for seed, (name, method, procedure, stimulus, interleaving, conditional) in enumerate(table):
         say("%s: %s, %s, %s%s%s" % (name, method, procedure, stimulus, ", interleaved" if interleaving else "",
                                    ", bound" if conditional else ""))
         user.make_wizard_experiment(name, method, procedure, stimulus, interleaving, conditional)
-        if fields:
-            path = [name] + (["Define your Conditions here"] if interleaving or conditional else []) + [method]
-            user.set_fields(path, fields)
         # The files of the sessions before this one.
         known = {suffix: user.desktop.files_in_data_folder(suffix) for suffix in (".dtspx", ".ltspx")}
 
@@ -1162,6 +1179,7 @@ def wizard_experiments(user, table, watch=None):
             return max(fresh, key=os.path.getmtime) if fresh else None
 
         user.select_in_outline(name)
+        started = time.monotonic()
         user.start_run("Ada")
         keys = WIZARD_KEYS[:WIZARD_ANSWERS[procedure]]
         answer = observers.chance_observer(keys, seed + 1)
@@ -1177,10 +1195,17 @@ def wizard_experiments(user, table, watch=None):
         check(not errors, "%s logged errors: %s" % (name, errors[:5]))
         check("Response for interval # 1: left_arrow" in log, "%s does not answer with the keys its hint names" % name)
         check("\nCalibration: Default\n" in log, "%s did not run with the display's Default calibration" % name)
+        check_log_reads(log, "%s's session log" % name)
         data = read_data_file(data_path)
         trials = [r for r in records(data) if isinstance(r, dict) and r.get("MethodName") == procedure]
         check(trials, "%s: no record of its procedure in %s" % (name, data_path))
-        say("  %d answers; %s" % (observer.answers, os.path.relpath(data_path, user.desktop.home)))
+        answered_trials = sum(len(measured(r, "Response")) for r in trials)
+        if method in WIZARD_TRIALS:
+            check(answered_trials == WIZARD_TRIALS[method],
+                  "%s ran %d trials, not %d" % (name, answered_trials, WIZARD_TRIALS[method]))
+        say("  %d trials, %d answers in %.0f s; %s" % (answered_trials, observer.answers, time.monotonic() - started,
+                                                     os.path.relpath(data_path, user.desktop.home)))
+    check_log_reads(user.desktop.application_log(), "the application log")
     return log
 
 
@@ -1261,8 +1286,8 @@ def wizard_random_dots(user):
     has 50 dots; overlaps and dots leaving the aperture hide a few), and the session draws its frames
     in time (a set of full-screen textures missed 59 frames of 61)."""
     watcher = DotWatcher(user)
-    log = wizard_experiments(user, (("Wizard Random Dots", "Constant Stimuli", "Yes/No", "RDK", False, False,
-                                     (("Trials per level:", "1"),)),), watcher)
+    log = wizard_experiments(user, (("Wizard Random Dots", "Constant Stimuli", "Yes/No", "RDK", False, False),),
+                             watcher)
     for number, shot in enumerate(watcher.shots):
         keep_picture(shot, "wizard-dots-%d" % number)
         sizes = bright_blobs(shot)

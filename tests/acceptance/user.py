@@ -182,16 +182,6 @@ class User:
                 self.desktop.key(*(["Down"] * items.index(stimulus)), "Return")
         wait_for("the stimulus %r chosen" % stimulus, lambda: a.name_of(button) == stimulus)
 
-    def set_fields(self, path, fields):
-        """Selects the event at path (the experiment's name, then its children's), opens its property
-        sheet and types each field's value (by the field's label), then OK."""
-        self.select_in_outline(*path)
-        sheet = self.edit_properties(path[-1])
-        for label, value in fields:
-            self.type_into(a.find(sheet, "text", label), value)
-        self.click_button(sheet, "OK")
-        wait_for("the sheet to close", lambda: not any(a.role_name(w) == "dialog" for w in a.windows(self.app)))
-
     # ---- Subjects ----
 
     def _box_with_label(self, label):

@@ -136,9 +136,27 @@ TEST_F(WizardBuilderTest, TheChoicesNestTheNodesAndWriteTheirHints)
           "'side == 0/NO') in 'Discrimination' event.",
           "\t- Make sure to define the values taken by the independent variable 'side', for example in the "
           "'Control Settings' section of 'Study' event."}},
-        {"SSS", chosen("None", "None", "SSS"), {}, "Instructions,SSS[Undefined stimulus #0]",
-         {"\t- Make sure to use the independent and dependent variables 'side' and 'contrast' in your stimulus "
+        // Only the variables of the events made are named; with neither there is nothing to use.
+        {"SSS", chosen("None", "None", "SSS"), {}, "Instructions,SSS[Undefined stimulus #0]", {}},
+        {"text under a yes/no",
+         chosen("None", "Yes/No", "Text"),
+         {},
+         "Instructions,Yes/No[Text]",
+         {"*", "*", "\t- Make sure to use the independent variable 'side' in your stimulus events."}},
+        {"constant stimuli",
+         chosen("Constant Stimuli", "n-Forced Choice", "Shape"),
+         {},
+         "Instructions,Constant Stimuli[n-Forced Choice[Shape]]",
+         {"\t- Check levels (5 from 0 to 100) and trials per level (6) for dependent variable 'contrast' in "
+          "'Constant Stimuli' event.",
+          "\t- Make sure to use the independent and dependent variables 'side' and 'contrast' in your stimulus "
           "events."}},
+        {"Bayesian",
+         chosen("Bayesian", "n-Forced Choice", "None"),
+         {},
+         "Instructions,Bayesian[n-Forced Choice[]]",
+         {"\t- Check levels (20 from 0 to 100), alpha (1 to 100), beta (1 to 10) and trials (5 training, 30 "
+          "testing) for dependent variable 'contrast' in 'Bayesian' event."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
@@ -199,7 +217,7 @@ TEST_F(WizardBuilderTest, TheDecisionsOfYesNoAndDiscriminationUseTheBracketedVar
     EXPECT_EQ(yesNoProperties.stringValue("ProcedureName"), "Yes/No");
     EXPECT_EQ(yesNoProperties.stringValue("DecisionVarCombine"), "&");
     EXPECT_EQ(yesNoProperties.value("DecisionVarList"), Value(Array{Dictionary{{"varName", "[side]"}, {"valueName", "YES"}}}));
-    EXPECT_EQ(hints.value(1), "Check Yes/No decision ('side <> 0/NO') in 'Yes/No' event.");
+    EXPECT_EQ(hints.value(1), "\t- Check Yes/No decision ('side <> 0/NO') in 'Yes/No' event.");
 
     const TreeNode::Ptr disc = build(chosen("None", "Discrimination", "None"));
     const Array conditions = properties(disc->childAtIndex(1)).arrayValue("DecisionVarList");
@@ -238,6 +256,22 @@ TEST_F(WizardBuilderTest, TheStaircaseExampleGivesExactlyItsTreeEveryNodeUncheck
     });
     EXPECT_TRUE(hints.value(1).startsWith("\t- Check mean (")) << qPrintable(hints.value(1));
     EXPECT_TRUE(hints.value(1).endsWith("for dependent variable 'contrast' in 'Staircase' event."));
+}
+
+// A skeleton is run to be tried: its method ends in a few dozen trials, the constant stimuli fitted,
+// the levels table showing the levels the method presents.
+TEST_F(WizardBuilderTest, TheSkeletonsMethodsEndInAFewDozenTrialsTheConstantStimuliFitted)
+{
+    const Dictionary constant = properties(build(chosen("Constant Stimuli", "Yes/No", "None"))->childAtIndex(1));
+    EXPECT_EQ(constant.intValue("NbLevels") * constant.intValue("TrialsLevel"), 30);
+    EXPECT_EQ(constant.arrayValue("Values").toStringList(),
+              (QStringList{"0.000000", "25.000000", "50.000000", "75.000000", "100.000000"}));
+    EXPECT_EQ(constant.stringValue("FittingName"), "Weibull");
+    EXPECT_EQ(constant.stringValue("FittingDirection"), "Increasing");
+
+    const Dictionary bayesian = properties(build(chosen("Bayesian", "Yes/No", "None"))->childAtIndex(1));
+    EXPECT_EQ(bayesian.intValue("NbTraining") + bayesian.intValue("NbTrials"), 35);
+    EXPECT_EQ(bayesian.arrayValue("ParametersRange").count(), 9);
 }
 
 namespace {

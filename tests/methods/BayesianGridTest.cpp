@@ -184,6 +184,40 @@ TEST(BayesianGrid, AnAnswerPredictedWithProbabilityZeroLeavesThePrior)
         EXPECT_NEAR(data.prior[c], prior[c], 1e-15);
 }
 
+TEST(BayesianGrid, ACellAndLevelWhereTheFunctionGivesNoProbabilityIsFound)
+{
+    struct Case {
+        const char* title;
+        double alphaMin, betaMin, levelMin;
+        int tag;
+        bool defined;
+        double alpha, beta, level;  // the first undefined cell and level, in table order
+    };
+    constexpr int kIncreasingLogistic = 5;
+    const Case cases[] = {
+        {"a Weibull on positive axes", 1, 1, 0, kIncreasingWeibull, true, 0, 0, 0},
+        // 0 / 0: the axes from 0 to 100 in 20 samples, all three from 0.
+        {"a Weibull at alpha 0 and level 0", 0, 0, 0, kIncreasingWeibull, false, 0, 100.0 / 19.0, 0},
+        {"a Weibull at a negative level", 1, 1, -10, kIncreasingWeibull, false, 1, 1, -10},
+        // (x - alpha) / 0 at x = alpha.
+        {"a logistic of slope 0 at its alpha", 0, 0, 0, kIncreasingLogistic, false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        BayesianData data;
+        LogCapture quiet;
+        ASSERT_TRUE(initBayesian(data, c.alphaMin, 100, 20, kLinearSampling, c.betaMin, 100, 20, kLinearSampling,
+                                 c.levelMin, 100, 20, kLinearSampling, c.tag, 0.02, 0.5));
+        const std::optional<UndefinedLikelihood> undefined = undefinedLikelihood(data);
+        ASSERT_EQ(undefined.has_value(), !c.defined);
+        if (!undefined)
+            continue;
+        EXPECT_DOUBLE_EQ(undefined->alpha, c.alpha);
+        EXPECT_DOUBLE_EQ(undefined->beta, c.beta);
+        EXPECT_DOUBLE_EQ(undefined->level, c.level);
+    }
+}
+
 TEST(BayesianGrid, AmongEqualMinimaTheLastLevelKeepsItsPlaceElseTheFirstWins)
 {
     // Every level the same: every expected entropy equal, the last level chosen.

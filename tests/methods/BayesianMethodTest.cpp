@@ -338,6 +338,24 @@ TEST_F(Bayesian, ACountEvaluatedBelowTwoStopsTheRunAtTheInstancesFirstTrial)
     EXPECT_TRUE(method->getReport().isEmpty());
 }
 
+TEST_F(Bayesian, AGridWhereTheFunctionGivesNoProbabilityStopsTheRunAtTheInstancesFirstTrial)
+{
+    // Every axis from 0: a Weibull of alpha 0 has no value at level 0, which would pass for the most
+    // informative level and leave every answer there unused.
+    const Array fromZero = ranges({"0", "100", "20", "0", "100", "20", "0", "100", "20"});
+    auto method = make(with(bayesian(0, 5), {{"ParametersRange", fromZero}}));
+    ASSERT_TRUE(method);
+    auto drive = driver(*method);
+    drive.trial(C);
+    EXPECT_TRUE(run.IsError());
+    EXPECT_TRUE(log.contains("Error in Bayesian event 'Bayes': the Increasing Weibull function gives no probability "
+                             "at alpha 0, beta 5.26316 and level 0; the ranges of alpha, beta and level must keep to "
+                             "where it is defined"))
+        << qPrintable(log.lines().join(u'\n'));
+    EXPECT_FALSE(method->grid(0).isBuilt());
+    EXPECT_TRUE(method->getReport().isEmpty());
+}
+
 TEST_F(Bayesian, AnAnswerTheGridHeldImpossibleIsAWarning)
 {
     // No guesses, no lapses and every level 0: the grid is certain of a wrong answer.
@@ -373,9 +391,9 @@ TEST_F(Bayesian, TheSettingsDump)
                                         "\t\tBeta: [1.000000,5.000000] with 5.000000 samples",
                                         "\t\tLevel: [0.200000,[Top]] with 9.000000 samples",
                                         "\t\tIncreasing Weibull Model",
-                                        "\t\tMiss Rate: 0.020000%",
-                                        "\t\tChance Level: 0.500000%",
-                                        "\t\tCriterion: 0.750000%"}));
+                                        "\t\tMiss Rate: 2%",
+                                        "\t\tChance Level: 50%",
+                                        "\t\tCriterion: 75%"}));
 }
 
 // Simulated observers of a Weibull with alpha 1.5, beta 3, a guess rate of 0.5 and a lapse rate of

@@ -450,7 +450,9 @@ TEST_F(ConstantStimuli, WithoutAFitOrThresholdTheScoresAreStillReported)
         const Dictionary last = lastEntry(*method);
         EXPECT_EQ(last.value("Scoring"), Value(Array{100.0, 75.0, 50.0}));
         EXPECT_EQ(last.contains("Fitting"), c.fitted);
-        EXPECT_EQ(log.contains("Error in ConstantStimuliMethod:Run : Cannot fit dataset"), !c.fitted);
+        EXPECT_EQ(log.contains("Warning in Constant Stimuli event 'Levels': the "), !c.fitted);
+        EXPECT_EQ(log.contains("cannot be fitted to the scores (100, 75, 50 %); they are reported without a fit"),
+                  !c.fitted);
         EXPECT_FALSE(last.contains("Threshold"));
         EXPECT_FALSE(last.contains("Slope"));
         EXPECT_FALSE(fresh.IsError());
@@ -466,8 +468,17 @@ TEST_F(ConstantStimuli, TheSettingsDumpNamesSpacingAndFunction)
     for (const char* line : {"\tConstant Stimuli Event:", "\t\tNbLevels: 3", "\t\tTrialsLevel: 4",
                              "\t\tMinLevel: 0.500000", "\t\tMaxLevel: 2.000000", "\t\tLog10 Selection",
                              "\t\tvariableName: [Contrast]", "\t\tPreferred Psychometric Function:Decreasing Logistic",
-                             "\t\tMiss Rate: 0.020000%", "\t\tChance Level: 0.500000%", "\t\tCriterion: 0.750000%"})
+                             "\t\tMiss Rate: 2%", "\t\tChance Level: 50%", "\t\tCriterion: 75%"})
         EXPECT_TRUE(log.lines().contains(line)) << line;
+
+    // "None" is a choice: the dump says the scores go unfitted and leaves out the fit's rates.
+    auto unfitted = make(with(test::uniformConstantStimuli(3, "0.5", "2", 4), {{"FittingName", "None"}}));
+    ASSERT_TRUE(unfitted);
+    log.clear();
+    unfitted->NSLog();
+    EXPECT_TRUE(log.lines().contains("\t\tNo psychometric function: the scores per level are reported without a fit"));
+    EXPECT_FALSE(log.contains("Miss Rate")) << qPrintable(log.lines().join(u'\n'));
+    EXPECT_FALSE(log.contains("should be an error"));
 }
 
 // Through the runner's factory and trial loop: the creator registered for "Constant Stimuli", a

@@ -480,6 +480,26 @@ TEST_F(Staircase, InterleavedInstancesTakeTurnsUntilTheLastFinishes)
     EXPECT_TRUE(entry(*stairs, 5).contains("Threshold"));
 }
 
+// The settings dump names each condition of the trial list with the values it sets; a staircase
+// outside any trial design has no list, and no line for it.
+TEST_F(Staircase, TheSettingsDumpNamesTheConditionsOfItsTrialList)
+{
+    auto alone = make(twoDownOneUp());
+    ASSERT_TRUE(alone);
+    log.clear();
+    alone->NSLog();
+    EXPECT_FALSE(log.contains("Trials List")) << qPrintable(log.lines().join(u'\n'));
+
+    Experiment other;
+    const Array trials{Dictionary{{"[Size]", "1"}, {"ConditionName", "Small"}}, Dictionary{{"[Size]", "4"}}};
+    auto designed = make(twoDownOneUp(), trials, &other);
+    ASSERT_TRUE(designed);
+    log.clear();
+    designed->NSLog();
+    EXPECT_TRUE(log.lines().contains("\t\tTrials List: Small ([Size] = 1), #2 ([Size] = 4)"))
+        << qPrintable(log.lines().join(u'\n'));
+}
+
 TEST_F(Staircase, RandomOrdersDrawTheFirstInstance)
 {
     const Array trials{Dictionary{{"[Size]", "1"}}, Dictionary{{"[Size]", "2"}}, Dictionary{{"[Size]", "3"}}};

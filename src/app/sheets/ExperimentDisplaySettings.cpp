@@ -10,6 +10,7 @@
 #include "widgets/forms/SheetForm.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 
 namespace tp {
@@ -601,23 +602,24 @@ void ExperimentDisplaySettings::backgroundColorChanged()
 
 std::optional<QString> ExperimentDisplaySettings::luminance() const
 {
+    // Why the sheet shows no luminance, said on the log in the experimenter's terms.
+    const auto unknown = [](const QString& reason) -> std::optional<QString> {
+        appLog(QStringLiteral("The expected background luminance is unknown: %1").arg(reason));
+        return std::nullopt;
+    };
     float r = 0, g = 0, b = 0, a = 0;
     getComponentsfromString(form.text(QLatin1String(backgroundColor)), r, g, b, a);
     const QString name = form.titleOfSelectedItem(QLatin1String(calibrationName));
     const QString resolution = form.titleOfSelectedItem(QLatin1String(resolutions));
-    if (name.isEmpty() || resolution.isEmpty()) {
-        appLog(QStringLiteral("calName && resolutionstr missing"));
-        return std::nullopt;
-    }
+    if (name.isEmpty() || resolution.isEmpty())
+        return unknown(QStringLiteral("no calibration or no resolution is chosen"));
     const std::optional<Dictionary> record =
         calibration(name, form.indexOfSelectedItem(QLatin1String(displays)), resolution);
     const Dictionary sets = record ? record->dictionaryValue(QStringLiteral("GammaCalibration"))
                                          .dictionaryValue(QStringLiteral("ReadingSets"))
                                    : Dictionary();
-    if (sets.isEmpty()) {
-        appLog(QStringLiteral("ReadingSets missing"));
-        return std::nullopt;
-    }
+    if (sets.isEmpty())
+        return unknown(QStringLiteral("the calibration '%1' holds no gamma measurement").arg(name));
     const auto fitted = [&](const char* set) {
         return sets.dictionaryValue(QLatin1String(set))
             .dictionaryValue(QStringLiteral("FitData"))
@@ -630,28 +632,29 @@ std::optional<QString> ExperimentDisplaySettings::luminance() const
         const float high = correction.floatValue(QStringLiteral("MaxLum"));
         return low + (high - low) * level;
     };
-    const auto fitText = [&](const char* set) {
-        return sets.dictionaryValue(QLatin1String(set))
-            .dictionaryValue(QStringLiteral("FitData"))
-            .value(QStringLiteral("FitParams"))
-            .toString();
+    // The reading sets the mode needs that hold no gamma fit.
+    const auto unfitted = [&](std::initializer_list<const char*> needed) {
+        QStringList missing;
+        for (const char* set : needed)
+            if (!fitted(set))
+                missing << QLatin1String(set);
+        return missing;
+    };
+    const auto noFit = [&](const QStringList& missing) {
+        return unknown(
+            QStringLiteral("the calibration '%1' holds no gamma fit of %2").arg(name, missing.join(QStringLiteral(", "))));
     };
     const auto threeGuns = [&](float red, float green, float blue) -> std::optional<QString> {
-        if (!fitted("R") || !fitted("G") || !fitted("B")) {
-            appLog(QStringLiteral("R G B components missing: R=%1, G=%2, B=%3")
-                       .arg(fitText("R"), fitText("G"), fitText("B")));
-            return std::nullopt;
-        }
+        if (const QStringList missing = unfitted({"R", "G", "B"}); !missing.isEmpty())
+            return noFit(missing);
         return QString::asprintf("%f", double(range("R", red) + range("G", green) + range("B", blue)));
     };
     const QString mode = form.titleOfSelectedItem(QLatin1String(chromaticMode));
     if (mode == QLatin1String("RGB") || mode.endsWith(QLatin1String(" Dithering")))
         return threeGuns(r, g, b);
     if (mode == QLatin1String("Achromatic")) {
-        if (!fitted("RGB")) {
-            appLog(QStringLiteral("RGB component missing"));
-            return std::nullopt;
-        }
+        if (const QStringList missing = unfitted({"RGB"}); !missing.isEmpty())
+            return noFit(missing);
         return QString::asprintf("%f", double(range("RGB", (r + g + b) * 0.33333334f)));
     }
     const int scheme = mode == QLatin1String("Mono 9.6 bits Bit-Stealing")    ? 5
@@ -662,8 +665,7 @@ std::optional<QString> ExperimentDisplaySettings::luminance() const
         bitStealingColor((r + g + b) / 3.0f, levels, scheme);
         return threeGuns(levels[0], levels[1], levels[2]);
     }
-    appLog(QStringLiteral("ChromaticMode invalid"));
-    return std::nullopt;
+    return unknown(QStringLiteral("the chromatic mode '%1' has no luminance model").arg(mode));
 }
 
 }  // namespace tp

@@ -251,7 +251,15 @@ void ExperimentSheet::setDefaultExperimentIOSettings(Dictionary properties)
         return;
     }
     properties.setValue(QLatin1String(experimentkey::devices), devices);
-    appLog(QStringLiteral("Wizard devices: %1").arg(Value(devices).toString()));
+    QStringList named;
+    for (const Value& value : devices) {
+        const Dictionary device = value.toDictionary();
+        named << QStringLiteral("%1 '%2'%3")
+                     .arg(device.stringValue(QStringLiteral("Type")), device.stringValue(QStringLiteral("Name")),
+                          device.boolValue(QStringLiteral("IsDefault")) ? QStringLiteral(" (default)") : QString());
+    }
+    appLog(QStringLiteral("The experiment's devices are this computer's defaults: %1")
+               .arg(named.join(QStringLiteral(", "))));
 }
 
 std::optional<QString> ExperimentSheet::completeExperimentSettings(const Dictionary& properties,

@@ -99,6 +99,25 @@ QString bracketed(const QString& variable)
     return QStringLiteral("[%1]").arg(variable);
 }
 
+// The hint to use the skeleton's variables in its stimuli: the procedure's independent and the
+// method's dependent variable, those of the events the skeleton has.
+QString variablesHint(const WizardChoices& choices)
+{
+    const bool independent = choices.procedure != kNoWizardChoice;
+    const bool dependent = choices.method != kNoWizardChoice;
+    QString variables;
+    if (independent && dependent)
+        variables = QStringLiteral("the independent and dependent variables '%1' and '%2'")
+                        .arg(choices.procedureParameter, choices.methodParameter);
+    else if (independent)
+        variables = QStringLiteral("the independent variable '%1'").arg(choices.procedureParameter);
+    else if (dependent)
+        variables = QStringLiteral("the dependent variable '%1'").arg(choices.methodParameter);
+    else
+        return QString();
+    return QStringLiteral("\t- Make sure to use %1 in your stimulus events.").arg(variables);
+}
+
 }  // namespace
 
 QList<WizardStimulusMenu> wizardStimulusMenus(bool ishiharaFeature)
@@ -241,9 +260,9 @@ TreeNode::Ptr WizardBuilder::build(const WizardChoices& choices)
     }
     if (choices.stimulus != kNoWizardChoice) {
         skeleton.stimulus = insertStimulus(parent, index, choices.stimulus);
-        designer.designerLog().LogWarning(QStringLiteral("\t- Make sure to use the independent and dependent variables '%1' and "
-                                           "'%2' in your stimulus events.")
-                                .arg(choices.procedureParameter, choices.methodParameter));
+        const QString hint = variablesHint(choices);
+        if (!hint.isEmpty())
+            designer.designerLog().LogWarning(hint);
     }
     completeWizardSkeleton(skeleton, choices);
     return skeleton.experiment;
@@ -264,18 +283,11 @@ TreeNode::Ptr WizardBuilder::insertMethod(const TreeNode::Ptr& parent, int index
 {
     const TreeNode::Ptr node = insert(parent, index, choices.method, false, kMethod, keyMethodName, choices.method);
     fillThroughSheet(node, kMethod, choices.method);
-    Dictionary properties = propertiesOf(node);
-    properties.setValue(QLatin1String(ExperimentVariables::nameLevelKey), choices.methodParameter);
-    // An observer at chance drives a staircase's level up without end: the wizard's staircase ends
-    // at its upper bound, where a level bound to a contrast would otherwise overflow it and stop the
-    // session.
-    if (choices.method == QLatin1String("Staircase"))
-        properties.setValue(QStringLiteral("MaximumMode"), QStringLiteral("Abort"));
-    designer.designerLog().LogWarning(QStringLiteral("\t- Check mean (%1) and range (%2) of starting value for dependent variable "
-                                       "'%3' in '%4' event.")
-                            .arg(properties.stringValue(QStringLiteral("InitValue")),
-                                 properties.stringValue(QStringLiteral("RangeValue")), choices.methodParameter,
-                                 choices.method));
+    propertiesOf(node).setValue(QLatin1String(ExperimentVariables::nameLevelKey), choices.methodParameter);
+    setSkeletonMethod(node);
+    const QString hint = wizardMethodHint(node, choices.methodParameter, choices.method);
+    if (!hint.isEmpty())
+        designer.designerLog().LogWarning(hint);
     return node;
 }
 
@@ -349,7 +361,8 @@ void WizardBuilder::setDecision(const TreeNode::Ptr& node, const QString& kind, 
         properties.setValue(QStringLiteral("DecisionVarCombine"), QStringLiteral("&"));
         properties.setValue(QStringLiteral("DecisionVarList"),
                             Array{Dictionary{{"varName", bracketed(variable)}, {"valueName", "YES"}}});
-        designer.designerLog().LogWarning(QStringLiteral("Check Yes/No decision ('%1 <> 0/NO') in '%2' event.").arg(variable, procedure));
+        designer.designerLog().LogWarning(
+            QStringLiteral("\t- Check Yes/No decision ('%1 <> 0/NO') in '%2' event.").arg(variable, procedure));
         designer.designerLog().LogWarning(defineValues);
     } else if (kind == QLatin1String("Disc")) {
         const auto condition = [&variable](const char* value) {

@@ -1,6 +1,7 @@
 #include "app/wizard/WizardCompletion_p.h"
 
 #include "app/wizard/WizardBuilder_p.h"
+#include "methods/editors/ConstantStimuliLevels.h"
 #include "model/tree/SimpleTreeNode.h"
 #include "model/values/PropertyList.h"
 
@@ -138,7 +139,80 @@ void completeStimuli(const TreeNode::Ptr& node)
         completeStimuli(child);
 }
 
+// The settings a skeleton's method gets over its sheet's defaults, by method.
+struct SkeletonSetting {
+    const char* method;
+    const char* key;
+    const char* value;
+};
+constexpr SkeletonSetting kSkeletonSettings[] = {
+    // An observer at chance drives the level up without end: the staircase ends at its upper bound,
+    // where a level bound to a contrast would otherwise overflow it and stop the session.
+    {"Staircase", "MaximumMode", "Abort"},
+    {"Constant Stimuli", "NbLevels", "5"},
+    {"Constant Stimuli", "TrialsLevel", "6"},
+    {"Constant Stimuli", "FittingName", "Weibull"},
+    {"Constant Stimuli", "FittingDirection", "Increasing"},
+    {"Bayesian", "NbTrials", "30"},
+    {"Bayesian", "NbTraining", "5"},
+};
+
+// The level list the constant stimuli's levels table shows, generated again for the count.
+Array generatedLevels(const Dictionary& properties)
+{
+    ConstantStimuliLevels levels;
+    const LevelSpacing spacing = levelSpacingOf(properties.stringValue(QStringLiteral("SelectionLevel")));
+    for (int item = 0; item < int(std::size(kLevelSpacings)); ++item)
+        if (kLevelSpacings[item].spacing == spacing)
+            levels.setSpacingItem(item);
+    levels.setCountText(properties.stringValue(QStringLiteral("NbLevels")));
+    levels.setMinimumText(properties.stringValue(QStringLiteral("MinLevel")));
+    levels.setMaximumText(properties.stringValue(QStringLiteral("MaxLevel")));
+    levels.updateLevels(LevelsSender::CountField);
+    return levels.getLevels();
+}
+
+QString rangeOf(const Array& ranges, int first)
+{
+    return QStringLiteral("%1 to %2").arg(ranges.at(first).toString(), ranges.at(first + 1).toString());
+}
+
 }  // namespace
+
+void setSkeletonMethod(const TreeNode::Ptr& method)
+{
+    Dictionary properties = propertiesOf(method);
+    const QString kind = properties.stringValue(QStringLiteral("MethodName"));
+    for (const SkeletonSetting& setting : kSkeletonSettings)
+        if (kind == QLatin1String(setting.method))
+            properties.setValue(QLatin1String(setting.key), QString::fromLatin1(setting.value));
+    if (kind == QLatin1String("Constant Stimuli"))
+        properties.setValue(QStringLiteral("Values"), generatedLevels(properties));
+}
+
+QString wizardMethodHint(const TreeNode::Ptr& method, const QString& variable, const QString& title)
+{
+    const Dictionary settings = propertiesOf(method);
+    const auto text = [&settings](const char* key) { return settings.stringValue(QLatin1String(key)); };
+    const QString kind = text("MethodName");
+    QString what;
+    if (kind == QLatin1String("Staircase")) {
+        what = QStringLiteral("mean (%1) and range (%2) of starting value").arg(text("InitValue"), text("RangeValue"));
+    } else if (kind == QLatin1String("Constant Stimuli")) {
+        what = QStringLiteral("levels (%1 from %2 to %3) and trials per level (%4)")
+                   .arg(text("NbLevels"), text("MinLevel"), text("MaxLevel"), text("TrialsLevel"));
+    } else if (kind == QLatin1String("Bayesian")) {
+        const Array ranges = settings.arrayValue(QStringLiteral("ParametersRange"));
+        if (ranges.count() < 9)
+            return QString();
+        what = QStringLiteral("levels (%1 from %2), alpha (%3), beta (%4) and trials (%5 training, %6 testing)")
+                   .arg(ranges.at(8).toString(), rangeOf(ranges, 6), rangeOf(ranges, 0), rangeOf(ranges, 3),
+                        text("NbTraining"), text("NbTrials"));
+    } else {
+        return QString();
+    }
+    return QStringLiteral("\t- Check %1 for dependent variable '%2' in '%3' event.").arg(what, variable, title);
+}
 
 void setSingleText(const TreeNode::Ptr& textEvent, const QString& text)
 {

@@ -1,9 +1,10 @@
 #pragma once
 // What an experiment skeleton filled with its sheets' defaults still lacks to run as the wizard made
 // it: a value for every variable the skeleton names that no event of it declares; a condition block
-// for the conditions group; the stimulus each condition shows in the binding group; and stimuli
-// that show something where the sheets leave a placeholder (a text list's text, a custom stimulus's
-// program, the shape a sampled-shape set samples, the dot a random-dot set draws). Main thread only.
+// for the conditions group; the stimulus each condition shows in the binding group; stimuli that show
+// something where the sheets leave a placeholder (a text list's text, a custom stimulus's program,
+// the shape a sampled-shape set samples, the dot a random-dot set draws); and a method that ends in
+// a time fit for a first try. Main thread only.
 
 #include "model/tree/TreeNode.h"
 
@@ -37,5 +38,16 @@ QString wizardConditionVariable(const WizardChoices& choices, const QString& pro
 void setSingleText(const TreeNode::Ptr& textEvent, const QString& text);
 
 void completeWizardSkeleton(const WizardSkeleton& skeleton, const WizardChoices& choices);
+
+// A skeleton's method, filled with its sheet's defaults, set to be tried rather than to measure: its
+// trials last about a minute where the sheet's counts are a measurement's (400 trials of constant
+// stimuli, 110 of the Bayesian method); its constant stimuli are fitted with a Weibull, and its
+// staircase ends at its upper bound.
+void setSkeletonMethod(const TreeNode::Ptr& method);
+
+// The designer log's hint on what the skeleton's method presents, in the method's own settings: the
+// staircase's start, the constant stimuli's levels and trials, the Bayesian method's levels, grid and
+// trials. variable is the method's level variable, title the method's event.
+QString wizardMethodHint(const TreeNode::Ptr& method, const QString& variable, const QString& title);
 
 }  // namespace tp

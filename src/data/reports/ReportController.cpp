@@ -534,9 +534,8 @@ void ReportController::saveHTMLFilePanelDidEnd(int returnCode, const QString& pa
                       {QStringLiteral("OK")});
 }
 
-QMenu* ReportController::contextMenuItemsForElement(QMenu* standard, const QString& element)
+QMenu* ReportController::contextMenuItemsForElement(QMenu* standard)
 {
-    appLog(QStringLiteral("Clicked Element: %1").arg(element));
     if (!standard || standard->actions().isEmpty()) {
         delete standard;
         return nullptr;

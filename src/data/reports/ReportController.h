@@ -99,7 +99,7 @@ public:
     void saveHTMLFilePanelDidEnd(int returnCode, const QString& path);
     // The context menu: the view's own items (it offers no navigation), "Save as HTML" last; none
     // when the view offers no items. Takes the standard menu.
-    QMenu* contextMenuItemsForElement(QMenu* standard, const QString& element);
+    QMenu* contextMenuItemsForElement(QMenu* standard);
 
     // ---- The per-report fields ----
     bool stimulusSection() const { return stimulusSectionSeen; }

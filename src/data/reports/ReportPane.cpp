@@ -44,9 +44,8 @@ ReportPane::ReportPane(ReportController& controller, QWidget* parent)
     webView = new ReportView(this);
     // What a screen reader calls the report itself.
     webView->setAccessibleName(QStringLiteral("Report text"));
-    webView->setContextMenuHandler([&controller](QMenu* standard, const QString& element) {
-        return controller.contextMenuItemsForElement(standard, element);
-    });
+    webView->setContextMenuHandler(
+        [&controller](QMenu* standard, const QString&) { return controller.contextMenuItemsForElement(standard); });
     layout->addWidget(webView, 1);
     controller.setView(webView);
     binder.formModel().refuseUndeclaredNames();

@@ -161,19 +161,10 @@ void SSSListDataSource::getStimuliGUI(Dictionary& row) const
 void SSSListDataSource::FillTableWithElementsEvents(const TreeNode::List& children, float frameRate,
                                                     float eventDuration)
 {
-    QStringList names;
-    for (const TreeNode::Ptr& child : children)
-        names << (child ? child->description() : QString());
-    appLog(QStringLiteral("SSS Events: (%1)").arg(names.join(QStringLiteral(", "))));
-    for (std::size_t index = 0; index < children.size(); ++index) {
-        const SimpleNodeData* data = simpleNodeData(children[index]);
-        if (!data)
-            continue;
-        if (isEligibleChild(kind(), children[index]))
-            appLog(QStringLiteral("SSS Event #%1: %2")
-                       .arg(index)
-                       .arg(describe(data->properties().value(QString::fromLatin1(traits().key)))));
-        else
+    // Only a child the set cannot sample is worth a line: the others are the table's rows.
+    for (const TreeNode::Ptr& child : children) {
+        const SimpleNodeData* data = simpleNodeData(child);
+        if (data && !isEligibleChild(kind(), child))
             appLog(QStringLiteral("'%1' stimulus category not supported inside Sampled-Shape Stimulus (SSS)!")
                        .arg(data->kind()));
     }

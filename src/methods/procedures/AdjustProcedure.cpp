@@ -10,6 +10,7 @@
 #include "model/timing/Timing.h"
 #include "presentation/window/GLWindow.h"
 #include "runner/session/EstimateOutcome.h"
+#include "runner/trial/ConditionsText.h"
 #include "runner/trial/stimulusTrial.h"
 
 #include <algorithm>
@@ -27,11 +28,6 @@ constexpr unsigned kIncrease = 1;
 constexpr unsigned kDecrease = 2;
 constexpr unsigned kThirdInput = 3;
 constexpr unsigned kInputs = 3;
-
-QString describeOptional(const std::optional<Dictionary>& value)
-{
-    return value ? describe(*value) : QStringLiteral("(null)");
-}
 
 }  // namespace
 
@@ -70,7 +66,8 @@ bool AdjustProcedure::readTrialsList(const std::optional<Array>& data)
     TrialsList = data;
     NbAdjustments = data ? unsigned(data->count()) : 1;
     appLog(QStringLiteral("NbAdjustments = %1").arg(NbAdjustments));
-    appLog(QStringLiteral("TrialsList: %1").arg(data ? describe(*data) : QStringLiteral("(null)")));
+    if (data)
+        appLog(QStringLiteral("TrialsList: %1").arg(conditionsText(*data)));
     return true;
 }
 
@@ -116,10 +113,11 @@ std::optional<Dictionary> AdjustProcedure::getVariableAtIndex(int index) const
 
 std::optional<Dictionary> AdjustProcedure::getVariableAtCurrentIndex()
 {
-    appLog(QStringLiteral("adjustmentindex (%1) TrialsList = %2")
-               .arg(adjustmentindex)
-               .arg(TrialsList ? describe(*TrialsList) : QStringLiteral("(null)")));
-    return getVariableAtIndex(int(adjustmentindex));
+    const std::optional<Dictionary> condition = getVariableAtIndex(int(adjustmentindex));
+    // Each trial names its adjustment's condition; one adjustment without conditions has none.
+    if (condition)
+        appLog(QStringLiteral("Adjustment #%1: %2").arg(adjustmentindex).arg(conditionsText(Array{*condition})));
+    return condition;
 }
 
 void AdjustProcedure::Prerun(const std::optional<Dictionary>& info)
@@ -134,7 +132,8 @@ void AdjustProcedure::Prerun(const std::optional<Dictionary>& info)
 
 long AdjustProcedure::Run(const std::optional<Dictionary>& data, const std::optional<Dictionary>& withInfo)
 {
-    appLog(QStringLiteral("Run with data = %1").arg(describeOptional(data)));
+    if (data)
+        appLog(QStringLiteral("Run with data = %1").arg(conditionsText(Array{*data})));
     const unsigned c = adjustmentindex;
     Adjustment& adjustment = adjustments[c];
     Dictionary entry;

@@ -132,6 +132,18 @@ bool initBayesian(BayesianData& data, double alphaMin, double alphaMax, int alph
     return true;
 }
 
+std::optional<UndefinedLikelihood> undefinedLikelihood(const BayesianData& data)
+{
+    const std::size_t L = std::size_t(data.levelCount);
+    const std::size_t B = std::size_t(data.betaCount);
+    for (std::size_t i = 0; i < data.likelihood.size(); ++i)
+        if (!(data.likelihood[i] >= 0.0 && data.likelihood[i] <= 1.0)) {
+            const std::size_t cell = i / L;
+            return UndefinedLikelihood{data.alphaValues[cell / B], data.betaValues[cell % B], data.levelValues[i % L]};
+        }
+    return std::nullopt;
+}
+
 void optimalBayesian(BayesianData& data)
 {
     if (!data.isBuilt())

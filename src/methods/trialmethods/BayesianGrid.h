@@ -15,6 +15,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace tp {
@@ -87,6 +88,17 @@ const char* shortBayesianAxis(int alphaCount, int betaCount, int levelCount);
 bool initBayesian(BayesianData& data, double alphaMin, double alphaMax, int alphaCount, int alphaSampling,
                   double betaMin, double betaMax, int betaCount, int betaSampling, double levelMin, double levelMax,
                   int levelCount, int levelSampling, int tag, double missRate, double chanceLevel);
+
+// A cell and level of a built grid at which the psychometric function gives no probability.
+struct UndefinedLikelihood {
+    double alpha, beta, level;
+};
+// The first cell and level (in table order) whose likelihood is not a probability: not a number
+// where the function is not defined (a Weibull at alpha 0 and level 0, a logistic at beta 0 and its
+// own alpha), or a number outside 0..1 (a Weibull at a negative level, a negative miss rate). Such a
+// value would make its level look perfectly informative and every answer there unusable, so a grid
+// that holds one cannot estimate anything.
+std::optional<UndefinedLikelihood> undefinedLikelihood(const BayesianData& data);
 
 // Fills both posterior tables, chooses the level of minimum expected entropy (the last level unless
 // an earlier one is strictly lower; among earlier equal minima the lowest index) and counts it

@@ -8,6 +8,7 @@
 #include "model/files/Log.h"
 #include "model/parameters/Errors.h"
 #include "model/parameters/ParameterEvaluation.h"
+#include "runner/trial/ConditionsText.h"
 
 #include <algorithm>
 #include <array>
@@ -50,7 +51,8 @@ bool BayesianMethod::setUp(const Dictionary& properties, const std::optional<Arr
         return false;
     NbInstances = TrialsList ? unsigned(TrialsList->count()) : 1u;
     appLogf("Nb Method Instances = %u", NbInstances);
-    appLog(QStringLiteral("TrialsList: %1").arg(TrialsList ? describe(*TrialsList) : QStringLiteral("(null)")));
+    if (TrialsList)
+        appLog(QStringLiteral("TrialsList: %1").arg(conditionsText(*TrialsList)));
 
     if (!setLevelVariable(properties) || !readSettings(properties) || !readRanges(properties))
         return false;
@@ -143,9 +145,21 @@ bool BayesianMethod::buildGrid(unsigned instance)
     if (!checkSampleCounts(alphaCount, betaCount, levelCount, QStringLiteral(" of instance %1").arg(instance)))
         return false;
     const int spacing = int(SelectionLevel);
-    return initBayesian(bayesiandatasets[instance], AlphaMin.value, AlphaMax.value, alphaCount, spacing, BetaMin.value,
-                        BetaMax.value, betaCount, spacing, LevelMin.value, LevelMax.value, levelCount, spacing,
-                        int(FittingFunction), MissRate, ChanceLevel);
+    BayesianData& grid = bayesiandatasets[instance];
+    if (!initBayesian(grid, AlphaMin.value, AlphaMax.value, alphaCount, spacing, BetaMin.value, BetaMax.value,
+                      betaCount, spacing, LevelMin.value, LevelMax.value, levelCount, spacing, int(FittingFunction),
+                      MissRate, ChanceLevel))
+        return false;
+    if (const std::optional<UndefinedLikelihood> undefined = undefinedLikelihood(grid)) {
+        releaseBayesian(grid);
+        return setUpError(QStringLiteral("the %1 function gives no probability at alpha %2, beta %3 and level "
+                                         "%4; the ranges of alpha, beta and level must keep to where it is defined")
+                              .arg(functionName(FittingFunction))
+                              .arg(undefined->alpha)
+                              .arg(undefined->beta)
+                              .arg(undefined->level));
+    }
+    return true;
 }
 
 void BayesianMethod::Prerun(const std::optional<Dictionary>& info)
@@ -288,9 +302,7 @@ void BayesianMethod::NSLog() const
     const QString model = functionName(FittingFunction);
     line(model.isNull() ? QStringLiteral("\t\tNo Model defined: this should be an error!!!")
                         : QStringLiteral("\t\t%1 Model").arg(model));
-    line(QStringLiteral("\t\tMiss Rate: %1%").arg(number(MissRate)));
-    line(QStringLiteral("\t\tChance Level: %1%").arg(number(ChanceLevel)));
-    line(QStringLiteral("\t\tCriterion: %1%").arg(number(Criterion)));
+    logFitRates(MissRate, ChanceLevel, Criterion);
 }
 
 }  // namespace tp

@@ -25,7 +25,8 @@ public:
     // variable the run already has (0x406), or settings that cannot run: "NbTrials" below 1 or a
     // negative "NbTraining" (an instance would never finish), a "SelectionLevel" other than
     // "Uniform" and "Log 10", a fitting function that is not a psychometric function, a
-    // "ParametersRange" of fewer than nine texts, or a sample count below 2.
+    // "ParametersRange" of fewer than nine texts, or a sample count below 2. A grid on which the
+    // function gives no probability is refused when the instance builds it, at its first trial.
     static std::unique_ptr<BayesianMethod> createEvent(EventCreation& creation);
     ~BayesianMethod() override;
 
@@ -74,8 +75,9 @@ private:
     // Logs the run error of an axis with fewer than 2 samples (whose: what the axis belongs to, or
     // empty); false then.
     bool checkSampleCounts(int alphaCount, int betaCount, int levelCount, const QString& whose);
-    // Builds the current instance's grid from the ranges evaluated now; false (after a run error
-    // naming the axis) when an axis has fewer than 2 samples.
+    // Builds the current instance's grid from the ranges evaluated now; false, after a run error,
+    // when an axis has fewer than 2 samples (naming the axis) or when the function gives no
+    // probability at some cell and level of the grid (naming them), the grid then left unbuilt.
     bool buildGrid(unsigned instance);
     Dictionary fitting(const BayesianData& grid) const;
     QString rangeText(const RangeParameter& parameter) const;

@@ -363,9 +363,17 @@ void ConstantStimuliMethod::addFit(Dictionary& entry, const Array& levels, const
     const long tag = directedTag(FittingFunction, scoring.first().toDouble() > scoring.last().toDouble());
     const Array asymptotes{ChanceLevel, 1.0 - MissRate};
     const std::optional<Array> fitted = fitDataSet(levels, scoring, tag, nullptr, &asymptotes);
-    // A family without two free parameters (the display-gamma models) gives no psychometric fit.
+    // A family without two free parameters (the display-gamma models) gives no psychometric fit. Scores
+    // that the function cannot follow (flat ones of an observer at chance, falling ones for a rising
+    // function) are a result, reported as they are.
     if (!fitted || fitted->count() < 2) {
-        appLog(QStringLiteral("Error in ConstantStimuliMethod:Run : Cannot fit dataset"));
+        QStringList scores;
+        for (const Value& score : scoring)
+            scores << QString::number(score.toDouble(), 'g', 3);
+        logWarning(QStringLiteral("Constant Stimuli event '%1'").arg(getEventName()),
+                   QStringLiteral("the %1 function cannot be fitted to the scores (%2 %); they are reported "
+                                  "without a fit")
+                       .arg(functionName(tag), scores.join(QStringLiteral(", "))));
         return;
     }
     const double alpha = fitted->at(0).toDouble();
@@ -407,11 +415,14 @@ void ConstantStimuliMethod::NSLog() const
     appLog(spacingLine(SelectionLevel));
     appLog(QStringLiteral("\t\tvariableName: %1").arg(variableName));
     const QString function = functionName(FittingFunction);
-    appLog(function.isNull() ? QStringLiteral("\t\tNo Psychometric Function defined: this should be an error!!!")
-                             : QStringLiteral("\t\tPreferred Psychometric Function:%1").arg(function));
-    appLog(QString::asprintf("\t\tMiss Rate: %f%%", MissRate));
-    appLog(QString::asprintf("\t\tChance Level: %f%%", ChanceLevel));
-    appLog(QString::asprintf("\t\tCriterion: %f%%", Criterion));
+    // "None" is a choice of the sheet: the scores are reported without a fit, and the fit's rates
+    // have nothing to say.
+    if (function.isNull()) {
+        appLog(QStringLiteral("\t\tNo psychometric function: the scores per level are reported without a fit"));
+        return;
+    }
+    appLog(QStringLiteral("\t\tPreferred Psychometric Function:%1").arg(function));
+    logFitRates(MissRate, ChanceLevel, Criterion);
 }
 
 }  // namespace tp

@@ -95,6 +95,14 @@ bool MethodEvent::setUpError(const QString& family, const QString& problem) cons
     return false;
 }
 
+void MethodEvent::logFitRates(double missRate, double chanceLevel, double criterion)
+{
+    const auto percent = [](double proportion) { return QString::number(proportion * 100.0, 'g', 6) + u'%'; };
+    appLog(QStringLiteral("\t\tMiss Rate: %1").arg(percent(missRate)));
+    appLog(QStringLiteral("\t\tChance Level: %1").arg(percent(chanceLevel)));
+    appLog(QStringLiteral("\t\tCriterion: %1").arg(percent(criterion)));
+}
+
 Dictionary MethodEvent::reportEntry(double startTime) const
 {
     return Dictionary{{QStringLiteral("Kind"), getEventKind()},

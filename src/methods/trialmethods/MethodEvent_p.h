@@ -80,6 +80,9 @@ protected:
     // Logs the run error of a setting that keeps the method from running, "Error in <family> event
     // '<name>': <problem>"; false, for the set-up to return.
     bool setUpError(const QString& family, const QString& problem) const;
+    // The settings dump's lines of a fitted function's lapse rate, chance level and criterion,
+    // proportions written as the percentages they are ("\t\tMiss Rate: 2%").
+    static void logFitRates(double missRate, double chanceLevel, double criterion);
     // Children given after creation (the trial design's, built after the design itself).
     void setChildren(EventList children) { childrenEventList = std::move(children); }
 

@@ -7,6 +7,7 @@
 #include "model/parameters/Errors.h"
 #include "model/parameters/ParameterEvaluation.h"
 #include "runner/session/EstimateOutcome.h"
+#include "runner/trial/ConditionsText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -416,7 +417,8 @@ void StaircaseMethod::NSLog() const
     const auto line = [](const QString& text) { appLog(text); };
     line(QStringLiteral("\tStaircase Event:"));
     line(QStringLiteral("\t\t# Instances: %1").arg(NbStaircases));
-    line(QStringLiteral("\t\tTrials List: %1").arg(TrialsList ? describe(*TrialsList) : QStringLiteral("(null)")));
+    if (TrialsList)
+        line(QStringLiteral("\t\tTrials List: %1").arg(conditionsText(*TrialsList)));
     line(QStringLiteral("\t\tFirstReversal: %1").arg(FirstReversal));
     line(QStringLiteral("\t\tLastReversal: %1").arg(LastReversal));
     line(QStringLiteral("\t\tNbGood: %1").arg(long(NbGood)));

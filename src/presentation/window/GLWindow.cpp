@@ -132,6 +132,13 @@ QScreen* screenContaining(const QRect& bounds)
     return QGuiApplication::primaryScreen();
 }
 
+// The experiment's OpenGL settings, when it gives any (none: the defaults).
+void logGLSettings(const std::optional<Dictionary>& settings)
+{
+    if (settings)
+        appLog(QStringLiteral("openglsettings: %1").arg(describe(*settings)));
+}
+
 }  // namespace
 
 GLSettings createGLSettings(const std::optional<Dictionary>& settings)
@@ -208,7 +215,7 @@ std::unique_ptr<GLWindow> GLWindow::initWithFrameWindow(const QRect& frame, int 
     window->setGeometry(QRect(left, top, frame.width(), frame.height()));
 
     const GLSettings glSettings = createGLSettings(settings);
-    appLog(QStringLiteral("openglsettings: %1").arg(settings ? describe(*settings) : QStringLiteral("(null)")));
+    logGLSettings(settings);
     if (appServices().isGLSLEnabled())
         checkShaderExtensions();
     bool created = false;
@@ -277,7 +284,7 @@ std::unique_ptr<GLWindow> GLWindow::initWithFullScreenAtResolution(QSizeF size, 
 
     const GLSettings glSettings = createGLSettings(settings);
     state.FSAAQualityHint = unsigned(glSettings.qualityHint);
-    appLog(QStringLiteral("openglsettings: %1").arg(settings ? describe(*settings) : QStringLiteral("(null)")));
+    logGLSettings(settings);
     if (appServices().isGLSLEnabled())
         checkShaderExtensions();
     const bool stereo = state.RenderingMode == kRenderingModeQuadBuffered;

@@ -194,10 +194,9 @@ int ExperimentControlSettings::setFixationMarks(const Dictionary& properties)
 void ExperimentControlSettings::setFixationTextures(const Dictionary& properties)
 {
     const QString font = properties.stringValue(QStringLiteral("FixationFont"));
-    if (font.isEmpty() || font == QLatin1String("Default Font & Size")) {
-        appLog(QStringLiteral("Fixation Font Undefined!"));
+    // The default font is a choice, not a lack: the marks are drawn as the window's own characters.
+    if (font.isEmpty() || font == QLatin1String("Default Font & Size"))
         return;
-    }
     const QString name = getFontNamefromString(font);
     const int size = getFontSizefromString(font);
     if (!platformFont(name, size)) {

@@ -184,8 +184,12 @@ void ExperimentDisplay::readGeometry(const Dictionary& properties)
         appLog(QStringLiteral("LookForCalibrationEntries: %1")
                    .arg(calibrationController->LookForCalibrationEntries(DisplayIndex, resolution).join(", ")));
         calibration = namedCalibration(properties);
-        appLog(QStringLiteral("Calibration Information: %1")
-                   .arg(calibration ? describe(*calibration) : QStringLiteral("(null)")));
+        // A calibration made on another computer or at another resolution is not found here.
+        appLog(calibration ? QStringLiteral("Calibration Information: %1").arg(describe(*calibration))
+                           : QStringLiteral("Calibration Information: no calibration '%1' for display #%2 at %3")
+                                 .arg(properties.stringValue(QStringLiteral("CalibrationName")))
+                                 .arg(DisplayIndex)
+                                 .arg(resolution));
     }
     const Dictionary geometry =
         calibration ? calibration->dictionaryValue(QStringLiteral("GeometryCalibration")) : Dictionary();

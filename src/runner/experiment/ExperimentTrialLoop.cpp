@@ -16,6 +16,7 @@
 #include "runner/experiment/ExperimentWaits.h"
 #include "runner/session/RunState.h"
 #include "runner/session/RunVariables_p.h"
+#include "runner/trial/ConditionsText.h"
 #include "runner/trial/stimulusTrial.h"
 
 namespace tp {
@@ -204,7 +205,8 @@ bool ExperimentTrialLoop::runDesignTrial(RunEvent& event, TrialDesign& design)
     if (design.getSelfManaged()) {
         countTrial();
         data = design.getTrialVariable();
-        appLog(QStringLiteral("Current Variables: %1").arg(data ? describe(*data) : QStringLiteral("(null)")));
+        if (data)
+            appLog(QStringLiteral("Current Variables: %1").arg(conditionsText(Array{*data})));
         if (defaultTrial)
             defaultTrial->setCondition(data);
     }

@@ -190,10 +190,14 @@ float TimelineInterval::placeChild(std::size_t i, int slot, float base, stimulus
     stored->onset = computeEventOnsetAtIndex(int(i)) + base;
     stored->firstframe = firstFrameOf(stored->onset);
     stored->lastframe = lastFrameOf(stored->onset, stored->duration);
-    appLog(QStringLiteral("Timeline event #%1 onset = %2 duration = %3 with trigger info: %4")
+    // An event without a trigger has nothing to say about one.
+    const QString trigger = stored->triggerinfo
+        ? QStringLiteral(" with trigger info: %1").arg(describe(*stored->triggerinfo))
+        : QString();
+    appLog(QStringLiteral("Timeline event #%1 onset = %2 duration = %3%4")
                .arg(i)
                .arg(QString::asprintf("%f", double(stored->onset)), QString::asprintf("%f", double(stored->duration)),
-                    stored->triggerinfo ? describe(*stored->triggerinfo) : QStringLiteral("(null)")));
+                    trigger));
     return stored->onset + stored->duration;
 }
 

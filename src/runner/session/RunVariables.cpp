@@ -18,6 +18,21 @@ constexpr int kMaxReferenceDepth = 8;
 
 const QString kIndependentVariableType = QStringLiteral("IndependentVariableType");
 
+// The variables the run sets itself, from its display, its control settings and its frames: their
+// first value adds them as a matter of course.
+constexpr const char* kRunsOwnVariables[] = {
+    "[NYQ]",       "[FRATE]",     "[WFOV]",      "[HFOV]",       "[XFIXPOS]",   "[YFIXPOS]",  "[FIXDURATION]",
+    "[FIXPROB]",   "[TAPERIOD]",  "[XMOUSEPIX]", "[YMOUSEPIX]",  "[XMOUSEDEG]", "[YMOUSEDEG]", "[FIXCHANGED]",
+};
+
+bool isRunsOwnVariable(const QString& key)
+{
+    for (const char* name : kRunsOwnVariables)
+        if (key == QLatin1String(name))
+            return true;
+    return false;
+}
+
 QString bracketed(const QString& name) { return u'[' + name + u']'; }
 
 bool isCopyKey(const QString& name) { return name.startsWith(QLatin1String("[$")) && name.endsWith(u']'); }
@@ -140,7 +155,10 @@ void RunVariables::setVariableWithFloatValue(const QString& name, float value)
     const QString key = name.trimmed();
     const Value record = lookUp(key);
     if (record.isNull()) {
-        appLog(QStringLiteral("Warning in setVariable: %1 did not exist, it has been added!").arg(key));
+        // Only a name no part of the run declared is worth a word: the run's own variables and a
+        // method's or procedure's level variable are added by their first value.
+        if (!isRunsOwnVariable(key) && !dependentVariables.contains(key))
+            appLog(QStringLiteral("Warning in setVariable: %1 did not exist, it has been added!").arg(key));
         tags.setValue(key, value);
     } else if (record.isDictionary()) {
         Dictionary format = record.toDictionary();

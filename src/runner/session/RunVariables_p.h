@@ -61,7 +61,9 @@ public:
     // The text of a variable, or a null string when it holds no text.
     QString getStringVariable(const QString& key) const;
     // A number replaces a number or a text and becomes the copy of a format record (a dictionary
-    // without a format gives a run warning and stays); an unknown variable is added.
+    // without a format gives a run warning and stays); an unknown variable is added, with a warning
+    // on the application log unless it is one the run sets itself ("[NYQ]", "[XFIXPOS]",
+    // "[FIXCHANGED]" and the like) or a declared dependent variable.
     void setVariableWithFloatValue(const QString& name, float value);
     // A text replaces a text, or is added; any other record gives a run warning and stays.
     void setVariableWithStringValue(const QString& name, const QString& text);

@@ -341,6 +341,42 @@ TEST_F(ExperimentDisplaySettingsTest, TheBackgroundLuminanceFollowsTheChromaticM
     EXPECT_NEAR(form.text(backgroundLuminance).toDouble(), 151.5, 1.0) << "about the grey of the three guns";
 }
 
+// A luminance the sheet cannot show is explained on the log by what the calibration lacks.
+TEST_F(ExperimentDisplaySettingsTest, AnUnknownLuminanceSaysWhatTheCalibrationLacks)
+{
+    const Dictionary fitted{{"FitData", Dictionary{{"FitParams", "2.2"}}},
+                            {"Correction", Dictionary{{"MinLum", 0.5}, {"MaxLum", 100.5}}}};
+    const Dictionary measuredOnly{{"Correction", Dictionary{{"MinLum", 0.5}, {"MaxLum", 100.5}}}};
+    workstation.addCalibration("Unmeasured", 0, kMode1024);
+    workstation.addCalibration("Lab", 0, kMode1024)
+        .setValue("GammaCalibration",
+                  Dictionary{{"ReadingSets", Dictionary{{"R", fitted}, {"G", measuredOnly}, {"B", measuredOnly}}}});
+    struct Case {
+        const char* calibration;
+        const char* mode;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"Unmeasured", "RGB", "the calibration 'Unmeasured' holds no gamma measurement"},
+        {"Lab", "RGB", "the calibration 'Lab' holds no gamma fit of G, B"},
+        {"Lab", "Achromatic", "the calibration 'Lab' holds no gamma fit of RGB"},
+        {"Lab", "Mono Bits++", "the chromatic mode 'Mono Bits++' has no luminance model"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.calibration) + " " + c.mode);
+        Dictionary properties = storedMode();
+        properties.setValue("CalibrationName", c.calibration);
+        properties.setValue("DisplayChromaticMode", c.mode);
+        settings.loadDisplayTab(properties);
+        log.clear();
+        settings.backgroundColorChanged();
+        EXPECT_EQ(form.text(backgroundLuminance), "???");
+        EXPECT_TRUE(log.lines().contains(QStringLiteral("The expected background luminance is unknown: %1")
+                                             .arg(QLatin1String(c.line))))
+            << qPrintable(log.lines().join(u'\n'));
+    }
+}
+
 TEST_F(ExperimentDisplaySettingsTest, AWorkstationWithoutDisplayModesKeepsTheStoredMode)
 {
     workstation.modes.clear();

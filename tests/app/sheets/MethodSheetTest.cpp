@@ -6,6 +6,8 @@
 #include "app/sheets/PropertySheets.h"
 #include "app/store/ExperimentsStore.h"
 #include "app/structure/ExperimentVariables.h"
+#include "methods/fitting/PsychometricFunctions.h"
+#include "methods/trialmethods/BayesianGrid.h"
 #include "model/files/Log.h"
 #include "support/app/ExperimentTrees.h"
 #include "support/app/FakeDisplayWorkstation.h"
@@ -130,11 +132,35 @@ TEST_F(MethodSheetTest, TheDefaultsNeverReplaceAStoredKeyAndLeaveTheListsOut)
     Dictionary bayesian;
     MethodSheet::setDefaultMethodBayesian(bayesian);
     EXPECT_EQ(bayesian.arrayValue("ParametersRange").toStringList(),
-              QStringList({"0", "100", "20", "0", "100", "20", "0", "100", "20"}));
+              QStringList({"1", "100", "20", "1", "10", "10", "0", "100", "20"}));
     Dictionary other;
     MethodSheet::setDefaultMethodBayesian(other);
     other.arrayValue("ParametersRange").append("x");
     EXPECT_EQ(bayesian.arrayValue("ParametersRange").count(), 9) << "each default list is a new one";
+}
+
+// The grid a new Bayesian method gets estimates something with whichever function the sheet offers:
+// the function gives a probability at every cell and level.
+TEST(BayesianDefaults, TheDefaultGridGivesAProbabilityEverywhereForEveryFunctionOffered)
+{
+    Dictionary defaults;
+    MethodSheet::setDefaultMethodBayesian(defaults);
+    const QStringList range = defaults.arrayValue("ParametersRange").toStringList();
+    ASSERT_EQ(range.size(), 9);
+    const auto at = [&range](int i) { return range[i].toDouble(); };
+    for (const char* family : {"Weibull", "Cumulative Gaussian", "Logistic", "Right Gumbel", "Left Gumbel", "Cauchy"})
+        for (const char* direction : {"Increasing", "Decreasing"}) {
+            SCOPED_TRACE(std::string(direction) + " " + family);
+            BayesianData grid;
+            ASSERT_TRUE(initBayesian(grid, at(0), at(1), range[2].toInt(), kLinearSampling, at(3), at(4),
+                                     range[5].toInt(), kLinearSampling, at(6), at(7), range[8].toInt(),
+                                     kLinearSampling, functionTag(family, direction),
+                                     defaults.doubleValue("MissRate") / 100.0,
+                                     defaults.doubleValue("ChanceLevel") / 100.0));
+            const std::optional<UndefinedLikelihood> undefined = undefinedLikelihood(grid);
+            EXPECT_FALSE(undefined) << "alpha " << undefined->alpha << ", beta " << undefined->beta << ", level "
+                                    << undefined->level;
+        }
 }
 
 TEST_F(MethodSheetTest, TheTrialDesignReadsItsConditionOrdersAndWritesThemBack)
@@ -227,7 +253,7 @@ TEST_F(MethodSheetTest, AControlClickOnAnotherKindStoresThatKindFromItsDefaults)
     EXPECT_EQ(stored.stringValue("MethodName"), "Bayesian");
     EXPECT_FALSE(stored.contains("NbGood")) << "the staircase's keys are gone";
     EXPECT_EQ(stored.arrayValue("ParametersRange").toStringList(),
-              QStringList({"0", "100", "20", "0", "100", "20", "0", "100", "30"}));
+              QStringList({"1", "100", "20", "1", "10", "10", "0", "100", "30"}));
     EXPECT_EQ(stored.stringValue("SelectionLevel"), "Uniform");
     EXPECT_EQ(stored.stringValue("FittingName"), "Weibull");
 }

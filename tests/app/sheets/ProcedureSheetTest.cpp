@@ -239,7 +239,8 @@ TEST_F(ProcedureSheetTest, AYesNoListsItsChildrenAndLeavesTheOrderKeysUnrandomis
     store(Dictionary{{"ProcedureName", "Yes/No"}, {"StandardEvent", "Blank"}, {"TestEvent", "Target"},
                      {"DecisionVarList", Array{Dictionary{{"varName", "seen"}, {"valueName", "1"}}}}});
     open();
-    EXPECT_TRUE(log.contains("ResponseInput is nil in setDefaultProcedureYesNo"));
+    // A new yes/no gets its three answer inputs as a matter of course: nothing to log.
+    EXPECT_FALSE(log.contains("ResponseInput"));
     for (const char* popUp : {standardEvent, testEvent})
         EXPECT_EQ(form().items(popUp), QStringList({"Blank", "Target", "Tone"})) << popUp;
     EXPECT_TRUE(form().isEnabled(randomizeStandardTest));
@@ -255,7 +256,7 @@ TEST_F(ProcedureSheetTest, AYesNoListsItsChildrenAndLeavesTheOrderKeysUnrandomis
     EXPECT_EQ(stored.stringValue("TestEvent"), "Target");
     EXPECT_EQ(stored.arrayValue("ResponseInput").count(), 3);
     EXPECT_EQ(stored.arrayValue("DecisionVarList").count(), 1);
-    EXPECT_TRUE(log.contains("Yes/No DecisionVarList = "));
+    EXPECT_FALSE(log.contains("DecisionVarList")) << "the stored list is not written out";
 }
 
 TEST_F(ProcedureSheetTest, ADiscriminationWritesOneEntryPerIntervalAndItsFlagsAsYesOrNo)

@@ -188,15 +188,20 @@ QString lastLines(const WizardRun& run)
 }
 
 // The runs end by themselves: 0, or 0xFF01 when a staircase ended at its bound with a warning; an
-// experiment with a procedure leaves its trials in the session's data file.
+// experiment with a procedure leaves its trials in the session's data file. Its log says what each
+// line is about: no null, and no warning that a variable the run sets itself was missing.
 void expectEndedByItself(const WizardRun& run, const WizardChoices& choices)
 {
     EXPECT_TRUE(run.status == 0 || run.status == 0xFF01) << std::hex << run.status << "\n"
                                                           << lastLines(run).toStdString();
     if (choices.procedure != kNoWizardChoice)
         EXPECT_TRUE(run.records.has_value()) << "no session data file";
-    for (const QString& line : run.log)
+    static const QRegularExpression ownVariable(QStringLiteral("Warning in setVariable: \\[[A-Z]+\\] did not exist"));
+    for (const QString& line : run.log) {
         EXPECT_FALSE(line.startsWith("Error")) << line.toStdString();
+        EXPECT_FALSE(line.contains("(null)")) << line.toStdString();
+        EXPECT_FALSE(line.contains(ownVariable)) << line.toStdString();
+    }
 }
 
 // Four suites, so that they run side by side: the procedures without a method, those under each

@@ -122,14 +122,14 @@ TEST_F(ReportPaneTest, TheContextMenuOffersNoNavigationAndEndsWithSaveAsHTML)
     for (QAction* item : menu->actions())
         for (const char* navigation : {"Back", "Forward", "Reload", "Stop", "Open", "Download"})
             EXPECT_FALSE(item->text().contains(QLatin1String(navigation))) << item->text().toStdString();
-    EXPECT_TRUE(log.contains("Clicked Element: "));
+    EXPECT_FALSE(log.contains("Clicked Element")) << "opening a menu is nothing to log";
 
     const QString path = home.file("from-menu.html");
     designer.savePanelAnswers = {path};
     menu->actions().last()->trigger();
     EXPECT_TRUE(test::readFile(path).contains("Contrast detection"));
 
-    EXPECT_EQ(controller.contextMenuItemsForElement(new QMenu, QStringLiteral("nothing")), nullptr);
+    EXPECT_EQ(controller.contextMenuItemsForElement(new QMenu), nullptr);
 }
 
 TEST_F(ReportPaneTest, TheSavedFileHoldsWhatTheViewShowsWithItsEditsInUtf8)

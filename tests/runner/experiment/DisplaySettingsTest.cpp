@@ -70,6 +70,11 @@ TEST_F(DisplaySettings, WithoutACalibratedGeometryTheSettingsHold)
         EXPECT_FLOAT_EQ(run.getFOVHeightDeg(), 28.6f);
         EXPECT_TRUE(log.contains("Warning: Some calibration information is missing; the geometry calibration may "
                                  "not be up-to-date!"));
+        EXPECT_EQ(log.contains("Calibration Information: no calibration 'Unknown' for display #0 at 1920 x 1080  32 "
+                               "bits  60 Hz"),
+                  name == Value("Unknown"))
+            << qPrintable(log.lines().join(u'\n'));
+        EXPECT_FALSE(log.contains("(null)"));
     }
 }
 

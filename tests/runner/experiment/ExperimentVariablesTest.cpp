@@ -138,6 +138,30 @@ TEST_F(ExperimentVariables, MissingVariables)
     EXPECT_FALSE(preview.IsError());
 }
 
+// A first value adds a variable; only a name that no part of the run declared is warned about.
+TEST_F(ExperimentVariables, AFirstValueWarnsOnlyOfANameNothingDeclared)
+{
+    run.addDependentVariable(QStringLiteral("Level"), QStringLiteral("Staircase"));
+    const struct {
+        const char* name;
+        bool warned;
+    } cases[] = {
+        {"[NYQ]", false},       {"[FRATE]", false},     {"[WFOV]", false},      {"[HFOV]", false},
+        {"[XFIXPOS]", false},   {"[YFIXPOS]", false},   {"[FIXDURATION]", false}, {"[FIXPROB]", false},
+        {"[TAPERIOD]", false},  {"[XMOUSEPIX]", false}, {"[YMOUSEDEG]", false}, {"[FIXCHANGED]", false},
+        {"[Level]", false},     {"[Strayed]", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        run.setVariableWithFloatValue(QLatin1String(c.name), 2.0f);
+        EXPECT_EQ(draw(c.name), 2.0f);
+        EXPECT_EQ(log.contains(QStringLiteral("Warning in setVariable: %1 did not exist, it has been added!")
+                                   .arg(QLatin1String(c.name))),
+                  c.warned);
+    }
+}
+
 TEST_F(ExperimentVariables, RepeatedErrorsCountOnce)
 {
     run.LogError(QStringLiteral("Same"));
@@ -151,7 +175,6 @@ TEST_F(ExperimentVariables, RepeatedErrorsCountOnce)
 TEST_F(ExperimentVariables, SettersRespectTheKindOfRecord)
 {
     run.setVariableWithFloatValue(QStringLiteral("[FIXCHANGED]"), 1.0f);
-    EXPECT_TRUE(log.contains(QStringLiteral("Warning in setVariable: [FIXCHANGED] did not exist, it has been added!")));
     run.setVariableWithStringValue(QStringLiteral("[FIXCHANGED]"), QStringLiteral("x"));
     EXPECT_EQ(run.warningCount(), 1);
     EXPECT_TRUE(run.getStringVariable(QStringLiteral("[FIXCHANGED]")).isNull());

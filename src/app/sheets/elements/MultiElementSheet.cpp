@@ -15,7 +15,6 @@
 #include "model/tree/SimpleTreeNode.h"
 
 #include <QWidget>
-#include "model/values/OpenStepText.h"
 
 namespace tp {
 
@@ -244,8 +243,6 @@ void MultiElementSheet::setMEStimuliProperties(const TreeNode::Ptr& node)
         rows = sssEditor->getElementsList();
         break;
     }
-    if (row->list != ElementListKind::RandomDots)
-        appLog(QStringLiteral("elementsList = %1").arg(openStepText(rows)));
     const TreeNode::List children = childrenOf(node);
     storeElementRows(row->list, properties, settings, rows, children);
     if (written) {

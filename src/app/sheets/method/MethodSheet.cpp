@@ -96,7 +96,11 @@ constexpr KeyControl bayesianKeys[] = {
     {.key = methodkey::selectionLevel, .initial = "Uniform"},
     {.key = methodkey::nameLevel, .initial = noVariable},
 };
-constexpr const char* bayesianRangeDefaults[] = {"0", "100", "20", "0", "100", "20", "0", "100", "20"};
+// The grid of alpha (threshold), beta (slope) and level, each minimum, maximum and samples. Alpha
+// and beta start at 1: a Weibull of alpha 0 has no value at level 0, and a slope of 0 is a flat
+// function, so a grid reaching them estimates nothing. Slopes beyond 10 are steps that the level
+// spacing cannot tell apart.
+constexpr const char* bayesianRangeDefaults[] = {"1", "100", "20", "1", "10", "10", "0", "100", "20"};
 constexpr KeyControl blockDesignKeys[] = {
     {.key = methodkey::blockRepeat, .initial = "1"},
     {.key = methodkey::conditionOrder, .initial = "Preorder"},

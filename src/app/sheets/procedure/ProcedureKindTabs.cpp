@@ -109,10 +109,8 @@ void ProcedureSheet::setDefaultProcedureAFC(Dictionary properties)
 void ProcedureSheet::setDefaultProcedureYesNo(Dictionary properties)
 {
     setDefaultProcedureRT(properties);
-    if (!properties.contains(QLatin1String(procedurekey::ResponseInput))) {
-        appLog(QStringLiteral("ResponseInput is nil in setDefaultProcedureYesNo"));
+    if (!properties.contains(QLatin1String(procedurekey::ResponseInput)))
         properties.setValue(QLatin1String(procedurekey::ResponseInput), undefinedInputs(3));
-    }
     if (!properties.contains(QLatin1String(procedurekey::DecisionVarCombine)))
         properties.setValue(QLatin1String(procedurekey::DecisionVarCombine), QStringLiteral("&"));
     if (!properties.contains(QLatin1String(procedurekey::DecisionVarList)))
@@ -282,12 +280,12 @@ void ProcedureSheet::populateDisc(Dictionary properties)
     for (const FlagControl& flag : discReportFlags)
         sheetForm.setChecked(QLatin1String(flag.control), isYes(properties, flag.key));
     const Array stored = properties.arrayValue(QLatin1String(procedurekey::DecisionVarList));
-    if (stored.count() != count.toInt())
+    // A new discrimination has no decision stored yet: nothing is amiss.
+    if (!stored.isEmpty() && stored.count() != count.toInt())
         appLog(QStringLiteral("Potential problem for PROCEDURE_DISC_KIND in populateProcedureProperties: %1 expected, %2 "
-                              "stored in DecisionVarList = %3")
+                              "stored in DecisionVarList")
                    .arg(count.toInt())
-                   .arg(stored.count())
-                   .arg(describe(Value(stored))));
+                   .arg(stored.count()));
     discVariableValueArray = stored.shallowCopy();
     designer.responseVocabularies().IntervalInputArray = inputsOf(properties, procedurekey::IntervalInput);
     sheetSteppers.setMaximum(QLatin1String(discIntervalStepper), std::max(count.toInt(), 1));
@@ -356,7 +354,6 @@ void ProcedureSheet::writeYesNo(Dictionary properties) const
     properties.setValue(QLatin1String(procedurekey::DecisionVarCombine), sheetForm.titleOfSelectedItem(QLatin1String(yesNoVarCombine)));
     const Array conditions = yesNoConditions->getVarList();
     properties.setValue(QLatin1String(procedurekey::DecisionVarList), conditions);
-    appLog(QStringLiteral("Yes/No DecisionVarList = %1").arg(describe(Value(conditions))));
 }
 
 void ProcedureSheet::writeDisc(Dictionary properties) const

@@ -132,7 +132,7 @@ TEST_F(MultiElementSheetTest, EachSubKindGivesRowsToItsEligibleChildrenOnly)
             else
                 EXPECT_EQ(after.stringValue("Duration"), "3") << c.subKind << " keeps its own duration";
         }
-        EXPECT_EQ(log.contains("elementsList = "), QString(c.subKind) != "RDK") << c.subKind;
+        EXPECT_FALSE(log.contains("elementsList")) << c.subKind << ": the rows are stored, not dumped";
         log.clear();
     }
 }
