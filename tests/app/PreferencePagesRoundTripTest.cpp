@@ -4,6 +4,7 @@
 #include "app/devices/ResponsePage_p.h"
 #include "app/display/DisplayPane_p.h"
 #include "app/display/DisplayPreferences_p.h"
+#include "app/preferences/PreferenceKeys_p.h"
 #include "app/preferences/Preferences_p.h"
 #include "app/preferences/PreferencesWindow_p.h"
 #include "app/shell/App.h"
@@ -15,6 +16,7 @@
 #include "support/app/ApplicationRun.h"
 #include "support/Pictures.h"
 #include "support/TestEnvironment.h"
+#include "support/app/StoredPreferenceSamples.h"
 
 #include <gtest/gtest.h>
 
@@ -205,7 +207,39 @@ TEST(PreferencePagesRoundTripTest, ChoicesSurviveAQuitAndAResetBringsTheDefaults
     EXPECT_EQ(second, 0);
 }
 
-// The new pages in the real preferences window at its own size and at its smallest, drawn for a look
+// Every key that the preferences window shows and saves, stored with a value other than its default,
+// is shown by a real start and written back by its quit.
+TEST(PreferencePagesRoundTripTest, EveryStoredKeyOfTheWindowSurvivesAStartAndAQuit)
+{
+    test::TemporaryHome home;
+    home.writeFile(".asoundrc", "pcm.!default {\n  type null\n}\n");
+    test::completeFirstStart();
+    Dictionary stored;
+    {
+        UserDefaults prefs;
+        const Preferences samples(prefs);
+        stored = test::nonDefaultSavedValues(samples, preferenceKeys, [](const PreferenceKey& row) {
+            return row.control != PreferenceControl::External;
+        });
+        stored.forEach([&](const QString& key, const Value& value) { prefs.setObject(value, key); });
+        ASSERT_TRUE(prefs.synchronize());
+    }
+    ASSERT_GT(stored.count(), 10);
+    const int status = test::runApplication([&](App& app) {
+        stored.forEach([&](const QString& key, const Value& value) {
+            EXPECT_EQ(toStoredForm(*findPreferenceKey(key), app.preferences().controlValue(key)), value)
+                << key.toStdString();
+        });
+        app.terminate();
+    });
+    ASSERT_EQ(status, 0);
+    const UserDefaults saved;
+    stored.forEach([&](const QString& key, const Value& value) {
+        EXPECT_EQ(saved.objectForKey(key), value) << key.toStdString();
+    });
+}
+
+// Every page of the real preferences window at its own size and at its smallest, drawn for a look
 // by eye: no label is cut below the size its text needs.
 TEST(PreferencePagesRoundTripTest, ThePagesShowEveryLabelWhole)
 {
@@ -218,10 +252,11 @@ TEST(PreferencePagesRoundTripTest, ThePagesShowEveryLabelWhole)
         const QSize natural = window.size();
         for (const QSize size : {natural, window.minimumSizeHint()}) {
             window.resize(size);
-            for (const char* identifier : {"Display", "Response", "IO", "Sound"}) {
-                window.selectPage(QLatin1String(identifier));
-                QWidget* page = window.page(QLatin1String(identifier));
-                ASSERT_NE(page, nullptr) << identifier;
+            for (int tab = 0; tab < window.getPrefsTabView()->count(); ++tab) {
+                const QString identifier = window.getPrefsTabView()->widget(tab)->objectName();
+                window.selectPage(identifier);
+                QWidget* page = window.page(identifier);
+                ASSERT_NE(page, nullptr) << identifier.toStdString();
                 // Each tab of a page's own tab view is looked at in turn.
                 const QList<QTabWidget*> inner = page->findChildren<QTabWidget*>();
                 const int views = inner.isEmpty() ? 1 : int(inner.first()->count());
@@ -229,13 +264,13 @@ TEST(PreferencePagesRoundTripTest, ThePagesShowEveryLabelWhole)
                     if (!inner.isEmpty())
                         inner.first()->setCurrentIndex(view);
                     const QString name = QStringLiteral("Preferences-%1%2").arg(
-                        QLatin1String(identifier), inner.isEmpty() ? QString() : QString::number(view));
+                        identifier, inner.isEmpty() ? QString() : QString::number(view));
                     test::keepPicture(*page, test::sizedName(name, size));
                     for (const QLabel* label : page->findChildren<QLabel*>()) {
                         if (!label->isVisibleTo(page) || label->text().isEmpty() || label->wordWrap())
                             continue;
                         EXPECT_GE(label->width(), label->minimumSizeHint().width())
-                            << identifier << " at " << size.width() << "x" << size.height() << ": "
+                            << identifier.toStdString() << " at " << size.width() << "x" << size.height() << ": "
                             << label->text().toStdString();
                     }
                 }

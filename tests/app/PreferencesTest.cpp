@@ -10,6 +10,7 @@
 #include "model/values/PropertyListIO.h"
 #include "presentation/text/PlatformFont.h"
 #include "support/TestEnvironment.h"
+#include "support/app/StoredPreferenceSamples.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <QFontInfo>
 
 #include <memory>
+#include <vector>
 
 using namespace tp;
 using tp::test::TemporaryHome;
@@ -202,6 +204,61 @@ TEST_F(PreferencesTest, EveryKindOfControlRoundTripsWithItsType)
     EXPECT_EQ(preferences->getDefaultBackgroundColor(), (RGBAColor{0.123456, 0.25, 0.75, 1.0}));
     EXPECT_FLOAT_EQ(preferences->getSuspendPercentResources(), 12.5f);
     EXPECT_FALSE(preferences->getPresentationMode());
+}
+
+// Walks the key table: every saved key, stored with a value other than its default, is what its
+// control shows after a start and what the quit writes back, also when the program ends before the
+// defaults are applied.
+TEST_F(PreferencesTest, EverySavedKeyOfTheTableSurvivesAStartAndAQuit)
+{
+    start();
+    const Dictionary stored = test::nonDefaultSavedValues(*preferences, preferenceKeys, [](const PreferenceKey&) { return true; });
+    ASSERT_GT(stored.count(), 20);
+    for (const bool applied : {true, false}) {
+        SCOPED_TRACE(applied ? "defaults applied" : "quit before the defaults were applied");
+        start(stored);
+        if (applied)
+            preferences->setDefaultPrefs();
+        stored.forEach([&](const QString& key, const Value& value) {
+            const PreferenceKey& row = *findPreferenceKey(key);
+            EXPECT_NE(value, defaultValue(row)) << key.toStdString();
+            EXPECT_EQ(toStoredForm(row, preferences->controlValue(key)), value) << key.toStdString();
+        });
+        preferences->savePrefs();
+        ASSERT_TRUE(prefs->synchronize());
+        const Dictionary disk = onDisk();
+        stored.forEach([&](const QString& key, const Value& value) {
+            EXPECT_EQ(disk.value(key).type(), value.type()) << key.toStdString();
+            EXPECT_EQ(disk.value(key), value) << key.toStdString();
+        });
+    }
+}
+
+// A key added to the table as one row is applied, saved and reset with no other edit.
+TEST_F(PreferencesTest, ANewAppliedAndSavedCheckBoxKeepsItsStoredValueThroughAStartAndAQuit)
+{
+    std::vector<PreferenceKey> table(preferenceKeys.begin(), preferenceKeys.end());
+    table.push_back({"plantedCheckBox", StoredForm::Flag, PreferenceDefault::flag(false), PreferenceControl::CheckBox,
+                     Applied | Saved | Reset});
+    ASSERT_TRUE(plist::writeFile(paths::userDefaultsFile(), Dictionary{{"plantedCheckBox", true}}));
+    prefs = std::make_unique<UserDefaults>();
+    preferences = std::make_unique<Preferences>(*prefs, table);
+    preferences->setDefaultPrefs();
+    EXPECT_EQ(preferences->controlValue("plantedCheckBox"), Value(true));
+    preferences->savePrefs();
+    ASSERT_TRUE(prefs->synchronize());
+    EXPECT_EQ(onDisk().value("plantedCheckBox"), Value(true));
+
+    preferences->setControlValue("plantedCheckBox", false);
+    preferences->savePrefs();
+    ASSERT_TRUE(prefs->synchronize());
+    EXPECT_EQ(onDisk().value("plantedCheckBox"), Value(false));
+
+    preferences->setControlValue("plantedCheckBox", true);
+    preferences->resetPrefs();
+    EXPECT_FALSE(onDisk().contains("plantedCheckBox"));
+    preferences->setDefaultPrefs();
+    EXPECT_EQ(preferences->controlValue("plantedCheckBox"), Value(false));
 }
 
 TEST_F(PreferencesTest, KeysOfLaterPanesAreWrittenBackAsReadWithoutLiveControllers)

@@ -1,5 +1,6 @@
 // The preferences window on Qt's offscreen platform: its controls and the preferences' getters
 // show the same thing at every moment.
+#include "app/preferences/PreferenceKeys_p.h"
 #include "app/preferences/PreferencesWindow_p.h"
 #include "app/preferences/Preferences_p.h"
 #include "model/files/Paths.h"
@@ -66,6 +67,19 @@ TEST_F(PreferencesWindowTest, ShowsThePagesOfItsPreferences)
     EXPECT_EQ(window.selectedPageIdentifier(), "Timing");
     const PreferencesWindow next(preferences);
     EXPECT_EQ(next.selectedPageIdentifier(), "Timing");
+}
+
+// Walks the key table: a key whose row names a control of this window has its place in it; only the
+// update choice has none (no update is checked from here).
+TEST_F(PreferencesWindowTest, EveryKeyWithAControlOfTheWindowHasItsPlace)
+{
+    for (const PreferenceKey& row : preferenceKeys) {
+        if (row.control == PreferenceControl::None || row.control == PreferenceControl::External)
+            continue;
+        const QString key = QLatin1String(row.key);
+        const bool placed = window.control(key) || window.control(key + QStringLiteral("Slider"));
+        EXPECT_EQ(placed, key != QLatin1String("checkUpdates")) << row.key;
+    }
 }
 
 TEST_F(PreferencesWindowTest, ChangingAControlChangesItsGetterAtOnce)

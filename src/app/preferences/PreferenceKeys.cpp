@@ -24,9 +24,9 @@ Array textList(const Value& value)
 
 }  // namespace
 
-const PreferenceKey* findPreferenceKey(const QString& key)
+const PreferenceKey* findPreferenceKey(const QString& key, std::span<const PreferenceKey> rows)
 {
-    for (const PreferenceKey& row : preferenceKeys)
+    for (const PreferenceKey& row : rows)
         if (key == QLatin1String(row.key))
             return &row;
     return nullptr;

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <span>
 
 namespace tp {
 
@@ -32,8 +34,10 @@ enum class PreferenceControl {
 // How the application object treats a key.
 enum PreferenceHandling : unsigned {
     ReadOnly = 0,
-    Applied = 1,        // put into its control when the defaults are applied
-    Saved = 2,          // written back from its control when the preferences are saved
+    Applied = 1,        // put into its control when the defaults are applied (its stored value, else
+                        // its default)
+    Saved = 2,          // written back from its control when the preferences are saved; only an
+                        // applied key, so that what is saved is what was read or edited
     Registered = 4,     // its default is written when absent; its control edits the stored value
     Reset = 8,          // removed by a reset
     WrittenOnEdit = 16, // an applied key that is not saved: written as soon as its control changes
@@ -58,12 +62,14 @@ struct PreferenceKey {
     PreferenceControl control;
     unsigned handling;
 
-    bool has(PreferenceHandling h) const { return (handling & h) != 0; }
+    constexpr bool has(PreferenceHandling h) const { return (handling & h) != 0; }
 };
 
 inline constexpr const char* opaqueBlack = "0.000000;0.000000;0.000000;1.000000";
 inline constexpr const char* opaqueGrey = "0.500000;0.500000;0.500000;1.000000";
 
+// The rows in the order in which the defaults are applied. The row is the one place that says what
+// happens to a key: applying, registering, saving and resetting each walk this table.
 namespace preferencetable {
 using enum StoredForm;
 using enum PreferenceControl;
@@ -106,8 +112,8 @@ inline constexpr PreferenceKey rows[] = {
     {"serialDevices", DeviceList, D::none(), External, Applied | Saved | Reset},
     {"usbDevices", DeviceList, D::none(), External, Applied | Saved | Reset},
     {"networkDevices", DeviceList, D::none(), External, Applied | Saved | Reset},
-    // The input-device list of the application, written back as it was read.
-    {"inputDevices", DeviceList, D::none(), External, Saved | Reset},
+    // The input-device list of the application: its response page takes the applied list.
+    {"inputDevices", DeviceList, D::none(), External, Applied | Saved | Reset},
     // An old encrypted lock password, which the lock reads once and removes (PreferenceLock).
     {"Passwd", Data, D::none(), None, ReadOnly},
     {"version", Text, D::none(), None, ReadOnly},
@@ -129,7 +135,15 @@ inline constexpr PreferenceKey rows[] = {
 };
 }  // namespace preferencetable
 
-inline constexpr const auto& preferenceKeys = preferencetable::rows;
+inline constexpr std::span<const PreferenceKey> preferenceKeys = preferencetable::rows;
+
+// A key that is saved but never applied would be written at quit from a control that never showed
+// its stored value: its default would replace what the user chose.
+constexpr bool everySavedKeyIsApplied(std::span<const PreferenceKey> rows)
+{
+    return std::ranges::all_of(rows, [](const PreferenceKey& row) { return !row.has(Saved) || row.has(Applied); });
+}
+static_assert(everySavedKeyIsApplied(preferencetable::rows));
 
 // The range of a slider; a value outside it shows, and counts, as the nearest end.
 struct SliderRange {
@@ -143,7 +157,7 @@ inline constexpr SliderRange sliderRanges[] = {
 };
 
 // The row of a key, or null for a key of no row.
-const PreferenceKey* findPreferenceKey(const QString& key);
+const PreferenceKey* findPreferenceKey(const QString& key, std::span<const PreferenceKey> rows = preferenceKeys);
 const SliderRange* findSliderRange(const QString& key);
 // The default of a row as a value of its stored form; null when it has none.
 Value defaultValue(const PreferenceKey& row);

@@ -61,13 +61,6 @@ QStringList chromaticModeItemsFor(bool bitsSharp)
     return items;
 }
 
-const PreferenceKey& rowOf(const char* key)
-{
-    const PreferenceKey* row = findPreferenceKey(QString::fromLatin1(key));
-    Q_ASSERT(row);
-    return *row;
-}
-
 bool isInputEvent(QEvent::Type type)
 {
     switch (type) {
@@ -113,13 +106,16 @@ public:
 
 }  // namespace
 
-Preferences::Preferences(UserDefaults& prefs, QObject* parent)
-    : QObject(parent), prefs(prefs),
+Preferences::Preferences(UserDefaults& prefs, QObject* parent) : Preferences(prefs, preferenceKeys, parent) {}
+
+Preferences::Preferences(UserDefaults& prefs, std::span<const PreferenceKey> table, QObject* parent)
+    : QObject(parent), prefs(prefs), keys(table),
       chromaticModeItems(chromaticModeItemsFor(prefs.objectForKey(QStringLiteral("Bits#")).toBool()))
 {
-    for (const PreferenceKey& row : preferenceKeys)
-        if (row.control != PreferenceControl::None && !row.has(Registered))
-            setShown(row, defaultValue(row));
+    // A save before the defaults are applied writes back what is stored, never a default over it.
+    for (const PreferenceKey& row : keys)
+        if (row.has(Applied))
+            showStored(row);
     connect(&prefs, &UserDefaults::valueChanged, &lambdaScope, [this] { notify(); });
 }
 
@@ -128,25 +124,20 @@ Preferences::Preferences(UserDefaults& prefs, QObject* parent)
 void Preferences::setDefaultPrefs()
 {
     batch = true;
-    registerDefaults({"doBlankMainDisplay", "BlankMainDisplayColor", "BackgroundColor"});
-    applyRendering();
-    applyStored({"ChromaticMode", "ColorSpace", "DefaultFont", "PreviewSize"});
-    registerDefaults({"CheckVideoTiming", "doCheckVideoTiming"});
-    applyStored({"NbDaysCalibrationWarning"});
-    registerDefaults({"doUseGPU"});
-    registerDefaults({"SuspendApps"});
-    applyStored({"SuspendedAppsList"});
-    registerDefaults({"SuspendPercentResources"});
-    applyStored({"RelativeIOTiming", "PrecisionFrameDuration", "VBLSyncing", "RealtimePriority",
-                 "KeepTexturesResident"});
-    applyStored({"createEventsReport", "keepLogFiles", "saveTextDataFile", "presentationMode",
-                 "autoChecking", "checkUpdates"});
-    setTheCreateEventsReport(shownValue("createEventsReport").toInt());
-    applyStored({"MaxOutputVolume", "MaxInputVolume"});
-    applyViewingDistance();
-    // The display pane and the input-device list keep the stored values until they exist.
-    applyStored({"Display", "Resolution", "inputDevices"});
-    applyDeviceLists();
+    // The panes of external keys (display, sound, input devices) take theirs when told below; the
+    // device tables take the stored lists here.
+    for (const PreferenceKey& row : keys) {
+        if (row.has(Registered))
+            registerDefault(row);
+        if (!row.has(Applied))
+            continue;
+        showStored(row);
+        const QString key = QLatin1String(row.key);
+        if (row.control == PreferenceControl::Matrix)
+            setTheCreateEventsReport(shown.value(key).toInt());
+        if (DeviceTable* table = deviceTableFor(key))
+            table->setDevicesList(prefs.objectForKey(key).toArray());
+    }
     if (lock)
         lock->setUpControls();
     prefs.synchronize();
@@ -158,7 +149,7 @@ void Preferences::setDefaultPrefs()
 void Preferences::savePrefs()
 {
     batch = true;
-    for (const PreferenceKey& row : preferenceKeys) {
+    for (const PreferenceKey& row : keys) {
         if (!row.has(Saved))
             continue;
         const DeviceTable* table = deviceTableFor(QLatin1String(row.key));
@@ -178,7 +169,7 @@ void Preferences::savePrefs()
 void Preferences::resetPrefs()
 {
     batch = true;
-    for (const PreferenceKey& row : preferenceKeys)
+    for (const PreferenceKey& row : keys)
         if (row.has(Reset))
             prefs.removeObjectForKey(QLatin1String(row.key));
     prefs.synchronize();
@@ -186,53 +177,40 @@ void Preferences::resetPrefs()
     notify();
 }
 
-void Preferences::registerDefaults(std::initializer_list<const char*> keys)
+const PreferenceKey* Preferences::findRow(const QString& key) const
 {
-    for (const char* key : keys) {
-        const PreferenceKey& row = rowOf(key);
-        const Value stored = prefs.objectForKey(QLatin1String(key));
-        if (!stored.isNull() && (row.form != StoredForm::ColourText || stored.isString()))
-            continue;
-        if (!stored.isNull())
-            logWarning(QStringLiteral("setDefaultPrefs"),
-                       QStringLiteral("the colour stored under %1 is not a colour text; the default applies")
-                           .arg(QLatin1String(key)));
-        prefs.setObject(defaultValue(row), QLatin1String(key));
-    }
+    return findPreferenceKey(key, keys);
 }
 
-void Preferences::applyStored(std::initializer_list<const char*> keys)
+const PreferenceKey& Preferences::rowOf(const char* key) const
 {
-    for (const char* key : keys) {
-        const PreferenceKey& row = rowOf(key);
-        const Value stored = prefs.objectForKey(QLatin1String(key));
-        setShown(row, stored.isNull() ? defaultValue(row) : stored);
-    }
+    const PreferenceKey* row = findRow(QLatin1String(key));
+    Q_ASSERT(row);
+    return *row;
 }
 
-void Preferences::applyRendering()
+void Preferences::registerDefault(const PreferenceKey& row)
 {
-    const Value stored = prefs.objectForKey(QStringLiteral("Rendering"));
-    if (stored.toString() == QLatin1String("Stereo"))
-        setShown(rowOf("Rendering"), QStringLiteral("Side by Side Stereo"));
-    else
-        applyStored({"Rendering"});
+    const QString key = QLatin1String(row.key);
+    const Value stored = prefs.objectForKey(key);
+    if (!stored.isNull() && (row.form != StoredForm::ColourText || stored.isString()))
+        return;
+    if (!stored.isNull())
+        logWarning(QStringLiteral("setDefaultPrefs"),
+                   QStringLiteral("the colour stored under %1 is not a colour text; the default applies").arg(key));
+    prefs.setObject(defaultValue(row), key);
 }
 
-void Preferences::applyViewingDistance()
+void Preferences::showStored(const PreferenceKey& row)
 {
-    const PreferenceKey& row = rowOf("ViewingDistance");
-    const Value stored = prefs.objectForKey(QLatin1String(row.key));
-    setShown(row, stored.toDouble() != 0.0 ? stored : defaultValue(row));
-}
-
-void Preferences::applyDeviceLists()
-{
-    for (const char* key : {"serialDevices", "usbDevices", "networkDevices"}) {
-        applyStored({key});
-        if (DeviceTable* table = deviceTableFor(QLatin1String(key)))
-            table->setDevicesList(prefs.objectForKey(QLatin1String(key)).toArray());
-    }
+    const QString key = QLatin1String(row.key);
+    Value stored = prefs.objectForKey(key);
+    // The old name of side-by-side stereo reads as the new one; a viewing distance of 0 as none.
+    if (key == QLatin1String("Rendering") && stored.toString() == QLatin1String("Stereo"))
+        stored = QStringLiteral("Side by Side Stereo");
+    if (key == QLatin1String("ViewingDistance") && stored.toDouble() == 0.0)
+        stored = Value();
+    setShown(row, stored.isNull() ? defaultValue(row) : stored);
 }
 
 DeviceTable* Preferences::deviceTableFor(const QString& key) const
@@ -299,7 +277,7 @@ Value Preferences::shownValue(const char* key) const
 
 Value Preferences::controlValue(const QString& key) const
 {
-    const PreferenceKey* row = findPreferenceKey(key);
+    const PreferenceKey* row = findRow(key);
     if (!row)
         return {};
     if (row->has(Registered))
@@ -309,7 +287,7 @@ Value Preferences::controlValue(const QString& key) const
 
 void Preferences::setControlValue(const QString& key, const Value& value)
 {
-    const PreferenceKey* row = findPreferenceKey(key);
+    const PreferenceKey* row = findRow(key);
     if (!row || row->control == PreferenceControl::None)
         return;
     if (row->has(Registered)) {

@@ -5,6 +5,7 @@
 // registered kind have no copy here: their controls edit the user defaults directly. Main thread
 // only.
 
+#include "app/preferences/PreferenceKeys_p.h"
 #include "model/services/ConnectionScope.h"
 #include "model/values/PropertyList.h"
 #include "model/values/ValueStrings.h"
@@ -14,22 +15,24 @@
 #include <QStringList>
 
 #include <atomic>
-#include <initializer_list>
 #include <optional>
+#include <span>
 
 namespace tp {
 
 class DeviceTable;
 class DeviceTables;
 class PreferenceLock;
-struct PreferenceKey;
 class UserDefaults;
 
 class Preferences : public QObject {
     Q_OBJECT
 
 public:
+    // The controls show the stored values, or the defaults, of the applied keys from the start.
     explicit Preferences(UserDefaults& prefs, QObject* parent = nullptr);
+    // The same over another key table (a test's); the named getters read keys of the application's.
+    Preferences(UserDefaults& prefs, std::span<const PreferenceKey> table, QObject* parent = nullptr);
 
     UserDefaults& userDefaults() const { return prefs; }
     // The serial, USB and network device tables that show the stored device lists; without them
@@ -41,10 +44,11 @@ public:
     void setPreferenceLock(PreferenceLock* preferenceLock) { lock = preferenceLock; }
     PreferenceLock* preferenceLock() const { return lock; }
 
-    // Puts the stored values, or the defaults, into the controls, registers the defaults of the
-    // registered keys and sets up the lock's controls; then writes the user defaults to disk.
+    // Walks the key table: puts the stored values, or the defaults, of the applied keys into their
+    // controls and registers the defaults of the registered keys; then sets up the lock's controls
+    // and writes the user defaults to disk.
     void setDefaultPrefs();
-    // Writes the controls' values back under their keys.
+    // Writes the controls' values back under the saved keys.
     void savePrefs();
     // Removes the keys a reset clears and writes the user defaults to disk; the lock password, the
     // calibration age, the version, the update choices and the feature switches stay.
@@ -136,11 +140,11 @@ Q_SIGNALS:
     void defaultsApplied();
 
 private:
-    void registerDefaults(std::initializer_list<const char*> keys);
-    void applyStored(std::initializer_list<const char*> keys);
-    void applyRendering();
-    void applyViewingDistance();
-    void applyDeviceLists();
+    const PreferenceKey* findRow(const QString& key) const;
+    // The row of a key the program names; every such key has one.
+    const PreferenceKey& rowOf(const char* key) const;
+    void registerDefault(const PreferenceKey& row);
+    void showStored(const PreferenceKey& row);
     DeviceTable* deviceTableFor(const QString& key) const;
     void setShown(const PreferenceKey& row, const Value& value);
     Value registeredValue(const PreferenceKey& row) const;
@@ -148,6 +152,7 @@ private:
     void notify();
 
     UserDefaults& prefs;
+    std::span<const PreferenceKey> keys;
     DeviceTables* deviceTables = nullptr;
     PreferenceLock* lock = nullptr;
     Dictionary shown;
