@@ -13,7 +13,7 @@
 #include "TimedPresentation.h"
 #include "app/designer/AppController.h"
 #include "app/sheets/stimulus/StimulusSheetWindows.h"
-#include "app/wizard/WizardBuilder_p.h"
+#include "app/wizard/WizardBuilder.h"
 #include "model/tree/SimpleTreeNode.h"
 #include "presentation/clock/FrameClock.h"
 #include "presentation/window/GLWindow.h"

@@ -7,7 +7,7 @@
 #include "app/designer/AppController.h"
 #include "app/sheets/ExperimentSheet_p.h"
 #include "app/store/ExperimentsStore.h"
-#include "app/wizard/WizardBuilder_p.h"
+#include "app/wizard/WizardBuilder.h"
 #include "data/reports/ReportController.h"
 #include "model/files/Log.h"
 #include "model/services/AppServices.h"

@@ -11,7 +11,7 @@
 #include "app/sheets/stimulus/StimulusSheetWindows.h"
 #include "app/structure/ExperimentVariables.h"
 #include "app/store/ExperimentsStore.h"
-#include "app/wizard/WizardBuilder_p.h"
+#include "app/wizard/WizardBuilder.h"
 #include "app/wizard/WizardCompletion_p.h"
 #include "model/files/Log.h"
 #include "support/app/ExperimentTrees.h"

@@ -9,7 +9,7 @@
 #include "app/run/RunHost_p.h"
 #include "app/structure/KindCatalogue_p.h"
 #include "app/structure/ResponseVocabularies_p.h"
-#include "app/wizard/WizardHost_p.h"
+#include "app/wizard/WizardHost.h"
 #include "data/reports/ReportDesigner.h"
 #include "model/services/ConnectionScope.h"
 #include "model/tree/SimpleTreeNode.h"

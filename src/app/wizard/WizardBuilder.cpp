@@ -1,4 +1,4 @@
-#include "app/wizard/WizardBuilder_p.h"
+#include "app/wizard/WizardBuilder.h"
 
 #include "app/common/DesignerLog.h"
 #include "app/sheets/ExperimentSheet_p.h"
@@ -11,7 +11,7 @@
 #include "app/structure/ExperimentVariables.h"
 #include "app/structure/KindCatalogue_p.h"
 #include "app/wizard/WizardCompletion_p.h"
-#include "app/wizard/WizardHost_p.h"
+#include "app/wizard/WizardHost.h"
 #include "model/services/AppServices.h"
 #include "model/tree/SimpleTreeNode.h"
 #include "widgets/forms/SheetForm.h"

@@ -1,6 +1,6 @@
 #include "app/wizard/WizardCompletion_p.h"
 
-#include "app/wizard/WizardBuilder_p.h"
+#include "app/wizard/WizardBuilder.h"
 #include "methods/editors/ConstantStimuliLevels.h"
 #include "model/tree/SimpleTreeNode.h"
 #include "model/values/PropertyList.h"

@@ -1,7 +1,7 @@
 #include "app/wizard/WizardSheet_p.h"
 
 #include "app/common/DesignerDialogs.h"
-#include "app/wizard/WizardHost_p.h"
+#include "app/wizard/WizardHost.h"
 #include "widgets/forms/FormRows.h"
 #include "widgets/forms/SheetBinder.h"
 

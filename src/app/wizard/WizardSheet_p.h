@@ -7,7 +7,7 @@
 // the procedures that answer it, the binding when there is a stimulus to bind, and Create once the
 // variables the choices need are named. Main thread only.
 
-#include "app/wizard/WizardBuilder_p.h"
+#include "app/wizard/WizardBuilder.h"
 #include "model/services/ConnectionScope.h"
 #include "widgets/forms/SheetForm.h"
 

@@ -10,7 +10,7 @@
 #include "app/sheets/ExperimentSheet_p.h"
 #include "app/sheets/stimulus/StimulusSheetWindows.h"
 #include "app/store/ExperimentsStore.h"
-#include "app/wizard/WizardBuilder_p.h"
+#include "app/wizard/WizardBuilder.h"
 #include "methods/startup/MethodsStartUp.h"
 #include "runner/startup/RunnerStartUp.h"
 #include "stimuli/startup/StimuliStartUp.h"

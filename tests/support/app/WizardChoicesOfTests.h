@@ -3,7 +3,7 @@
 // "contrast" and whose procedure decides on "side", and the workstation's response devices as the
 // procedure sheet's pop-up lists them while the wizard builds.
 
-#include "app/wizard/WizardBuilder_p.h"
+#include "app/wizard/WizardBuilder.h"
 #include "model/services/AppServices.h"
 
 namespace tp::test {
