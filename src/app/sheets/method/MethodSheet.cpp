@@ -50,7 +50,7 @@ constexpr const char* noVariable = ExperimentVariables::placeholder;
 // holds by other means (the levels' and the trial design's panes, the level variable, the
 // radio matrices). A row without a key is only laid out.
 FormRow methodField(const char* label, const char* name, const char* key, const char* initial, MethodPlace place,
-              int width = 70)
+                    int width = 70)
 {
     return {.label = label, .name = QLatin1String(name), .key = key, .initial = initial, .place = int(place),
             .width = width};
@@ -65,7 +65,7 @@ FormRow methodPopUp(const char* label, const char* name, const char* key, const 
 // A field beside its stepper: either one moves the criterion the staircase converges to. Counts step
 // in whole numbers.
 FormRow methodStepped(const char* label, const char* name, const char* key, const char* initial, const char* stepper,
-                StepperRange steps, bool whole = false)
+                      StepperRange steps, bool whole = false)
 {
     return {.label = label, .name = QLatin1String(name), .key = key, .initial = initial,
             .place = int(MethodPlace::StaircaseSteps), .width = 60, .stepper = QLatin1String(stepper),
@@ -96,20 +96,24 @@ const FormRow staircaseRows[] = {
     methodField("Initial range:", "methodStaircaseRangeValue", "RangeValue", "10.", MethodPlace::StaircaseLevel),
     methodField("Maximum:", staircaseMaximumValue, "MaximumValue", "100.", MethodPlace::StaircaseLevel),
     methodField("Minimum:", staircaseMinimumValue, "MinimumValue", "0.", MethodPlace::StaircaseLevel),
-    methodField("Catch trials:", "methodStaircaseCatchProportion", "CatchProportion", "0", MethodPlace::StaircaseLevel),
+    methodField("Catch trials:", "methodStaircaseCatchProportion", "CatchProportion", "0",
+                MethodPlace::StaircaseLevel),
     methodField("First reversal:", "methodStaircaseFirstReversal", "FirstReversal", "1", MethodPlace::StaircaseLevel),
     methodField("Last reversal:", "methodStaircaseLastReversal", "LastReversal", "6", MethodPlace::StaircaseLevel),
-    methodPopUp("Mean:", "methodStaircaseMeanCalculation", "MeanCalculation", "Arithmetic", MethodPlace::StaircaseLevel),
+    methodPopUp("Mean:", "methodStaircaseMeanCalculation", "MeanCalculation", "Arithmetic",
+                MethodPlace::StaircaseLevel),
     methodPopUp("Reversals counted:", "methodStaircaseTroughsPeaks", "TroughsPeaks", "Troughs",
-          MethodPlace::StaircaseLevel),
+                MethodPlace::StaircaseLevel),
     methodPopUp(nullptr, staircaseMaximumMode, "MaximumMode", "None", MethodPlace::StaircaseBounds),
     methodPopUp(nullptr, staircaseMinimumMode, "MinimumMode", "None", MethodPlace::StaircaseBounds),
-    methodStepped("Good answers per step down:", staircaseNbGood, "NbGood", "2", staircaseNbGoodStepper, {1, 20, 1}, true),
-    methodStepped("Wrong answers per step up:", staircaseNbWrong, "NbWrong", "1", staircaseNbWrongStepper, {1, 20, 1}, true),
+    methodStepped("Good answers per step down:", staircaseNbGood, "NbGood", "2", staircaseNbGoodStepper, {1, 20, 1},
+                  true),
+    methodStepped("Wrong answers per step up:", staircaseNbWrong, "NbWrong", "1", staircaseNbWrongStepper, {1, 20, 1},
+                  true),
     methodField("Step down before 1st reversal (%):", "methodStaircaseDecRateBeforeFirstReversal",
-          "DecRateBeforeFirstReversal", "50", MethodPlace::StaircaseSteps),
+                "DecRateBeforeFirstReversal", "50", MethodPlace::StaircaseSteps),
     methodStepped("Step down after 1st reversal (%):", staircaseDecRate, "DecRateAfterFirstReversal", "12.5",
-            staircaseDecRateStepper, {0, 100, 0.5}),
+                  staircaseDecRateStepper, {0, 100, 0.5}),
     methodStepped("Step up (%):", staircaseIncRate, "IncRate", "25", staircaseIncRateStepper, {0, 100, 0.5}),
     methodPopUp("Steps:", staircaseStepSize, "StepSize", "Relative", MethodPlace::StaircaseSteps),
     {.label = "Converges to (% correct):", .name = staircaseCriterion, .place = int(MethodPlace::StaircaseSteps),
@@ -119,7 +123,8 @@ const FormRow bayesianRows[] = {
     methodField("Trials:", "methodBayesianNbTrials", "NbTrials", "100", MethodPlace::Bayesian),
     methodField("Training trials:", "methodBayesianNbTraining", "NbTraining", "10", MethodPlace::Bayesian),
     methodPopUp("Function:", "methodBayesianFittingFunction", "FittingName", "Weibull", MethodPlace::Bayesian),
-    methodPopUp("Direction:", "methodBayesianFittingDirection", "FittingDirection", "Increasing", MethodPlace::Bayesian),
+    methodPopUp("Direction:", "methodBayesianFittingDirection", "FittingDirection", "Increasing",
+                MethodPlace::Bayesian),
     methodField("Miss rate (%):", "methodBayesianMissRate", "MissRate", "2", MethodPlace::Bayesian),
     methodField("Chance level (%):", "methodBayesianChanceLevel", "ChanceLevel", "50", MethodPlace::Bayesian),
     methodField("Criterion (%):", "methodBayesianCriterion", "Criterion", "75", MethodPlace::Bayesian),
@@ -158,7 +163,7 @@ const PopUpItems methodPopUps[] = {
 
 // The controls that no row or pop-up above declares (the Bayesian grid's cells are declared by tag).
 constexpr const char* methodOtherControls[] = {constantNameLevel, staircaseNameLevel, bayesianNameLevel,
-                                         blockMixingConditions, blockKeepTrialSequential};
+                                               blockMixingConditions, blockKeepTrialSequential};
 
 int spacingItemOf(const QString& title)
 {
