@@ -922,7 +922,8 @@ TEST_F(FormRowsTest, ABuiltFormRefusesANameNoWidgetShows)
 // the form and the name, and the sheet goes on.
 TEST_F(FormRowsTest, TheProgramLogsARefusedNameOnceAndGoesOn)
 {
-    rows.add(grid, 0, 0, {{.label = "Count:", .name = "count"}, {.label = "Shape:", .name = "shape", .kind = FieldKind::PopUp}});
+    rows.add(grid, 0, 0,
+             {{.label = "Count:", .name = "count"}, {.label = "Shape:", .name = "shape", .kind = FieldKind::PopUp}});
     form.setObjectName(QStringLiteral("countSheet"));
     form.refuseUndeclaredNames();
     test::FaultsAsInTheProgram asInTheProgram;
