@@ -9,11 +9,16 @@
 // which the child processes a test starts with its environment keep. Mesa's shader cache stays
 // where it was, so software OpenGL does not compile every shader afresh in each process.
 //
+// A fault of the program that the user's program logs and survives (a control asked for by a
+// misspelt name) fails the test that reaches it.
+//
 // Nor may a test's outcome depend on the fonts the machine has: every test process, and every
 // program it starts, sees the fixed font set of support/fonts.conf, or the one that TP_TEST_FONTS
 // names for a run that checks another set.
 #include <gtest/gtest.h>
 
+#include "model/files/Log.h"
+#include "model/files/ProgramFaults.h"
 #include "support/TestEnvironment.h"
 
 #ifdef TP_TEST_WIDGETS
@@ -51,6 +56,15 @@ std::unique_ptr<tp::test::TemporaryHome> temporaryHomeUnlessInherited()
     return temporary;
 }
 
+void failTheTestAtEachProgramFault()
+{
+    tp::setProgramFaultHandler([](const QString& operation, const QString& detail) {
+        tp::logError(operation, detail);
+        ADD_FAILURE() << "A fault of the program: Error in " << operation.toStdString() << ": "
+                      << detail.toStdString();
+    });
+}
+
 void useTheTestFonts()
 {
     const char* chosen = std::getenv("TP_TEST_FONTS");
@@ -71,5 +85,6 @@ int main(int argc, char** argv)
     const auto home = temporaryHomeUnlessInherited();
     useTheTestFonts();
     TestApplication app(argc, argv);
+    failTheTestAtEachProgramFault();
     return RUN_ALL_TESTS();
 }

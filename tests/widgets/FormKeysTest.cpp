@@ -2,6 +2,7 @@
 // field's stepper following its number) and storing each control's value back under its key.
 #include "widgets/forms/FormKeys.h"
 
+#include "support/ProgramFaults.h"
 #include "widgets/forms/SheetForm.h"
 #include "widgets/forms/SheetSteppers.h"
 
@@ -65,9 +66,10 @@ TEST_F(FormKeysTest, EachControlShowsItsKeyAsItsKindHoldsItAndStoresItBack)
     EXPECT_EQ(stored.stringValue("Other"), "kept");
 }
 
-TEST(SheetFormDeathTest, ANameTheFormDidNotDeclareIsRefusedWhereItIsAskedFor)
+// A closed form refuses each name it was not declared where it is asked for: the test reaching it
+// fails, and nothing is kept under the name. Until a form closes, a name makes its control.
+TEST(SheetFormRefusals, ANameTheFormDidNotDeclareIsRefusedWhereItIsAskedFor)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     SheetForm form;
     const FormRow rows[] = {{.name = "count", .stepper = "countStepper"}};
     declareRows(form, nullptr, rows);
@@ -75,11 +77,20 @@ TEST(SheetFormDeathTest, ANameTheFormDidNotDeclareIsRefusedWhereItIsAskedFor)
     form.setText("count", "3");
     form.setText("countStepper", "3");
     EXPECT_EQ(form.text("count"), "3");
-    EXPECT_DEATH(form.setText("cuont", "3"), "is named \"cuont\"");
-    EXPECT_DEATH((void)form.text("cuont"), "cuont");
-    EXPECT_DEATH(form.selectItemAtIndex("shape", 0), "shape");
+    const QStringList failures = test::failuresOf([&] {
+        form.setText("cuont", "3");
+        EXPECT_EQ(form.text("cuont"), "");
+        form.addItem("shape", "Square");
+        EXPECT_FALSE(form.selectItemWithTitle("shape", "Square"));
+        EXPECT_EQ(form.find("shape"), nullptr);
+    });
+    const QString named = QStringLiteral("Error in the FormKeysTest form: no control is named \"%1\"");
+    ASSERT_EQ(failures.size(), 5) << failures.join(u'\n').toStdString();
+    for (int i : {0, 1})
+        EXPECT_TRUE(failures[i].contains(named.arg("cuont"))) << failures[i].toStdString();
+    for (int i : {2, 3, 4})
+        EXPECT_TRUE(failures[i].contains(named.arg("shape"))) << failures[i].toStdString();
 
-    // Until a form refuses them, a name makes its control on first use.
     SheetForm open;
     open.setText("anything", "kept");
     EXPECT_EQ(open.text("anything"), "kept");

@@ -7,6 +7,7 @@
 #include "presentation/gl/PresentationState.h"
 #include "presentation/textures/BitsEncoding.h"
 #include "runner/experiment/CalibrationSource.h"
+#include "widgets/forms/FormKeys.h"
 #include "widgets/forms/SheetForm.h"
 
 #include <cmath>
@@ -28,17 +29,37 @@ constexpr const char* modeKeys[] = {"DisplayIndex",        "ResolutionIndex", "D
 // The geometry keys, kept or removed together.
 constexpr const char* geometryKeys[] = {"DisplayWidthMM", "DisplayHeightMM", "DisplayViewingDistance",
                                         "FOVWidthDeg",    "FOVHeightDeg",    "NyquistSF"};
-// Each geometry key with the field that shows it.
-struct GeometryField {
-    const char* key;
-    const char* field;
+FormRow geometryRow(const char* label, const char* name, const char* key, GeometryPlace place, const char* unit)
+{
+    return {.label = label, .name = QLatin1String(name), .key = key, .place = int(place), .kind = FieldKind::Number,
+            .unit = unit};
+}
+
+// The display's size comes from the chosen calibration's geometry (or the Display preferences
+// without one): it is shown, not typed. The other fields are disabled without a geometry.
+FormRow measuredRow(const char* label, const char* name, const char* key)
+{
+    FormRow row = geometryRow(label, name, key, GeometryPlace::Size, "mm");
+    row.readOnly = true;
+    row.tooltip = "Measured by the geometry calibration of the chosen calibration (Calibration panel, Geometry "
+                  "tab), or the screen size of the Display preferences when it has none; it cannot be typed here.";
+    return row;
+}
+
+const FormRow geometryTable[] = {
+    measuredRow("Width:", widthMM, "DisplayWidthMM"),
+    measuredRow("Height:", heightMM, "DisplayHeightMM"),
+    geometryRow("Viewing distance:", viewingDistance, "DisplayViewingDistance", GeometryPlace::Size, "mm"),
+    geometryRow("Field of view:", widthFOV, "FOVWidthDeg", GeometryPlace::Angles, "deg (h)"),
+    geometryRow("", heightFOV, "FOVHeightDeg", GeometryPlace::Angles, "deg (v)"),
+    geometryRow("Nyquist frequency:", nyquist, "NyquistSF", GeometryPlace::Angles, "cycles/deg"),
 };
-constexpr GeometryField geometryFields[] = {
-    {"DisplayWidthMM", widthMM}, {"DisplayHeightMM", heightMM}, {"DisplayViewingDistance", viewingDistance},
-    {"FOVWidthDeg", widthFOV},   {"FOVHeightDeg", heightFOV},   {"NyquistSF", nyquist},
-};
-// The fields that are disabled without a geometry.
-constexpr const char* derivedFields[] = {widthFOV, heightFOV, viewingDistance, nyquist};
+
+// The tab's controls that no row declares.
+constexpr const char* displayControls[] = {displays,          resolutions,     calibrationName, displaysError,
+                                           resolutionError,   calibrationError, calibrationReset, backgroundColor,
+                                           backgroundLuminance, chromaticMode,  rendering,        cursorShown,
+                                           useGPU};
 
 constexpr const char* chromaticModeItems[] = {"RGB",
                                               "Achromatic",
@@ -125,9 +146,22 @@ ExperimentDisplaySettings::ExperimentDisplaySettings(SheetForm& form, const Expe
                                                      std::function<void(const QString&)> logWarning)
     : form(form), environment(environment), logWarning(std::move(logWarning))
 {
-    for (const GeometryField& geometry : geometryFields)
-        form.control(QLatin1String(geometry.field));
+    declareRows(form, nullptr, geometryTable);
+    for (const char* control : displayControls)
+        form.declare(QLatin1String(control));
     initModePopUps(false);
+}
+
+std::span<const FormRow> ExperimentDisplaySettings::geometryRows()
+{
+    return geometryTable;
+}
+
+void ExperimentDisplaySettings::enableDerivedFields(bool enabled)
+{
+    for (const FormRow& row : geometryTable)
+        if (!row.readOnly)
+            form.setEnabled(row.name, enabled);
 }
 
 void ExperimentDisplaySettings::initModePopUps(bool bitsSharp)
@@ -379,15 +413,10 @@ void ExperimentDisplaySettings::loadDisplayTab(const Dictionary& properties)
     form.setChecked(QLatin1String(useGPU), properties.boolValue(QStringLiteral("UseGPU")));
 
     const QString name = properties.stringValue(keyCalibrationName);
-    if (properties.contains(keyCalibrationName) && name != undefinedCalibration) {
-        for (const GeometryField& geometry : geometryFields)
-            form.setText(QLatin1String(geometry.field), properties.stringValue(QLatin1String(geometry.key)));
-        for (const char* field : derivedFields)
-            form.setEnabled(QLatin1String(field), true);
-    } else {
-        for (const char* field : derivedFields)
-            form.setEnabled(QLatin1String(field), false);
-    }
+    const bool calibrated = properties.contains(keyCalibrationName) && name != undefinedCalibration;
+    if (calibrated)
+        showRows(form, nullptr, properties, geometryTable);
+    enableDerivedFields(calibrated);
 
     const QStringList modes = environment.displaymodesArray();
     const int storedDisplay = properties.intValue(QStringLiteral("DisplayIndex"));
@@ -438,8 +467,7 @@ void ExperimentDisplaySettings::writeDisplayTab(Dictionary properties) const
     properties.setValue(QStringLiteral("UseGPU"), form.isChecked(QLatin1String(useGPU)));
     if (form.indexOfSelectedItem(QLatin1String(calibrationName)) >= 0) {
         properties.setValue(keyCalibrationName, form.titleOfSelectedItem(QLatin1String(calibrationName)));
-        for (const GeometryField& geometry : geometryFields)
-            properties.setValue(QLatin1String(geometry.key), form.text(QLatin1String(geometry.field)));
+        storeRows(form, properties, geometryTable);
     }
     // A pop-up without a selection (a display list that offers nothing) keeps the stored mode.
     if (form.indexOfSelectedItem(QLatin1String(displays)) >= 0)
@@ -499,8 +527,7 @@ void ExperimentDisplaySettings::changeExperimentDisplaySettings(Sender sender)
     }
     const std::optional<Dictionary> record =
         calibration(form.titleOfSelectedItem(QLatin1String(calibrationName)), n, resolution);
-    for (const char* field : derivedFields)
-        form.setEnabled(QLatin1String(field), false);
+    enableDerivedFields(false);
     if (record) {
         const Dictionary measured = record->dictionaryValue(QStringLiteral("GeometryCalibration"));
         if (hasMeasuredPixel(measured))
@@ -521,10 +548,8 @@ void ExperimentDisplaySettings::showGeometry(const Dictionary& geometryCalibrati
         geometryFromCalibration(geometryCalibration, width, height, environment.viewingDistance());
     if (!geometry)
         return;
-    for (const GeometryField& field : geometryFields)
-        form.setText(QLatin1String(field.field), geometry->stringValue(QLatin1String(field.key)));
-    for (const char* field : {widthFOV, heightFOV, viewingDistance, nyquist})
-        form.setEnabled(QLatin1String(field), true);
+    showRows(form, nullptr, *geometry, geometryTable);
+    enableDerivedFields(true);
 }
 
 void ExperimentDisplaySettings::resetExperimentDisplaySettings()
@@ -547,8 +572,8 @@ void ExperimentDisplaySettings::setDefaultExperimentDisplaySettingsGUI()
 
 bool ExperimentDisplaySettings::isGeometryField(const QString& control)
 {
-    return control == QLatin1String(widthFOV) || control == QLatin1String(heightFOV)
-        || control == QLatin1String(viewingDistance) || control == QLatin1String(nyquist);
+    const FormRow* row = rowOf(geometryTable, control);
+    return row && !row->readOnly;
 }
 
 float ExperimentDisplaySettings::fieldValue(const char* field) const

@@ -7,12 +7,14 @@
 // form model (SheetForm), so every rule runs without a widget. Main thread only.
 
 #include "model/values/PropertyList.h"
+#include "widgets/forms/FormRows.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <optional>
+#include <span>
 
 namespace tp {
 
@@ -42,14 +44,22 @@ inline constexpr const char* cursorShown = "experimentCursorShown";
 inline constexpr const char* useGPU = "experimentUseGPU";
 }  // namespace displaytab
 
+// Where the window lays out a row of the viewing geometry: the display's size and the viewing
+// distance, then the angles and the frequency they give.
+enum class GeometryPlace { None, Size, Angles };
+
 class ExperimentDisplaySettings {
 public:
+    // The geometry keys, each one row: its field (a read-only one shows what the calibration
+    // measured), label and unit. The six are kept or replaced together.
+    static std::span<const FormRow> geometryRows();
+
     // Which pop-up sent changeExperimentDisplaySettings.
     enum class Sender { Display, Resolution, Calibration };
     // The luminance shown when no luminance model applies.
     static constexpr const char* unknownLuminance = "???";
 
-    // Warnings go to the designer log through logWarning.
+    // Declares the tab's controls in the form. Warnings go to the designer log through logWarning.
     ExperimentDisplaySettings(SheetForm& form, const ExperimentDisplayEnvironment& environment,
                               std::function<void(const QString&)> logWarning);
 
@@ -93,6 +103,8 @@ private:
     void completeGeometry(Dictionary properties, const std::optional<Dictionary>& calibrationRecord) const;
     void showGeometry(const Dictionary& geometryCalibration, const QString& resolution);
     std::optional<QString> luminance() const;
+    // The fields of the geometry that follow the viewing distance.
+    void enableDerivedFields(bool enabled);
     float fieldValue(const char* field) const;
     void setFieldValue(const char* field, std::optional<float> value);
 

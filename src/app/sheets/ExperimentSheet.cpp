@@ -10,13 +10,13 @@
 #include "model/values/ValueStrings.h"
 #include "presentation/media/SoundFile.h"
 #include "presentation/media/SoundPlayer.h"
+#include "widgets/forms/FormKeys.h"
 
 #include <QDateTime>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLocale>
 
-#include <span>
 
 namespace tp {
 
@@ -29,13 +29,10 @@ namespace experimentkey {
 constexpr const char* devices = "Devices";
 constexpr const char* parameters = "Parameters";
 constexpr const char* expID = "ExpID";
+constexpr const char* expTitle = "ExpTitle";
 constexpr const char* expDescription = "ExpDescription";
 constexpr const char* expLastModified = "ExpLastModified";
 constexpr const char* nextTrialTrigger = "NextTrialTrigger";
-constexpr const char* nextTrialInput = "NextTrialInput";
-constexpr const char* nextTrialDevice = "NextTrialDevice";
-constexpr const char* fixationFont = "FixationFont";
-constexpr const char* expVersion = "ExpVersion";
 constexpr const char* displayBackgroundColor = "DisplayBackgroundColor";
 }  // namespace experimentkey
 
@@ -43,100 +40,64 @@ const QString keySettingsName = QStringLiteral("SettingsName");
 const QString automaticTrigger = QStringLiteral("Automatic");
 const QString noSound = QStringLiteral("None");
 
-// The Control Settings tab: each key with its default and the control that shows it, in the tab's
-// order. A field shows the key's text, a colour well its colour, a pop-up the key's value as its
-// selected title (a pop-up with nothing selected stores nothing).
-enum class SettingControl { Field, ColourWell, PopUp };
-struct ControlSetting {
-    const char* key;
-    const char* value;
-    const char* control;
-    SettingControl kind = SettingControl::Field;
+// Each key of the Authorship and Control Settings tabs is one row of the sheet's table: its key, its
+// default, and the control that shows it with its label and the place the window lays it out. A
+// field shows the key's text, a colour well its colour, a pop-up the key's value as its selected
+// title (a pop-up with nothing selected stores nothing). A row without a key is a control the sheet
+// shows and stores by hand; the title takes the node's name, not a default.
+FormRow experimentRow(const char* label, const char* name, const char* key, const char* initial, ExperimentPlace place,
+                      FieldKind kind = FieldKind::Text)
+{
+    return {.label = label, .name = QLatin1String(name), .key = key, .initial = initial, .place = int(place),
+            .kind = kind};
+}
+
+const FormRow authorshipRows[] = {
+    experimentRow("Author:", authorName, "AuthorName", "", ExperimentPlace::Authorship),
+    experimentRow("Contact:", authorContact, "AuthorContact", "", ExperimentPlace::Authorship),
+    experimentRow("Affiliation:", authorAffiliation, "AuthorAffiliation", "", ExperimentPlace::Authorship),
+    experimentRow("Title:", expTitle, experimentkey::expTitle, nullptr, ExperimentPlace::Authorship),
+    experimentRow("Version:", expVersion, "ExpVersion", "1.0", ExperimentPlace::Authorship),
+    experimentRow("Identifier:", expID, nullptr, nullptr, ExperimentPlace::Authorship, FieldKind::Custom),
+    experimentRow("Description:", expDescription, experimentkey::expDescription, defaultExperimentDescriptionText,
+                  ExperimentPlace::Authorship, FieldKind::Lines),
 };
-constexpr ControlSetting markSettings[] = {
-    {"FixationXPos", "0.0", fixationXPos},
-    {"FixationYPos", "0.0", fixationYPos},
-    {"FixationMark", "+", fixationMark},
-    {"PreFixationMark", "o", preFixationMark},
-    {"PostFixationMark", "x", postFixationMark},
-    {experimentkey::fixationFont, "Default Font & Size", fixationFontButton},
-    {"FixationColor", "1.0;1.0;1.0;1.0", fixationColor, SettingControl::ColourWell},
-    {"PreFixationColor", "1.0;1.0;1.0;1.0", preFixationColor, SettingControl::ColourWell},
-    {"PostFixationColor", "1.0;1.0;1.0;1.0", postFixationColor, SettingControl::ColourWell},
+const FormRow markRows[] = {
+    experimentRow("Position (deg) x:", fixationXPos, "FixationXPos", "0.0", ExperimentPlace::FixationPosition),
+    experimentRow("y:", fixationYPos, "FixationYPos", "0.0", ExperimentPlace::FixationPosition),
+    experimentRow("Font:", fixationFontButton, "FixationFont", "Default Font & Size", ExperimentPlace::FixationPosition,
+                  FieldKind::Custom),
+    experimentRow("Fixation:", fixationMark, "FixationMark", "+", ExperimentPlace::FixationMarks),
+    experimentRow(nullptr, fixationColor, "FixationColor", "1.0;1.0;1.0;1.0", ExperimentPlace::FixationMarks,
+                  FieldKind::Colour),
+    experimentRow("Pre-fixation:", preFixationMark, "PreFixationMark", "o", ExperimentPlace::FixationMarks),
+    experimentRow(nullptr, preFixationColor, "PreFixationColor", "1.0;1.0;1.0;1.0", ExperimentPlace::FixationMarks,
+                  FieldKind::Colour),
+    experimentRow("Post-fixation:", postFixationMark, "PostFixationMark", "x", ExperimentPlace::FixationMarks),
+    experimentRow(nullptr, postFixationColor, "PostFixationColor", "1.0;1.0;1.0;1.0", ExperimentPlace::FixationMarks,
+                  FieldKind::Colour),
 };
 // Their items are the sounds the program knows.
-constexpr ControlSetting soundSettings[] = {
-    {"SndCorrect", "right", sndCorrect, SettingControl::PopUp},
-    {"SndIncorrect", "wrong", sndIncorrect, SettingControl::PopUp},
-    {"SndIndicator", "auditory", sndIndicator, SettingControl::PopUp},
+const FormRow soundRows[] = {
+    experimentRow("Correct:", sndCorrect, "SndCorrect", "right", ExperimentPlace::Sounds, FieldKind::PopUp),
+    experimentRow("Incorrect:", sndIncorrect, "SndIncorrect", "wrong", ExperimentPlace::Sounds, FieldKind::PopUp),
+    experimentRow("Indicator:", sndIndicator, "SndIndicator", "auditory", ExperimentPlace::Sounds, FieldKind::PopUp),
 };
-// Shown by hand once the device pop-up is rebuilt: the device decides what the input field means.
-constexpr ControlSetting nextTrialSettings[] = {
-    {experimentkey::nextTrialTrigger, "Automatic", nextTrialTrigger, SettingControl::PopUp},
-    {experimentkey::nextTrialDevice, "Keyboard", nextTrialDevice, SettingControl::PopUp},
-    {experimentkey::nextTrialInput, "SB", nextTrialInput},
+// The device decides what the input means: its inputs are offered before the stored input is shown.
+const FormRow nextTrialChoiceRows[] = {
+    experimentRow("Trigger:", nextTrialTrigger, experimentkey::nextTrialTrigger, "Automatic",
+                  ExperimentPlace::NextTrial, FieldKind::PopUp),
+    experimentRow(nullptr, nextTrialDevice, "NextTrialDevice", "Keyboard", ExperimentPlace::NextTrial,
+                  FieldKind::PopUp),
 };
-
-void addSettingDefaults(Dictionary& properties, std::span<const ControlSetting> settings)
-{
-    for (const ControlSetting& setting : settings)
-        if (!properties.contains(QLatin1String(setting.key)))
-            properties.setValue(QLatin1String(setting.key), QString::fromLatin1(setting.value));
-}
-
-// Text fields and the keys they show.
-struct FieldKey {
-    const char* field;
-    const char* key;
+const FormRow nextTrialInputRows[] = {
+    experimentRow(nullptr, nextTrialInput, "NextTrialInput", "SB", ExperimentPlace::NextTrial, FieldKind::Custom),
 };
-constexpr FieldKey authorshipFields[] = {
-    {authorName, "AuthorName"},   {authorContact, "AuthorContact"}, {authorAffiliation, "AuthorAffiliation"},
-    {expTitle, "ExpTitle"},       {expVersion, experimentkey::expVersion},
-};
+const FormRowList controlTables[] = {markRows, soundRows, nextTrialChoiceRows, nextTrialInputRows};
+const FormRowList experimentTables[] = {authorshipRows, markRows, soundRows, nextTrialChoiceRows, nextTrialInputRows};
 
-QString colourText(const QString& stored)
-{
-    return setStringfromColor(getRGBAfromString(stored));
-}
-
-void showSettings(SheetForm& form, const Dictionary& properties, std::span<const ControlSetting> settings)
-{
-    for (const ControlSetting& setting : settings) {
-        const QString control = QLatin1String(setting.control);
-        const QString value = properties.stringValue(QLatin1String(setting.key));
-        switch (setting.kind) {
-        case SettingControl::Field:
-            form.setText(control, value);
-            break;
-        case SettingControl::ColourWell:
-            form.setText(control, colourText(value));
-            break;
-        case SettingControl::PopUp:
-            form.selectItemWithTitle(control, value);
-            break;
-        }
-    }
-}
-
-void storeSettings(const SheetForm& form, Dictionary& properties, std::span<const ControlSetting> settings)
-{
-    for (const ControlSetting& setting : settings) {
-        const QString control = QLatin1String(setting.control);
-        const QString key = QLatin1String(setting.key);
-        switch (setting.kind) {
-        case SettingControl::Field:
-            properties.setValue(key, form.text(control));
-            break;
-        case SettingControl::ColourWell:
-            properties.setValue(key, colourText(form.text(control)));
-            break;
-        case SettingControl::PopUp:
-            if (form.indexOfSelectedItem(control) >= 0)
-                properties.setValue(key, form.titleOfSelectedItem(control));
-            break;
-        }
-    }
-}
+// The controls that no row declares.
+constexpr const char* experimentOtherControls[] = {expLastModified};
 
 }  // namespace
 
@@ -147,6 +108,15 @@ const QStringList& ExperimentSheet::tabIdentifiers()
     return tabs;
 }
 
+std::vector<FormRow> ExperimentSheet::rows(ExperimentPlace place)
+{
+    std::vector<FormRow> placed;
+    for (const FormRowList table : experimentTables)
+        for (FormRow& row : placedRows(table, int(place)))
+            placed.push_back(std::move(row));
+    return placed;
+}
+
 ExperimentSheet::ExperimentSheet(Services services, QObject* parent)
     : QObject(parent),
       services(std::move(services)),
@@ -155,9 +125,13 @@ ExperimentSheet::ExperimentSheet(Services services, QObject* parent)
               this->services.logWarning(line);
       })
 {
+    for (const FormRowList table : experimentTables)
+        declareRows(sheetForm, nullptr, table);
+    for (const char* control : experimentOtherControls)
+        sheetForm.declare(QLatin1String(control));
+    sheetForm.refuseUndeclaredNames();
     for (const char* trigger : {"Automatic", "Self-Paced", "Pause"})
         sheetForm.addItem(QLatin1String(nextTrialTrigger), QLatin1String(trigger));
-    sheetForm.control(QLatin1String(expID)).placeholder = QString();
     sheetForm.setText(QLatin1String(fixationFontButton), QStringLiteral("Default Font & Size"));
     display.initModePopUps(appServices().isBitsSharpEnabled());
 }
@@ -199,42 +173,34 @@ std::optional<QString> ExperimentSheet::setDefaultExperimentDisplaySettings(Dict
 void ExperimentSheet::setDefaultExperimentControlSettings(Dictionary properties)
 {
     const QStringList sounds = services.vocabularies ? services.vocabularies->SoundArray : QStringList();
-    for (const ControlSetting& popUp : soundSettings) {
-        const QString control = QLatin1String(popUp.control);
-        sheetForm.removeAllItems(control);
-        sheetForm.addItem(control, noSound);
-        sheetForm.addItem(control, QString());  // the separator
+    for (const FormRow& popUp : soundRows) {
+        sheetForm.removeAllItems(popUp.name);
+        sheetForm.addItem(popUp.name, noSound);
+        sheetForm.addItem(popUp.name, QString());  // the separator
         for (const QString& sound : sounds)
-            sheetForm.addItem(control, sound);
-        sheetForm.selectItemWithTitle(control, QLatin1String(popUp.value));
+            sheetForm.addItem(popUp.name, sound);
+        sheetForm.selectItemWithTitle(popUp.name, QLatin1String(popUp.initial));
     }
-    addSettingDefaults(properties, soundSettings);
-    addSettingDefaults(properties, markSettings);
 
     sheetForm.removeAllItems(QLatin1String(nextTrialDevice));
     const QStringList devices = services.validInputDevices ? services.validInputDevices() : QStringList();
     for (const QString& device : devices)
         if (!sheetForm.items(QLatin1String(nextTrialDevice)).contains(device))
             sheetForm.addItem(QLatin1String(nextTrialDevice), device);
-    addSettingDefaults(properties, nextTrialSettings);
+    for (const FormRowList table : controlTables)
+        addRowDefaults(properties, table);
     if (!properties.contains(QLatin1String(experimentkey::parameters)))
         properties.setValue(QLatin1String(experimentkey::parameters), Array());
 }
 
 void ExperimentSheet::setDefaultExperimentAuthorshipSettings(Dictionary properties, const QString& expName)
 {
-    for (const char* key : {"AuthorName", "AuthorContact", "AuthorAffiliation"})
-        if (!properties.contains(QLatin1String(key)))
-            properties.setValue(QLatin1String(key), QString());
-    properties.setValue(QStringLiteral("ExpTitle"), expName);
-    if (!properties.contains(QLatin1String(experimentkey::expVersion)))
-        properties.setValue(QLatin1String(experimentkey::expVersion), QStringLiteral("1.0"));
+    addRowDefaults(properties, authorshipRows);
+    properties.setValue(QLatin1String(experimentkey::expTitle), expName);
     if (!properties.contains(QLatin1String(experimentkey::expID)) && services.parameters) {
         const QStringList inUse = services.experimentIDList ? services.experimentIDList() : QStringList();
         properties.setValue(QLatin1String(experimentkey::expID), services.parameters->getNewExpID(inUse, QString()));
     }
-    if (!properties.contains(QLatin1String(experimentkey::expDescription)))
-        properties.setValue(QLatin1String(experimentkey::expDescription), defaultExperimentDescription);
     if (!properties.contains(QLatin1String(experimentkey::expLastModified)))
         properties.setValue(QLatin1String(experimentkey::expLastModified), QDateTime::currentDateTime());
 }
@@ -303,32 +269,24 @@ void ExperimentSheet::populateExperimentProperties(const TreeNode::Ptr& node)
     if (!tabIdentifiers().contains(properties.stringValue(keySettingsName)))
         properties.setValue(keySettingsName, QStringLiteral("Authorship"));
 
-    for (const FieldKey& field : authorshipFields)
-        sheetForm.setText(QLatin1String(field.field), properties.stringValue(QLatin1String(field.key)));
+    showRows(sheetForm, nullptr, properties, authorshipRows);
     sheetForm.setText(QLatin1String(expID), properties.stringValue(QLatin1String(experimentkey::expID)));
     const Value modified = properties.value(QLatin1String(experimentkey::expLastModified));
     sheetForm.setText(QLatin1String(expLastModified),
                       modified.isDate() ? QLocale().toString(modified.toDateTime(), QLocale::ShortFormat)
                                         : modified.toString());
-    sheetForm.setText(QLatin1String(expDescription), QString());
-    sheetForm.setText(QLatin1String(expDescription),
-                      properties.stringValue(QLatin1String(experimentkey::expDescription)));
 
     display.loadDisplayTab(properties);
 
-    showSettings(sheetForm, properties, markSettings);
-    showSettings(sheetForm, properties, soundSettings);
+    showRows(sheetForm, nullptr, properties, markRows);
+    showRows(sheetForm, nullptr, properties, soundRows);
 
     if (services.parameters)
         services.parameters->setExperimentControlParameters(properties.value(QLatin1String(experimentkey::parameters)));
 
-    sheetForm.selectItemWithTitle(QLatin1String(nextTrialTrigger),
-                                  properties.stringValue(QLatin1String(experimentkey::nextTrialTrigger)));
-    sheetForm.selectItemWithTitle(QLatin1String(nextTrialDevice),
-                                  properties.stringValue(QLatin1String(experimentkey::nextTrialDevice)));
+    showRows(sheetForm, nullptr, properties, nextTrialChoiceRows);
     changeExperimentControlSettings(QLatin1String(nextTrialDevice));
-    sheetForm.setText(QLatin1String(nextTrialInput),
-                      properties.stringValue(QLatin1String(experimentkey::nextTrialInput)));
+    showRows(sheetForm, nullptr, properties, nextTrialInputRows);
     showNextTrialControls(properties.stringValue(QLatin1String(experimentkey::nextTrialTrigger)) == automaticTrigger);
 
     if (services.devices)
@@ -367,19 +325,16 @@ void ExperimentSheet::setExperimentProperties(const TreeNode::Ptr& node)
     if (!data)
         return;
     Dictionary properties = data->properties();
-    for (const FieldKey& field : authorshipFields)
-        properties.setValue(QLatin1String(field.key), sheetForm.text(QLatin1String(field.field)));
+    storeRows(sheetForm, properties, authorshipRows);
     properties.setValue(QLatin1String(experimentkey::expID), storedExpID(sheetForm.text(QLatin1String(expID))));
-    properties.setValue(QLatin1String(experimentkey::expDescription),
-                        QString(sheetForm.text(QLatin1String(expDescription))));
 
     display.writeDisplayTab(properties);
     properties.setValue(QLatin1String(experimentkey::displayBackgroundColor),
-                        colourText(properties.stringValue(QLatin1String(experimentkey::displayBackgroundColor))));
+                        setStringfromColor(getRGBAfromString(
+                            properties.stringValue(QLatin1String(experimentkey::displayBackgroundColor)))));
 
-    storeSettings(sheetForm, properties, markSettings);
-    storeSettings(sheetForm, properties, soundSettings);
-    storeSettings(sheetForm, properties, nextTrialSettings);
+    for (const FormRowList table : controlTables)
+        storeRows(sheetForm, properties, table);
     if (services.parameters)
         properties.setValue(QLatin1String(experimentkey::parameters),
                             services.parameters->getExperimentControlParameters());

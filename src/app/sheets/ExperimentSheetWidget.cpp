@@ -9,6 +9,7 @@
 #include "app/sheets/SheetsHost_p.h"
 #include "data/database/SessionInformationDataSource.h"
 #include "widgets/controls/SmallControls.h"
+#include "widgets/forms/FormKeys.h"
 #include "widgets/forms/FormRows.h"
 #include "widgets/forms/SheetBinder.h"
 #include "widgets/forms/SheetForm.h"
@@ -83,29 +84,26 @@ QWidget* ExperimentSheetWidget::makeAuthorshipTab()
     auto* page = new QWidget;
     auto* form = new QFormLayout(page);
     const int identifierWidth = page->fontMetrics().horizontalAdvance(QStringLiteral("WWWWWWW")) + 16;
-    FormRows(binder()).add(
-        form, {{.label = "Author:", .name = authorName},
-               {.label = "Contact:", .name = authorContact},
-               {.label = "Affiliation:", .name = authorAffiliation},
-               {.label = "Title:", .name = expTitle},
-               {.label = "Version:", .name = expVersion},
-               {.label = "Identifier:",
-                .kind = FieldKind::Custom,
-                .maximumWidth = identifierWidth,
-                .custom = [this, identifierWidth](QWidget* parent) {
-                    // Longer text is cut to the identifier's characters.
-                    auto* edit = new QLineEdit(parent);
-                    edit->setMaximumWidth(identifierWidth);
-                    edit->setMaxLength(ExperimentSheet::expIDLength);
-                    binder().lineEdit(edit, QLatin1String(expID));
-                    return edit;
-                },
-                .beside = [this](QWidget* parent) {
-                    auto* modified = new QLabel(parent);
-                    binder().label(modified, QLatin1String(expLastModified));
-                    return row(parent, {new QLabel(QStringLiteral("Last modified:"), parent), modified});
-                }},
-               {.label = "Description:", .name = expDescription, .kind = FieldKind::Lines}});
+    std::vector<FormRow> authorship = ExperimentSheet::rows(ExperimentPlace::Authorship);
+    for (FormRow& entry : authorship) {
+        if (entry.name != QLatin1String(expID))
+            continue;
+        entry.maximumWidth = identifierWidth;
+        entry.custom = [this, identifierWidth](QWidget* parent) {
+            // Longer text is cut to the identifier's characters.
+            auto* edit = new QLineEdit(parent);
+            edit->setMaximumWidth(identifierWidth);
+            edit->setMaxLength(ExperimentSheet::expIDLength);
+            binder().lineEdit(edit, QLatin1String(expID));
+            return edit;
+        };
+        entry.beside = [this](QWidget* parent) {
+            auto* modified = new QLabel(parent);
+            binder().label(modified, QLatin1String(expLastModified));
+            return row(parent, {new QLabel(QStringLiteral("Last modified:"), parent), modified});
+        };
+    }
+    FormRows(binder()).add(form, authorship);
     return page;
 }
 
@@ -158,45 +156,36 @@ QWidget* ExperimentSheetWidget::makeDisplaySetup(QWidget* page)
 
 QWidget* ExperimentSheetWidget::makeViewingGeometry(QWidget* page)
 {
-    using namespace displaytab;
     auto* geometry = new QGroupBox(QStringLiteral("Viewing Geometry"), page);
     auto* grid = new QGridLayout(geometry);
     const int width = geometry->fontMetrics().horizontalAdvance(QStringLiteral("0000.000000")) + 12;
-    const auto field = [width](const char* label, const char* name, const char* unit) {
-        return FormRow{.label = label,
-                       .name = name,
-                       .kind = FieldKind::Number,
-                       .width = width,
-                       .fixedWidth = true,
-                       .beside = [unit](QWidget* parent) { return new QLabel(QLatin1String(unit), parent); }};
-    };
-    // The display's size comes from the chosen calibration's geometry (or the Display preferences
-    // without one): it is shown here, not typed.
-    const auto measured = [this, width](const char* label, const char* name) {
-        return FormRow{.label = label,
-                       .kind = FieldKind::Custom,
-                       .tooltip = "Measured by the geometry calibration of the chosen calibration (Calibration "
-                                  "panel, Geometry tab), or the screen size of the Display preferences when it has "
-                                  "none; it cannot be typed here.",
-                       .custom = [this, width, name](QWidget* parent) {
-                           // Shown, not typed: drawn without a frame and passed over by the Tab key.
-                           auto* edit = new QLineEdit(parent);
-                           edit->setFixedWidth(width);
-                           edit->setReadOnly(true);
-                           edit->setFocusPolicy(Qt::NoFocus);
-                           edit->setFrame(false);
-                           binder().lineEdit(edit, QLatin1String(name));
-                           return edit;
-                       },
-                       .beside = [](QWidget* parent) { return new QLabel(QStringLiteral("mm"), parent); }};
+    // Each field of one width, its unit in the next column; a read-only one is shown, not typed:
+    // drawn without a frame and passed over by the Tab key.
+    const auto laidOut = [this, width](GeometryPlace place) {
+        std::vector<FormRow> rows = placedRows(ExperimentDisplaySettings::geometryRows(), int(place));
+        for (FormRow& row : rows) {
+            row.beside = [unit = row.unit](QWidget* parent) { return new QLabel(QLatin1String(unit), parent); };
+            row.unit = nullptr;
+            row.width = width;
+            row.fixedWidth = true;
+            if (!row.readOnly)
+                continue;
+            row.kind = FieldKind::Custom;
+            row.custom = [this, width, name = row.name](QWidget* parent) {
+                auto* edit = new QLineEdit(parent);
+                edit->setFixedWidth(width);
+                edit->setReadOnly(true);
+                edit->setFocusPolicy(Qt::NoFocus);
+                edit->setFrame(false);
+                binder().lineEdit(edit, name);
+                return edit;
+            };
+        }
+        return rows;
     };
     FormRows rows(binder());
-    rows.add(grid, 0, 0,
-             {measured("Width:", displaytab::widthMM), measured("Height:", displaytab::heightMM),
-              field("Viewing distance:", viewingDistance, "mm")});
-    rows.add(grid, 0, 3,
-             {field("Field of view:", widthFOV, "deg (h)"), field("", heightFOV, "deg (v)"),
-              field("Nyquist frequency:", nyquist, "cycles/deg")});
+    rows.add(grid, 0, 0, laidOut(GeometryPlace::Size));
+    rows.add(grid, 0, 3, laidOut(GeometryPlace::Angles));
     grid->setColumnStretch(6, 1);
     return geometry;
 }
@@ -250,33 +239,41 @@ QWidget* ExperimentSheetWidget::makeFixationMarks(QWidget* page)
 {
     auto* marks = new QGroupBox(QStringLiteral("Fixation"), page);
     auto* grid = new QGridLayout(marks);
+    std::vector<FormRow> position = ExperimentSheet::rows(ExperimentPlace::FixationPosition);
+    for (FormRow& row : position)
+        if (row.kind == FieldKind::Custom)
+            row.custom = [this, name = row.name](QWidget* parent) {
+                auto* font = new QPushButton(parent);
+                binder().titleButton(font, name, [this, font] {
+                    bool chosen = false;
+                    const QFont picked = QFontDialog::getFont(&chosen, sheet.fontButtonClicked(), font);
+                    if (chosen)
+                        sheet.changeFont(picked);
+                });
+                return font;
+            };
     FormRows rows(binder());
-    rows.across(grid, 0, 0,
-                {{.label = "Position (deg) x:", .name = fixationXPos},
-                 {.label = "y:", .name = fixationYPos},
-                 {.label = "Font:", .kind = FieldKind::Custom, .custom = [this](QWidget* parent) {
-                      auto* font = new QPushButton(parent);
-                      binder().titleButton(font, QLatin1String(fixationFontButton), [this, font] {
-                          bool chosen = false;
-                          const QFont picked = QFontDialog::getFont(&chosen, sheet.fontButtonClicked(), font);
-                          if (chosen)
-                              sheet.changeFont(picked);
-                      });
-                      return font;
-                  }}});
-    // A mark's text and its colour well, in one cell.
-    const auto mark = [this](const char* label, const char* text, const char* colour) {
-        return FormRow{.label = label, .kind = FieldKind::Custom, .custom = [this, text, colour](QWidget* parent) {
-                           FormRows made(binder());
-                           QWidget* field = made.make(parent, {.name = QLatin1String(text)});
-                           QWidget* well =
-                               made.make(parent, {.name = QLatin1String(colour), .kind = FieldKind::Colour});
-                           return row(parent, {field, well});
-                       }};
-    };
-    rows.across(grid, 1, 0,
-                {mark("Fixation:", fixationMark, fixationColor), mark("Pre-fixation:", preFixationMark, preFixationColor),
-                 mark("Post-fixation:", postFixationMark, postFixationColor)});
+    rows.across(grid, 0, 0, position);
+    // A mark's text and the colour well that follows it, in one cell.
+    const std::vector<FormRow> marksShown = ExperimentSheet::rows(ExperimentPlace::FixationMarks);
+    std::vector<FormRow> cells;
+    for (auto mark = marksShown.begin(); mark != marksShown.end(); ++mark) {
+        if (mark->kind == FieldKind::Colour)
+            continue;
+        const auto next = std::next(mark);
+        const QString colour = next != marksShown.end() && next->kind == FieldKind::Colour ? next->name : QString();
+        cells.push_back({.label = mark->label,
+                         .kind = FieldKind::Custom,
+                         .custom = [this, text = mark->name, colour](QWidget* parent) {
+                             FormRows made(binder());
+                             QWidget* field = made.make(parent, {.name = text});
+                             if (colour.isEmpty())
+                                 return row(parent, {field});
+                             QWidget* well = made.make(parent, {.name = colour, .kind = FieldKind::Colour});
+                             return row(parent, {field, well});
+                         }});
+    }
+    rows.across(grid, 1, 0, cells);
     return marks;
 }
 
@@ -285,17 +282,16 @@ QWidget* ExperimentSheetWidget::makeFeedbackSounds(QWidget* page)
     auto* sounds = new QGroupBox(QStringLiteral("Feedback Sounds"), page);
     auto* grid = new QGridLayout(sounds);
     // A sound's pop-up and the button that plays the chosen sound, in one cell.
-    const auto sound = [this](const char* label, const char* popUp) {
-        return FormRow{.label = label, .kind = FieldKind::Custom, .custom = [this, popUp](QWidget* parent) {
-                           const QString name = QLatin1String(popUp);
-                           QWidget* box = FormRows(binder()).make(parent, {.name = name, .kind = FieldKind::PopUp});
-                           auto* play = new QPushButton(QStringLiteral("Play"), parent);
-                           connect(play, &QPushButton::clicked, &lambdaScope, [this, name] { sheet.previewSound(name); });
-                           return row(parent, {box, play});
-                       }};
-    };
-    FormRows(binder()).across(
-        grid, 0, 0, {sound("Correct:", sndCorrect), sound("Incorrect:", sndIncorrect), sound("Indicator:", sndIndicator)});
+    std::vector<FormRow> cells;
+    for (const FormRow& sound : ExperimentSheet::rows(ExperimentPlace::Sounds))
+        cells.push_back({.label = sound.label, .kind = FieldKind::Custom, .custom = [this, sound](QWidget* parent) {
+                             QWidget* box = FormRows(binder()).make(parent, {.name = sound.name, .kind = FieldKind::PopUp});
+                             auto* play = new QPushButton(QStringLiteral("Play"), parent);
+                             connect(play, &QPushButton::clicked, &lambdaScope,
+                                     [this, name = sound.name] { sheet.previewSound(name); });
+                             return row(parent, {box, play});
+                         }});
+    FormRows(binder()).across(grid, 0, 0, cells);
     return sounds;
 }
 
@@ -303,15 +299,15 @@ QWidget* ExperimentSheetWidget::makeNextTrial(QWidget* page)
 {
     auto* next = new QGroupBox(QStringLiteral("Next Trial"), page);
     auto* grid = new QGridLayout(next);
-    const auto choice = [this](const char* label, const char* name) {
-        return FormRow{.label = label, .name = name, .kind = FieldKind::PopUp, .changed = [this, name] {
-                           sheet.changeExperimentControlSettings(QLatin1String(name));
-                       }};
-    };
-    const int end = FormRows(binder()).across(
-        grid, 0, 0,
-        {choice("Trigger:", nextTrialTrigger), choice(nullptr, nextTrialDevice),
-         {.kind = FieldKind::Custom, .custom = [this](QWidget* parent) { return typedKeysComboBox(parent); }}});
+    // A choice shows what follows from it; the input is typed or chosen.
+    std::vector<FormRow> choices = ExperimentSheet::rows(ExperimentPlace::NextTrial);
+    for (FormRow& choice : choices) {
+        if (choice.kind == FieldKind::PopUp)
+            choice.changed = [this, name = choice.name] { sheet.changeExperimentControlSettings(name); };
+        else
+            choice.custom = [this](QWidget* parent) { return typedKeysComboBox(parent); };
+    }
+    const int end = FormRows(binder()).across(grid, 0, 0, choices);
     grid->setColumnStretch(end, 1);
     return next;
 }

@@ -9,6 +9,7 @@
 #include "app/sheets/ExperimentDisplaySettings_p.h"
 #include "app/structure/ResponseVocabularies_p.h"
 #include "model/tree/SimpleTreeNode.h"
+#include "widgets/forms/FormRows.h"
 #include "widgets/forms/SheetForm.h"
 
 #include <QFont>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tp {
 
@@ -27,7 +29,7 @@ class PropertySheets;
 class SessionInformationDataSource;
 class SoundPlayer;
 
-// The names of the sheet's other controls in the form model.
+// The names of the sheet's controls in the form model, beside the display tab's.
 namespace experimenttab {
 inline constexpr const char* authorName = "experimentAuthorName";
 inline constexpr const char* authorContact = "experimentAuthorContact";
@@ -54,6 +56,11 @@ inline constexpr const char* nextTrialDevice = "experimentNextTrialDevice";
 inline constexpr const char* nextTrialInput = "experimentNextTrialInput";
 }  // namespace experimenttab
 
+// Where the sheet's window lays out a row of the sheet's table: the Authorship tab, and the Control
+// Settings tab's fixation position and font, its marks (each mark's colour well beside it), its
+// feedback sounds and the next trial's choices.
+enum class ExperimentPlace { None, Authorship, FixationPosition, FixationMarks, Sounds, NextTrial };
+
 class ExperimentSheet : public QObject {
     Q_OBJECT
 
@@ -62,6 +69,9 @@ public:
     static const QStringList& tabIdentifiers();
     // The longest identifier the sheet stores.
     static constexpr int expIDLength = 5;
+    // The rows the window lays out at the place, in the table's order: each is one key of the
+    // experiment (its control, label, key and default) or a control the sheet shows by hand.
+    static std::vector<FormRow> rows(ExperimentPlace place);
 
     struct Services {
         const ExperimentDisplayEnvironment* display = nullptr;

@@ -14,8 +14,6 @@
 #include <algorithm>
 #include <cstring>
 #include <span>
-#include <stdexcept>
-#include <string>
 
 namespace tp {
 
@@ -190,46 +188,54 @@ void storeKeys(const Member& member, ElementKeys<Member> keys, Dictionary& row)
             row.setValue(QLatin1String(entry.key), *shown);
 }
 
-// The table's row of the key; a key the table does not hold is an error (std::out_of_range).
+// The table's row of the key; none for a key the table does not hold, a fault of the program
+// (model/files/ProgramFaults.h) reported with the member's list.
 template <class Member>
-const ElementKey<Member>& findKey(ElementKeys<Member> keys, const char* key)
+const ElementKey<Member>* findKey(const Member& member, ElementKeys<Member> keys, const char* key)
 {
     const auto found =
         std::find_if(keys.begin(), keys.end(), [key](const auto& k) { return std::strcmp(k.key, key) == 0; });
-    if (found == keys.end())
-        throw std::out_of_range(std::string("no element key ") + key);
-    return *found;
+    if (found != keys.end())
+        return &*found;
+    member.refuseKey(key, "its table holds no such key");
+    return nullptr;
 }
 
 // The user changed the key's control (its new text, value or title already in the control): a
-// number field and its stepper follow each other, the member's rule before the write runs. A key
-// no control holds is an error (std::out_of_range).
+// number field and its stepper follow each other, the member's rule before the write runs. None,
+// the fault reported, for a key no control holds.
 template <class Member>
-const ElementKey<Member>& followEdit(Member& member, ElementKeys<Member> keys, const char* key, bool stepped)
+const ElementKey<Member>* followEdit(Member& member, ElementKeys<Member> keys, const char* key, bool stepped)
 {
-    const ElementKey<Member>& entry = findKey(keys, key);
-    if (!textOf(member, entry))
-        throw std::out_of_range(std::string("no control holds the element key ") + key);
-    if (NumberControl* number = numberOf(member, entry)) {
-        if (stepped)
-            showStepperValue(*number, entry.reading);
-        else if (entry.reading != StepperReading::Own)
-            readStepper(*number, entry.reading);
+    const ElementKey<Member>* entry = findKey(member, keys, key);
+    if (!entry)
+        return nullptr;
+    if (!textOf(member, *entry)) {
+        member.refuseKey(key, "no control holds it");
+        return nullptr;
     }
-    if (void (Member::*rule)() = stepped ? entry.stepped : entry.typed)
+    if (NumberControl* number = numberOf(member, *entry)) {
+        if (stepped)
+            showStepperValue(*number, entry->reading);
+        else if (entry->reading != StepperReading::Own)
+            readStepper(*number, entry->reading);
+    }
+    if (void (Member::*rule)() = stepped ? entry->stepped : entry->typed)
         (member.*rule)();
     return entry;
 }
 
 // The edit of a row's key: followed as above, the control's text goes into the selected rows
-// under its key, then the member's rule after the write runs.
+// under its key, then the member's rule after the write runs. A refused key changes nothing.
 template <class Member>
 void applyKeyEdit(Member& member, ElementKeys<Member> keys, const char* key, bool stepped)
 {
-    const ElementKey<Member>& entry = followEdit(member, keys, key, stepped);
-    member.writeToSelectedRows(QLatin1String(entry.key), *textOf(member, entry));
-    if (entry.then)
-        (member.*entry.then)();
+    const ElementKey<Member>* entry = followEdit(member, keys, key, stepped);
+    if (!entry)
+        return;
+    member.writeToSelectedRows(QLatin1String(entry->key), *textOf(member, *entry));
+    if (entry->then)
+        (member.*entry->then)();
 }
 
 }  // namespace tp

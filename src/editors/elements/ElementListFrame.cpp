@@ -4,6 +4,7 @@
 #include "editors/base/SavePreviewSettings_p.h"
 #include "editors/elements/ElementKeys_p.h"
 #include "editors/visual/CoordinateModel_p.h"
+#include "model/files/ProgramFaults.h"
 #include "model/services/AppServices.h"
 #include "model/services/DialogService.h"
 #include "model/parameters/ParameterFormat.h"
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <utility>
 
 namespace tp {
 
@@ -147,6 +149,27 @@ ElementListFrame::ElementListFrame(DesignerServices& services, ElementListKind k
 QString ElementListFrame::itemsNumberTitle() const
 {
     return QStringLiteral("Elements Type (%1)").arg(elementsEvents.count());
+}
+
+NumberControl& ElementListFrame::keyField(const char* key)
+{
+    return const_cast<NumberControl&>(std::as_const(*this).keyField(key));
+}
+
+const NumberControl& ElementListFrame::keyField(const char* key) const
+{
+    const auto found = keyFields.find(QLatin1String(key));
+    if (found != keyFields.end())
+        return found->second;
+    refuseKey(key, "the list keeps no control of it");
+    standInField = NumberControl();
+    return standInField;
+}
+
+void ElementListFrame::refuseKey(const char* key, const char* reason) const
+{
+    reportProgramFault(QStringLiteral("the %1 element list").arg(QLatin1String(traits().key)),
+                       QStringLiteral("the key \"%1\" is refused: %2").arg(QLatin1String(key), QLatin1String(reason)));
 }
 
 bool ElementListFrame::locked() const

@@ -157,12 +157,15 @@ public:
 
     // ---- Controls of keys ----
     // The control the frame keeps for a key that no rule of the member's reads (ElementKeys_p.h): a
-    // number field's text and stepper, or a title or text; a key whose control the frame does not
-    // keep is an error (std::out_of_range).
-    NumberControl& keyField(const char* key) { return keyFields.at(QLatin1String(key)); }
-    const NumberControl& keyField(const char* key) const { return keyFields.at(QLatin1String(key)); }
+    // number field's text and stepper, or a title or text. A key whose control the frame does not
+    // keep is a fault of the program (model/files/ProgramFaults.h): it is reported, and a stand-in
+    // control that no row stores answers instead.
+    NumberControl& keyField(const char* key);
+    const NumberControl& keyField(const char* key) const;
     // Makes the control of the key; it stays in place while the frame lives.
     NumberControl& keepKeyField(const char* key) { return keyFields[QLatin1String(key)]; }
+    // Reports a key of the member that its table or controls refuse, with the reason.
+    void refuseKey(const char* key, const char* reason) const;
 
     // ---- Layout preview scale, OpenGL preview and movie ----
     // The layout preview's items, rebuilt by updatePreview.
@@ -217,6 +220,7 @@ private:
     float frameDurationSecs = 1.0f / 60.0f;
     bool showingPosition = false;
     std::map<QString, NumberControl> keyFields;  // node-based: the panes hold their controls
+    mutable NumberControl standInField;          // emptied at each refused key
 };
 
 }  // namespace tp

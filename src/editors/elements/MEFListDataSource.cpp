@@ -254,9 +254,9 @@ void MEFListDataSource::updateKey(const char* key, bool stepped)
 
 void MEFListDataSource::updateGridKey(const char* key, bool stepped)
 {
-    const ElementKey<MEF>& entry = followEdit<MEF>(*this, gridKeys, key, stepped);
-    if (entry.then)
-        (this->*entry.then)();
+    const ElementKey<MEF>* entry = followEdit<MEF>(*this, gridKeys, key, stepped);
+    if (entry && entry->then)
+        (this->*entry->then)();
 }
 
 void MEFListDataSource::percentTyped()

@@ -38,8 +38,8 @@ public:
     // ---- Actions ----
     // The user changed the control of an element key (its new text, value or title already set;
     // stepped: by its stepper): the field and its stepper follow each other, the member's rules
-    // run and the selected rows take the text. A key no control holds is an error
-    // (std::out_of_range).
+    // run and the selected rows take the text. A key no control holds is reported and changes
+    // nothing.
     void updateKey(const char* key, bool stepped = false);
     // The same for a grid key, which no row takes: its rule runs.
     void updateGridKey(const char* key, bool stepped = false);

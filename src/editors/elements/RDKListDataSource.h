@@ -50,7 +50,7 @@ public:
     // ---- The controls' actions ----
     // The user changed the key's control (its new text, value or title already set; stepped: by
     // its stepper): the field and its stepper follow each other, the member's rules run and the
-    // selected rows take the text. A key no control holds is an error (std::out_of_range).
+    // selected rows take the text. A key no control holds is reported and changes nothing.
     void updateKey(const char* key, bool stepped = false);
     void SyncMotionTypeAndDirection();
     // A new motion type: the direction is converted for it.

@@ -35,7 +35,7 @@ public:
     // ---- Actions ----
     // The user changed the key's control (its new text, value or title already set; stepped: by
     // its stepper): the field and its stepper follow each other, the member's rules run and the
-    // selected rows take the text. A key no control holds is an error (std::out_of_range).
+    // selected rows take the text. A key no control holds is reported and changes nothing.
     void updateKey(const char* key, bool stepped = false);
     // Either position view changed: the centre or the shape of the selected rows.
     void updateCoordinateSpace(CoordinateModel& view) override;

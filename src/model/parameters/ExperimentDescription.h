@@ -6,8 +6,9 @@
 
 namespace tp {
 
-inline const QString defaultExperimentDescription =
-    QStringLiteral("Put here anything useful to you or to the end-users, like a description of the experiment, its "
-                   "requirements, etc.");
+inline constexpr const char* defaultExperimentDescriptionText =
+    "Put here anything useful to you or to the end-users, like a description of the experiment, its requirements, "
+    "etc.";
+inline const QString defaultExperimentDescription = QString::fromLatin1(defaultExperimentDescriptionText);
 
 }  // namespace tp

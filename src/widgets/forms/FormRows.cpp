@@ -323,6 +323,11 @@ int FormRows::across(QGridLayout* grid, int line, int first, std::span<const For
 
 void FormRows::add(QFormLayout* form, std::initializer_list<FormRow> rows)
 {
+    add(form, std::span<const FormRow>(rows.begin(), rows.size()));
+}
+
+void FormRows::add(QFormLayout* form, std::span<const FormRow> rows)
+{
     QWidget* parent = form->parentWidget();
     Q_ASSERT(parent);
     for (const FormRow& row : rows) {

@@ -52,9 +52,11 @@ struct FormRow {
     const char* label = nullptr;
     QString name = {};  // the form's control
     // The key of a dictionary the control holds and the key's default: a form's rows show, default
-    // and store the dictionary from these (widgets/forms/FormKeys.h).
+    // and store the dictionary from these (widgets/forms/FormKeys.h). A row with a key and no
+    // control gives the key's default only: the sheet holds that key by other means.
     const char* key = nullptr;
     const char* initial = nullptr;
+    int place = 0;  // where the sheet's window lays the row out: the sheet's own grouping of its table
     FieldKind kind = FieldKind::Text;
     int width = 0;                   // a field's or slider's least width, a pop-up's least characters; 0: its own
     int maximumWidth = 0;            // a field's most width, the row then kept at the left; 0: none
@@ -105,6 +107,7 @@ public:
     // its control, with the control beside it in the same field (right after a field kept at the
     // left). A row without a label, and a check box, span the form's width.
     void add(QFormLayout* form, std::initializer_list<FormRow> rows);
+    void add(QFormLayout* form, std::span<const FormRow> rows);
     // The row's control, with its stepper and unit when it has them, in parent.
     QWidget* make(QWidget* parent, const FormRow& row);
     // The gap in pixels between a field and its stepper or unit; the style's when not set.

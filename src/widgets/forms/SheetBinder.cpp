@@ -1,5 +1,6 @@
 #include "widgets/forms/SheetBinder.h"
 
+#include "model/files/ProgramFaults.h"
 #include "model/values/ValueStrings.h"
 #include "widgets/controls/ValueStepper.h"
 #include "widgets/forms/SheetForm.h"
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
@@ -142,9 +144,19 @@ void SheetBinder::show(const QString& name)
     updating = false;
 }
 
-void SheetBinder::refuseUnbound(const QString& name) const
+SheetBinder::~SheetBinder() = default;
+
+void SheetBinder::refuseUnbound(const QString& name, const std::source_location& asker) const
 {
-    qFatal("No widget of the kind asked for is bound to the control \"%s\"", qPrintable(name));
+    reportProgramFault(QFileInfo(QString::fromUtf8(asker.file_name())).completeBaseName(),
+                       QStringLiteral("no widget of the kind asked for is bound to the control \"%1\"").arg(name));
+}
+
+QWidget* SheetBinder::standInHolder() const
+{
+    if (!standIns)
+        standIns = std::make_unique<QWidget>();
+    return standIns.get();
 }
 
 QWidget* SheetBinder::widget(const QString& name) const

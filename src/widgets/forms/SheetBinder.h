@@ -14,6 +14,8 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <source_location>
 
 class QAbstractButton;
 class QCheckBox;
@@ -45,6 +47,7 @@ public:
     using TabGuard = std::function<bool(const QString& tab)>;
 
     SheetBinder(SheetForm& form, FormObserver* observers, QObject* parent = nullptr);
+    ~SheetBinder() override;
 
     void lineEdit(QLineEdit* edit, const QString& name);
     // Each change of its text by the user (not by the form's showing) runs changed.
@@ -87,21 +90,25 @@ public:
     QWidget* widget(const QString& name) const;
     // The widget the builder bound to that name, of the kind asked for: a pane reaches its controls
     // through this, never by searching its children. A name never bound, or bound to another kind of
-    // widget, is a fault of the program, stopped where it is asked.
+    // widget, is a fault of the program (model/files/ProgramFaults.h): it is reported with the file
+    // that asked, and a hidden stand-in of that kind, bound to nothing, answers instead, so the pane
+    // goes on.
     template <class Widget>
-    Widget* bound(const QString& name) const
+    Widget* bound(const QString& name, std::source_location asker = std::source_location::current()) const
     {
-        auto* control = qobject_cast<Widget*>(widget(name));
-        if (!control)
-            refuseUnbound(name);
-        return control;
+        if (auto* control = qobject_cast<Widget*>(widget(name)))
+            return control;
+        refuseUnbound(name, asker);
+        return new Widget(standInHolder());
     }
 
     // Shows every bound control as the model holds it.
     void refresh();
 
 private:
-    [[noreturn]] void refuseUnbound(const QString& name) const;
+    void refuseUnbound(const QString& name, const std::source_location& asker) const;
+    // The hidden parent of the stand-ins, made at the first refusal; they go with the binder.
+    QWidget* standInHolder() const;
     void show(const QString& name);
     void bind(QWidget* widget, const QString& name, std::function<void()> update);
     template <class Control>
@@ -115,6 +122,7 @@ private:
         std::function<void()> update;
     };
     QMultiHash<QString, Updater> updaters;
+    mutable std::unique_ptr<QWidget> standIns;
     bool updating = false;
     ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };

@@ -1,5 +1,9 @@
 #include "widgets/forms/SheetForm.h"
 
+#include "model/files/ProgramFaults.h"
+
+#include <QFileInfo>
+
 namespace tp {
 
 void SheetForm::declare(const QString& name)
@@ -8,30 +12,50 @@ void SheetForm::declare(const QString& name)
     declared.insert(name);
 }
 
-void SheetForm::refuseUndeclaredNames()
+void SheetForm::refuseUndeclaredNames(std::source_location closer)
 {
-    for (auto it = controls.cbegin(); it != controls.cend(); ++it)
-        if (!declared.contains(it.key()))
-            qFatal("The form's control \"%s\" was used but no widget shows it", qPrintable(it.key()));
+    // A form closed again (a sheet that declares its names, then its window) keeps its first name.
+    if (closedBy.isEmpty())
+        closedBy = QFileInfo(QString::fromUtf8(closer.file_name())).completeBaseName();
     closed = true;
+    for (auto it = controls.begin(); it != controls.end();) {
+        if (declared.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        reportProgramFault(QStringLiteral("the %1 form").arg(formName()),
+                           QStringLiteral("the control \"%1\" was used but no widget shows it").arg(it.key()));
+        it = controls.erase(it);
+    }
 }
 
-void SheetForm::check(const QString& name) const
+QString SheetForm::formName() const
+{
+    return objectName().isEmpty() ? closedBy : objectName();
+}
+
+bool SheetForm::accepts(const QString& name) const
 {
     // A misspelt name would otherwise make a control that no widget shows and no key stores.
-    if (closed && !declared.contains(name))
-        qFatal("No control of the form is named \"%s\"", qPrintable(name));
+    if (!closed || declared.contains(name))
+        return true;
+    reportProgramFault(QStringLiteral("the %1 form").arg(formName()),
+                       QStringLiteral("no control is named \"%1\"").arg(name));
+    return false;
 }
 
 FormControl& SheetForm::control(const QString& name)
 {
-    check(name);
-    return controls[name];
+    if (accepts(name))
+        return controls[name];
+    standIn = FormControl();
+    return standIn;
 }
 
 const FormControl* SheetForm::find(const QString& name) const
 {
-    check(name);
+    if (!accepts(name))
+        return nullptr;
     const auto it = controls.constFind(name);
     return it == controls.constEnd() ? nullptr : &*it;
 }
@@ -42,10 +66,17 @@ QString SheetForm::text(const QString& name) const
     return c ? c->text : QString();
 }
 
+FormControl* SheetForm::edited(const QString& name)
+{
+    return accepts(name) ? &controls[name] : nullptr;
+}
+
 void SheetForm::setText(const QString& name, const QString& text)
 {
-    control(name).text = text;
-    Q_EMIT controlChanged(name);
+    if (FormControl* c = edited(name)) {
+        c->text = text;
+        Q_EMIT controlChanged(name);
+    }
 }
 
 bool SheetForm::isChecked(const QString& name) const
@@ -56,10 +87,11 @@ bool SheetForm::isChecked(const QString& name) const
 
 void SheetForm::setChecked(const QString& name, bool checked)
 {
-    FormControl& c = control(name);
-    c.checked = checked;
-    c.partlyChecked = false;
-    Q_EMIT controlChanged(name);
+    if (FormControl* c = edited(name)) {
+        c->checked = checked;
+        c->partlyChecked = false;
+        Q_EMIT controlChanged(name);
+    }
 }
 
 bool SheetForm::isPartlyChecked(const QString& name) const
@@ -70,10 +102,11 @@ bool SheetForm::isPartlyChecked(const QString& name) const
 
 void SheetForm::setPartlyChecked(const QString& name)
 {
-    FormControl& c = control(name);
-    c.checked = false;
-    c.partlyChecked = true;
-    Q_EMIT controlChanged(name);
+    if (FormControl* c = edited(name)) {
+        c->checked = false;
+        c->partlyChecked = true;
+        Q_EMIT controlChanged(name);
+    }
 }
 
 bool SheetForm::isEnabled(const QString& name) const
@@ -84,8 +117,10 @@ bool SheetForm::isEnabled(const QString& name) const
 
 void SheetForm::setEnabled(const QString& name, bool enabled)
 {
-    control(name).enabled = enabled;
-    Q_EMIT controlChanged(name);
+    if (FormControl* c = edited(name)) {
+        c->enabled = enabled;
+        Q_EMIT controlChanged(name);
+    }
 }
 
 bool SheetForm::isVisible(const QString& name) const
@@ -96,8 +131,10 @@ bool SheetForm::isVisible(const QString& name) const
 
 void SheetForm::setVisible(const QString& name, bool visible)
 {
-    control(name).visible = visible;
-    Q_EMIT controlChanged(name);
+    if (FormControl* c = edited(name)) {
+        c->visible = visible;
+        Q_EMIT controlChanged(name);
+    }
 }
 
 QStringList SheetForm::items(const QString& name) const
@@ -108,19 +145,21 @@ QStringList SheetForm::items(const QString& name) const
 
 void SheetForm::removeAllItems(const QString& name)
 {
-    FormControl& c = control(name);
-    c.items.clear();
-    c.marks.clear();
-    c.selected = -1;
-    Q_EMIT controlChanged(name);
+    if (FormControl* c = edited(name)) {
+        c->items.clear();
+        c->marks.clear();
+        c->selected = -1;
+        Q_EMIT controlChanged(name);
+    }
 }
 
 void SheetForm::addItem(const QString& name, const QString& title, ItemMark mark)
 {
-    FormControl& c = control(name);
-    c.items.append(title);
-    c.marks.append(mark);
-    Q_EMIT controlChanged(name);
+    if (FormControl* c = edited(name)) {
+        c->items.append(title);
+        c->marks.append(mark);
+        Q_EMIT controlChanged(name);
+    }
 }
 
 ItemMark SheetForm::markOf(const QString& name, int item) const
@@ -131,10 +170,10 @@ ItemMark SheetForm::markOf(const QString& name, int item) const
 
 void SheetForm::setMark(const QString& name, int item, ItemMark mark)
 {
-    FormControl& c = control(name);
-    if (item < 0 || item >= c.marks.size() || c.marks[item] == mark)
+    FormControl* c = edited(name);
+    if (!c || item < 0 || item >= c->marks.size() || c->marks[item] == mark)
         return;
-    c.marks[item] = mark;
+    c->marks[item] = mark;
     Q_EMIT controlChanged(name);
 }
 
@@ -146,15 +185,20 @@ int SheetForm::indexOfSelectedItem(const QString& name) const
 
 void SheetForm::selectItemAtIndex(const QString& name, int index)
 {
-    FormControl& c = control(name);
-    c.selected = index >= 0 && index < c.items.size() ? index : -1;
-    Q_EMIT controlChanged(name);
+    if (FormControl* c = edited(name)) {
+        c->selected = index >= 0 && index < c->items.size() ? index : -1;
+        Q_EMIT controlChanged(name);
+    }
 }
 
 bool SheetForm::selectItemWithTitle(const QString& name, const QString& title)
 {
-    const int index = int(control(name).items.indexOf(title));
-    selectItemAtIndex(name, index);
+    FormControl* c = edited(name);
+    if (!c)
+        return false;
+    const int index = int(c->items.indexOf(title));
+    c->selected = index;
+    Q_EMIT controlChanged(name);
     return index >= 0;
 }
 

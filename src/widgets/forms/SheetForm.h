@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <source_location>
+
 namespace tp {
 
 // BoldRed: a title that has run out (an expired calibration); DarkGreen: one just found out of date.
@@ -38,14 +40,20 @@ public:
     // Declares a control of the form (its rows, pop-ups and steppers declare theirs).
     void declare(const QString& name);
     // From here on the form refuses every name it was not declared: asking for one is a fault of
-    // the program, stopped where it is asked. Until then a control is made on first use. A control
-    // made on first use that nothing declared by now (no widget was bound to it) is refused here.
-    // What builds a form's widgets calls this once they are built; every widget the binder binds
-    // declares its name, one bound later too.
-    void refuseUndeclaredNames();
+    // the program (model/files/ProgramFaults.h), reported with the form's name and the name asked
+    // for, after which the form goes on with a stand-in control that nothing shows or stores. Until
+    // then a control is made on first use. A control made on first use that nothing declared by now
+    // (no widget was bound to it) is refused here and dropped with what it held. What builds a
+    // form's widgets, or the sheet that declares its names when it is made, calls this; every
+    // widget the binder binds declares its name, one bound later too. The form is named by its
+    // object name, else by the file that closed it.
+    void refuseUndeclaredNames(std::source_location closer = std::source_location::current());
+    // The name its refusals give the form.
+    QString formName() const;
 
+    // A refused name answers a stand-in control, emptied at each refusal.
     FormControl& control(const QString& name);
-    // None when the form holds no control of that name (a form of declared controls refuses it).
+    // None when the form holds no control of that name (nor for a refused name).
     const FormControl* find(const QString& name) const;
 
     QString text(const QString& name) const;
@@ -84,11 +92,16 @@ Q_SIGNALS:
     void tabChanged(const QString& identifier);
 
 private:
-    void check(const QString& name) const;
+    // False, once the refusal is reported, for a name the closed form was not declared.
+    bool accepts(const QString& name) const;
+    // The control to change; none for a refused name.
+    FormControl* edited(const QString& name);
 
     QHash<QString, FormControl> controls;
     QSet<QString> declared;
     bool closed = false;
+    QString closedBy;
+    FormControl standIn;
     QString tab;
 };
 

@@ -11,13 +11,16 @@
 #include "model/files/Log.h"
 #include "support/app/ExperimentTrees.h"
 #include "support/app/FakeDisplayWorkstation.h"
+#include "support/ProgramFaults.h"
 #include "support/app/ScriptedDesignerDialogs.h"
 #include "support/TestEnvironment.h"
+#include "widgets/forms/FormRows.h"
 #include "widgets/forms/SheetForm.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 using namespace tp;
 using namespace tp::test;
@@ -277,4 +280,69 @@ TEST_F(MethodSheetTest, ASubKindChosenInTheOutlineBecomesTheMethodName)
     EXPECT_FALSE(properties().contains("selectCategorySubtype"));
     EXPECT_EQ(form().selectedTab(), "Constant Stimuli");
     EXPECT_EQ(sheet().levels().getCountText(), "8");
+}
+
+// Each row of a method's table is one key: a stored value other than its default is shown in the
+// row's control when the sheet opens and written back unchanged at OK (a pop-up's last title, a
+// field's own text). A row added to a table without its show or store, or under the wrong kind,
+// fails here.
+TEST_F(MethodSheetTest, EveryKeyARowHoldsIsShownAndWrittenBackUnchanged)
+{
+    struct Kind {
+        const char* name;
+        std::vector<MethodPlace> places;
+    } kinds[] = {
+        {"Constant Stimuli", {MethodPlace::ConstantTrials, MethodPlace::ConstantFit}},
+        {"Staircase", {MethodPlace::StaircaseLevel, MethodPlace::StaircaseBounds, MethodPlace::StaircaseSteps}},
+        {"Bayesian", {MethodPlace::Bayesian}},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        Dictionary stored{{"MethodName", kind.name}};
+        std::vector<FormRow> keyed;
+        for (MethodPlace place : kind.places)
+            for (const FormRow& row : MethodSheet::rows(place))
+                if (row.key) {
+                    const QStringList titles = form().items(row.name);
+                    stored.setValue(row.key, titles.isEmpty() ? QStringLiteral("7.%1").arg(keyed.size()) : titles.last());
+                    keyed.push_back(row);
+                }
+        ASSERT_FALSE(keyed.empty());
+        store(stored.deepMutableCopy());
+        open();
+        for (const FormRow& row : keyed) {
+            const QString shown =
+                row.kind == FieldKind::PopUp ? form().titleOfSelectedItem(row.name) : form().text(row.name);
+            EXPECT_EQ(shown, stored.stringValue(row.key)) << row.key;
+        }
+        ok();
+        for (const FormRow& row : keyed)
+            EXPECT_EQ(properties().stringValue(row.key), stored.stringValue(row.key)) << row.key;
+    }
+}
+
+// A stored title that a pop-up does not offer selects nothing, and OK keeps the stored title rather
+// than writing an empty one over it.
+TEST_F(MethodSheetTest, ATitleAPopUpDoesNotOfferIsKept)
+{
+    store(Dictionary{{"MethodName", "Staircase"}, {"MeanCalculation", "Harmonic"}});
+    open();
+    EXPECT_EQ(form().indexOfSelectedItem("methodStaircaseMeanCalculation"), -1);
+    ok();
+    EXPECT_EQ(properties().stringValue("MeanCalculation"), "Harmonic");
+}
+
+// The sheet declares every control when it is made, before any window shows it: a misspelt name
+// is refused at once, naming the method sheet's form, and nothing is kept under it.
+TEST_F(MethodSheetTest, TheSheetRefusesANameItDidNotDeclareBeforeAnyWindowIsBuilt)
+{
+    store(Dictionary{{"MethodName", "Staircase"}});
+    open();
+    CollectedProgramFaults faults;
+    form().setText("methodStaircaseNbGod", "4");
+    ok();
+    EXPECT_EQ(faults.lines(),
+              QStringList{"Error in the MethodSheet form: no control is named \"methodStaircaseNbGod\""});
+    EXPECT_EQ(properties().stringValue("NbGood"), "2");
+    EXPECT_FALSE(properties().contains("methodStaircaseNbGod"));
 }

@@ -15,9 +15,12 @@
 #include "support/app/FakeDisplayWorkstation.h"
 #include "support/app/ScriptedDesignerDialogs.h"
 #include "support/TestEnvironment.h"
+#include "widgets/forms/FormRows.h"
 #include "widgets/forms/SheetForm.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace tp;
 using namespace tp::test;
@@ -289,6 +292,42 @@ TEST_F(PropertySheetsTest, TheExperimentSheetFillsDefaultsOpensItsTabAndStoresWh
         sheets().theSheetOK();
         c.check(properties(experiment()), form());
     }
+}
+
+// Each row of the experiment sheet's table that gives its key a default is one key: a stored value
+// other than its default (a pop-up's last title, a colour, a field's own text) is shown in the row's
+// control when the sheet opens and written back unchanged at OK. A row added to the table without its
+// show or store, or under the wrong kind, fails here.
+TEST_F(PropertySheetsTest, EveryKeyARowOfTheExperimentSheetHoldsIsShownAndWrittenBackUnchanged)
+{
+    // Opened once, the pop-ups hold the items the sheet offers.
+    open(experiment());
+    Dictionary stored;
+    std::vector<FormRow> keyed;
+    for (ExperimentPlace place : {ExperimentPlace::Authorship, ExperimentPlace::FixationPosition,
+                                  ExperimentPlace::FixationMarks, ExperimentPlace::Sounds, ExperimentPlace::NextTrial})
+        for (const FormRow& row : ExperimentSheet::rows(place)) {
+            if (!row.key || !row.initial)
+                continue;
+            QString value = QStringLiteral("7.%1").arg(keyed.size());
+            if (row.kind == FieldKind::PopUp)
+                value = form().items(row.name).last();
+            else if (row.kind == FieldKind::Colour)
+                value = QStringLiteral("0.250000;0.500000;0.750000;1.000000");
+            EXPECT_NE(value, QString::fromUtf8(row.initial)) << row.key;
+            stored.setValue(row.key, value);
+            keyed.push_back(row);
+        }
+    ASSERT_GE(keyed.size(), 15u);
+    simpleNodeData(experiment())->setProperties(stored.deepMutableCopy());
+    open(experiment());
+    for (const FormRow& row : keyed) {
+        const QString shown = row.kind == FieldKind::PopUp ? form().titleOfSelectedItem(row.name) : form().text(row.name);
+        EXPECT_EQ(shown, stored.stringValue(row.key)) << row.key;
+    }
+    sheets().theSheetOK();
+    for (const FormRow& row : keyed)
+        EXPECT_EQ(properties(experiment()).stringValue(row.key), stored.stringValue(row.key)) << row.key;
 }
 
 TEST_F(PropertySheetsTest, TheNextTrialDeviceOffersItsInputs)

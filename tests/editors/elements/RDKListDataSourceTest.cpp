@@ -4,14 +4,13 @@
 #include "editors/elements/PreviewView.h"
 #include "editors/elements/RDKListDataSource.h"
 #include "model/tree/SimpleTreeNode.h"
+#include "support/ProgramFaults.h"
 #include "support/editors/RecordingDesignerServices.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QPainter>
-
-#include <stdexcept>
 
 namespace tp {
 namespace {
@@ -124,19 +123,33 @@ TEST_F(RDKFixture, EditsGoToTheSelectedRowsOnly)
 
 // A field is one row of the key table: a control no rule reads is kept by the list, starting at
 // its default (its stepper read as the table says); an edit names the key, and a key no control
-// holds is refused.
+// holds is refused: reported with the list and the key, the rows unchanged, nothing thrown.
 TEST_F(RDKFixture, KeyControlsComeFromTheKeyTableAndNoOtherNameIsOne)
 {
     EXPECT_EQ(pane.keyField("DotSpeed").text, "1.0");
     EXPECT_DOUBLE_EQ(pane.keyField("DotSpeed").stepper, 1.0);
     EXPECT_DOUBLE_EQ(pane.keyField("CoherenceLevel").stepper, 50.0);
     EXPECT_EQ(pane.keyField("ZoneShape").text, "Disk");
-    EXPECT_THROW(pane.keyField("DotSpeeed"), std::out_of_range);
-    EXPECT_THROW(pane.keyField("ZoneSize"), std::out_of_range) << "a field with rules of its own";
 
     fill(1);
-    EXPECT_THROW(pane.updateKey("DotSpeeed"), std::out_of_range);
-    EXPECT_THROW(pane.updateKey("Lifetime"), std::out_of_range) << "shown by the lifetime's own controls";
+    const Dictionary before = pane.rows().at(0).toDictionary().deepMutableCopy();
+    test::CollectedProgramFaults faults;
+    pane.keyField("DotSpeeed").text = "9";
+    pane.keyField("ZoneSize").text = "9";  // a field with rules of its own
+    EXPECT_EQ(pane.keyField("DotSpeeed").text, "") << "a stand-in, kept by nothing";
+    pane.updateKey("DotSpeeed");
+    pane.updateKey("Lifetime");  // shown by the lifetime's own controls
+    EXPECT_EQ(faults.lines(),
+              QStringList({"Error in the RDK element list: the key \"DotSpeeed\" is refused: the list keeps no "
+                           "control of it",
+                           "Error in the RDK element list: the key \"ZoneSize\" is refused: the list keeps no "
+                           "control of it",
+                           "Error in the RDK element list: the key \"DotSpeeed\" is refused: the list keeps no "
+                           "control of it",
+                           "Error in the RDK element list: the key \"DotSpeeed\" is refused: its table holds no "
+                           "such key",
+                           "Error in the RDK element list: the key \"Lifetime\" is refused: no control holds it"}));
+    EXPECT_EQ(pane.rows().at(0).toDictionary(), before);
     pane.keyField("ZoneShape").text = "Square";
     pane.updateKey("ZoneShape");
     EXPECT_EQ(rowValue(0, "ZoneShape"), "Square");

@@ -1,5 +1,7 @@
 #include "widgets/forms/FormRows.h"
 
+#include "model/files/Log.h"
+#include "support/ProgramFaults.h"
 #include "widgets/controls/MWGradientPopUpButton.h"
 #include "widgets/controls/ValueStepper.h"
 #include "widgets/forms/FieldPartners.h"
@@ -902,16 +904,32 @@ TEST_F(FormRowsTest, AComboBoxsTypedEntryStaysOutOfItsItems)
 }
 
 // Once a pane's widgets are built its form refuses a name no widget was bound to: one the pane's
-// code filled before the build, and one asked for after it (a misspelt name), each where it shows.
+// code filled before the build, and one asked for after it (a misspelt name). Each fails the test
+// that reaches it, naming the form and the name; the form goes on with nothing stored under the
+// refused name, and a widget asked of the binder by such a name is a hidden stand-in.
 TEST_F(FormRowsTest, ABuiltFormRefusesANameNoWidgetShows)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     show({.label = "Shape:", .name = "shape", .kind = FieldKind::PopUp});
     rows.add(grid, 1, 0, {{.label = "Count:", .name = "count", .stepper = "countStepper"}});
     form.refuseUndeclaredNames();
     form.setText(QStringLiteral("count"), QStringLiteral("4"));
     EXPECT_EQ(binder.bound<QLineEdit>(QStringLiteral("count"))->text(), "4");
-    EXPECT_DEATH(form.setText(QStringLiteral("cuont"), QStringLiteral("4")), "is named \"cuont\"");
+    QLineEdit* standIn = nullptr;
+    const QStringList failures = test::failuresOf([&] {
+        form.setText(QStringLiteral("cuont"), QStringLiteral("5"));
+        EXPECT_EQ(form.text(QStringLiteral("cuont")), "") << "nothing is kept under the refused name";
+        standIn = binder.bound<QLineEdit>(QStringLiteral("cuont"));
+    });
+    ASSERT_EQ(failures.size(), 3) << failures.join(u'\n').toStdString();
+    EXPECT_TRUE(failures[0].contains(QStringLiteral("Error in the FormRowsTest form: no control is named \"cuont\"")))
+        << failures[0].toStdString();
+    EXPECT_TRUE(failures[2].contains(QStringLiteral(
+        "Error in FormRowsTest: no widget of the kind asked for is bound to the control \"cuont\"")))
+        << failures[2].toStdString();
+    ASSERT_NE(standIn, nullptr);
+    EXPECT_FALSE(standIn->isVisible());
+    standIn->setText(QStringLiteral("typed into nothing"));
+    EXPECT_EQ(form.text(QStringLiteral("count")), "4");
     // A widget bound after the form closed (a dialog built later) names its control itself.
     rows.add(grid, 2, 0, {{.label = "Later:", .name = "later"}});
     form.setText(QStringLiteral("later"), QStringLiteral("kept"));
@@ -920,5 +938,28 @@ TEST_F(FormRowsTest, ABuiltFormRefusesANameNoWidgetShows)
     SheetForm filled;
     SheetBinder filledBinder{filled, nullptr};
     filled.setText(QStringLiteral("title"), QStringLiteral("shown nowhere"));
-    EXPECT_DEATH(filled.refuseUndeclaredNames(), "\"title\" was used but no widget shows it");
+    const QStringList dropped = test::failuresOf([&] {
+        filled.refuseUndeclaredNames();
+        EXPECT_EQ(filled.text(QStringLiteral("title")), "");
+    });
+    ASSERT_EQ(dropped.size(), 2) << dropped.join(u'\n').toStdString();
+    EXPECT_TRUE(dropped[0].contains(
+        QStringLiteral("Error in the FormRowsTest form: the control \"title\" was used but no widget shows it")));
+}
+
+// The user's program meets the same name on a path no test reached: it logs the error once, naming
+// the form and the name, and the sheet goes on.
+TEST_F(FormRowsTest, TheProgramLogsARefusedNameOnceAndGoesOn)
+{
+    rows.add(grid, 0, 0,
+             {{.label = "Count:", .name = "count"}, {.label = "Shape:", .name = "shape", .kind = FieldKind::PopUp}});
+    form.setObjectName(QStringLiteral("countSheet"));
+    form.refuseUndeclaredNames();
+    test::FaultsAsInTheProgram asInTheProgram;
+    LogCapture log;
+    for (int i = 0; i < 3; ++i)
+        form.setText(QStringLiteral("cnout"), QStringLiteral("6"));
+    form.setText(QStringLiteral("count"), QStringLiteral("6"));
+    EXPECT_EQ(log.lines(), QStringList{"Error in the countSheet form: no control is named \"cnout\""});
+    EXPECT_EQ(binder.bound<QLineEdit>(QStringLiteral("count"))->text(), "6");
 }

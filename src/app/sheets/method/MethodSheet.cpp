@@ -45,68 +45,104 @@ const QString noFunction = QStringLiteral("None");
 
 constexpr const char* noVariable = ExperimentVariables::placeholder;
 
-// Each key of a method, with its default and the control that holds it (none: the sheet holds it
-// by other means).
-constexpr KeyControl constantKeys[] = {
-    {.key = methodkey::nbLevels, .initial = "8"},
-    {.key = methodkey::minLevel, .initial = "0"},
-    {.key = methodkey::maxLevel, .initial = "100"},
-    {.key = "TrialsLevel", .control = constantTrialsLevel, .initial = "50"},
-    {.key = methodkey::nameLevel, .initial = noVariable},
-    {.key = methodkey::selectionLevel, .initial = "Uniform"},
-    {.key = "FittingName", .control = constantFittingFunction, .holder = KeyHolder::PopUp, .initial = "None"},
-    {.key = "FittingDirection", .control = constantFittingDirection, .holder = KeyHolder::PopUp,
-     .initial = "Increasing"},
-    {.key = "MissRate", .control = constantMissRate, .initial = "2"},
-    {.key = "ChanceLevel", .control = constantChanceLevel, .initial = "50"},
-    {.key = "Criterion", .control = constantCriterion, .initial = "75"},
+// Each key of a method is one row of the method's table: its key, its default, and the control that
+// holds it with its label and the place the window lays it out; a key with no control the sheet
+// holds by other means (the levels' and the trial design's panes, the level variable, the
+// radio matrices). A row without a key is only laid out.
+FormRow methodField(const char* label, const char* name, const char* key, const char* initial, MethodPlace place,
+                    int width = 70)
+{
+    return {.label = label, .name = QLatin1String(name), .key = key, .initial = initial, .place = int(place),
+            .width = width};
+}
+
+FormRow methodPopUp(const char* label, const char* name, const char* key, const char* initial, MethodPlace place)
+{
+    return {.label = label, .name = QLatin1String(name), .key = key, .initial = initial, .place = int(place),
+            .kind = FieldKind::PopUp};
+}
+
+// A field beside its stepper: either one moves the criterion the staircase converges to. Counts step
+// in whole numbers.
+FormRow methodStepped(const char* label, const char* name, const char* key, const char* initial, const char* stepper,
+                      StepperRange steps, bool whole = false)
+{
+    return {.label = label, .name = QLatin1String(name), .key = key, .initial = initial,
+            .place = int(MethodPlace::StaircaseSteps), .width = 60, .stepper = QLatin1String(stepper),
+            .steps = steps, .wholeSteps = whole};
+}
+
+FormRow heldKey(const char* key, const char* initial)
+{
+    return {.key = key, .initial = initial};
+}
+
+const FormRow constantRows[] = {
+    heldKey(methodkey::nbLevels, "8"),
+    heldKey(methodkey::minLevel, "0"),
+    heldKey(methodkey::maxLevel, "100"),
+    heldKey(methodkey::nameLevel, noVariable),
+    heldKey(methodkey::selectionLevel, "Uniform"),
+    methodField("Trials per level:", constantTrialsLevel, "TrialsLevel", "50", MethodPlace::ConstantTrials),
+    methodPopUp("Function:", constantFittingFunction, "FittingName", "None", MethodPlace::ConstantFit),
+    methodPopUp("Direction:", constantFittingDirection, "FittingDirection", "Increasing", MethodPlace::ConstantFit),
+    methodField("Miss rate (%):", constantMissRate, "MissRate", "2", MethodPlace::ConstantFit),
+    methodField("Chance level (%):", constantChanceLevel, "ChanceLevel", "50", MethodPlace::ConstantFit),
+    methodField("Criterion (%):", constantCriterion, "Criterion", "75", MethodPlace::ConstantFit),
 };
-constexpr KeyControl staircaseKeys[] = {
-    {.key = "FirstReversal", .control = "methodStaircaseFirstReversal", .initial = "1"},
-    {.key = "LastReversal", .control = "methodStaircaseLastReversal", .initial = "6"},
-    {.key = "DecRateBeforeFirstReversal", .control = "methodStaircaseDecRateBeforeFirstReversal", .initial = "50"},
-    {.key = "DecRateAfterFirstReversal", .control = staircaseDecRate, .initial = "12.5"},
-    {.key = "IncRate", .control = staircaseIncRate, .initial = "25"},
-    {.key = "StepSize", .control = staircaseStepSize, .holder = KeyHolder::PopUp, .initial = "Relative"},
-    {.key = "NbGood", .control = staircaseNbGood, .initial = "2"},
-    {.key = "NbWrong", .control = staircaseNbWrong, .initial = "1"},
-    {.key = methodkey::nameLevel, .initial = noVariable},
-    {.key = "InitValue", .control = "methodStaircaseInitValue", .initial = "50."},
-    {.key = "RangeValue", .control = "methodStaircaseRangeValue", .initial = "10."},
-    {.key = "MaximumValue", .control = staircaseMaximumValue, .initial = "100."},
-    {.key = "MaximumMode", .control = staircaseMaximumMode, .holder = KeyHolder::PopUp, .initial = "None"},
-    {.key = "MinimumValue", .control = staircaseMinimumValue, .initial = "0."},
-    {.key = "MinimumMode", .control = staircaseMinimumMode, .holder = KeyHolder::PopUp, .initial = "None"},
-    {.key = "CatchProportion", .control = "methodStaircaseCatchProportion", .initial = "0"},
-    {.key = "MeanCalculation", .control = "methodStaircaseMeanCalculation", .holder = KeyHolder::PopUp,
-     .initial = "Arithmetic"},
-    {.key = "TroughsPeaks", .control = "methodStaircaseTroughsPeaks", .holder = KeyHolder::PopUp,
-     .initial = "Troughs"},
+const FormRow staircaseRows[] = {
+    heldKey(methodkey::nameLevel, noVariable),
+    methodField("Initial value:", "methodStaircaseInitValue", "InitValue", "50.", MethodPlace::StaircaseLevel),
+    methodField("Initial range:", "methodStaircaseRangeValue", "RangeValue", "10.", MethodPlace::StaircaseLevel),
+    methodField("Maximum:", staircaseMaximumValue, "MaximumValue", "100.", MethodPlace::StaircaseLevel),
+    methodField("Minimum:", staircaseMinimumValue, "MinimumValue", "0.", MethodPlace::StaircaseLevel),
+    methodField("Catch trials:", "methodStaircaseCatchProportion", "CatchProportion", "0",
+                MethodPlace::StaircaseLevel),
+    methodField("First reversal:", "methodStaircaseFirstReversal", "FirstReversal", "1", MethodPlace::StaircaseLevel),
+    methodField("Last reversal:", "methodStaircaseLastReversal", "LastReversal", "6", MethodPlace::StaircaseLevel),
+    methodPopUp("Mean:", "methodStaircaseMeanCalculation", "MeanCalculation", "Arithmetic",
+                MethodPlace::StaircaseLevel),
+    methodPopUp("Reversals counted:", "methodStaircaseTroughsPeaks", "TroughsPeaks", "Troughs",
+                MethodPlace::StaircaseLevel),
+    methodPopUp(nullptr, staircaseMaximumMode, "MaximumMode", "None", MethodPlace::StaircaseBounds),
+    methodPopUp(nullptr, staircaseMinimumMode, "MinimumMode", "None", MethodPlace::StaircaseBounds),
+    methodStepped("Good answers per step down:", staircaseNbGood, "NbGood", "2", staircaseNbGoodStepper, {1, 20, 1},
+                  true),
+    methodStepped("Wrong answers per step up:", staircaseNbWrong, "NbWrong", "1", staircaseNbWrongStepper, {1, 20, 1},
+                  true),
+    methodField("Step down before 1st reversal (%):", "methodStaircaseDecRateBeforeFirstReversal",
+                "DecRateBeforeFirstReversal", "50", MethodPlace::StaircaseSteps),
+    methodStepped("Step down after 1st reversal (%):", staircaseDecRate, "DecRateAfterFirstReversal", "12.5",
+                  staircaseDecRateStepper, {0, 100, 0.5}),
+    methodStepped("Step up (%):", staircaseIncRate, "IncRate", "25", staircaseIncRateStepper, {0, 100, 0.5}),
+    methodPopUp("Steps:", staircaseStepSize, "StepSize", "Relative", MethodPlace::StaircaseSteps),
+    {.label = "Converges to (% correct):", .name = staircaseCriterion, .place = int(MethodPlace::StaircaseSteps),
+     .width = 70, .readOnly = true},
 };
-constexpr KeyControl bayesianKeys[] = {
-    {.key = "NbTrials", .control = "methodBayesianNbTrials", .initial = "100"},
-    {.key = "NbTraining", .control = "methodBayesianNbTraining", .initial = "10"},
-    {.key = "FittingName", .control = "methodBayesianFittingFunction", .holder = KeyHolder::PopUp,
-     .initial = "Weibull"},
-    {.key = "FittingDirection", .control = "methodBayesianFittingDirection", .holder = KeyHolder::PopUp,
-     .initial = "Increasing"},
-    {.key = "MissRate", .control = "methodBayesianMissRate", .initial = "2"},
-    {.key = "ChanceLevel", .control = "methodBayesianChanceLevel", .initial = "50"},
-    {.key = "Criterion", .control = "methodBayesianCriterion", .initial = "75"},
-    {.key = methodkey::selectionLevel, .initial = "Uniform"},
-    {.key = methodkey::nameLevel, .initial = noVariable},
+const FormRow bayesianRows[] = {
+    methodField("Trials:", "methodBayesianNbTrials", "NbTrials", "100", MethodPlace::Bayesian),
+    methodField("Training trials:", "methodBayesianNbTraining", "NbTraining", "10", MethodPlace::Bayesian),
+    methodPopUp("Function:", "methodBayesianFittingFunction", "FittingName", "Weibull", MethodPlace::Bayesian),
+    methodPopUp("Direction:", "methodBayesianFittingDirection", "FittingDirection", "Increasing",
+                MethodPlace::Bayesian),
+    methodField("Miss rate (%):", "methodBayesianMissRate", "MissRate", "2", MethodPlace::Bayesian),
+    methodField("Chance level (%):", "methodBayesianChanceLevel", "ChanceLevel", "50", MethodPlace::Bayesian),
+    methodField("Criterion (%):", "methodBayesianCriterion", "Criterion", "75", MethodPlace::Bayesian),
+    heldKey(methodkey::selectionLevel, "Uniform"),
+    heldKey(methodkey::nameLevel, noVariable),
 };
 // The grid of alpha (threshold), beta (slope) and level, each minimum, maximum and samples. Alpha
 // and beta start at 1: a Weibull of alpha 0 has no value at level 0, and a slope of 0 is a flat
 // function, so a grid reaching them estimates nothing. Slopes beyond 10 are steps that the level
 // spacing cannot tell apart.
 constexpr const char* bayesianRangeDefaults[] = {"1", "100", "20", "1", "10", "10", "0", "100", "20"};
-constexpr KeyControl blockDesignKeys[] = {
-    {.key = methodkey::blockRepeat, .initial = "1"},
-    {.key = methodkey::conditionOrder, .initial = "Preorder"},
-    {.key = methodkey::trialOrder, .initial = "Preorder"},
-    {.key = methodkey::keepTrialSequence, .initial = "No"},
+const FormRow blockDesignRows[] = {
+    heldKey(methodkey::blockRepeat, "1"),
+    heldKey(methodkey::conditionOrder, "Preorder"),
+    heldKey(methodkey::trialOrder, "Preorder"),
+    heldKey(methodkey::keepTrialSequence, "No"),
 };
+const FormRowList methodTables[] = {constantRows, staircaseRows, bayesianRows, blockDesignRows};
 
 // The items of the pop-ups and radio matrices.
 const QStringList functionNames{"Weibull",     "Cumulative Gaussian", "Logistic",
@@ -129,19 +165,9 @@ const PopUpItems methodPopUps[] = {
     {blockTrialOrder, {"Preorder", "Random"}},
 };
 
-// The staircase fields of the convergence point, with their steppers.
-struct CriterionPair {
-    const char* field;
-    const char* stepper;
-    bool integer;
-    StepperRange range;
-};
-constexpr CriterionPair criterionPairs[] = {
-    {staircaseNbGood, staircaseNbGoodStepper, true, {1, 20, 1}},
-    {staircaseNbWrong, staircaseNbWrongStepper, true, {1, 20, 1}},
-    {staircaseDecRate, staircaseDecRateStepper, false, {0, 100, 0.5}},
-    {staircaseIncRate, staircaseIncRateStepper, false, {0, 100, 0.5}},
-};
+// The controls that no row or pop-up above declares (the Bayesian grid's cells are declared by tag).
+constexpr const char* methodOtherControls[] = {constantNameLevel, staircaseNameLevel, bayesianNameLevel,
+                                               blockMixingConditions, blockKeepTrialSequential};
 
 int spacingItemOf(const QString& title)
 {
@@ -174,12 +200,29 @@ QString MethodSheet::bayesianCell(int tag)
     return QLatin1String(bayesianRanges) + QString::number(tag);
 }
 
+std::vector<FormRow> MethodSheet::rows(MethodPlace place)
+{
+    std::vector<FormRow> placed;
+    for (const FormRowList table : methodTables)
+        for (FormRow& row : placedRows(table, int(place))) {
+            // The sheet defined each stepper's range with its value; making the row must not again.
+            row.steps.reset();
+            placed.push_back(std::move(row));
+        }
+    return placed;
+}
+
 MethodSheet::MethodSheet(SheetsHost& designer, QObject* parent) : QObject(parent), designer(designer)
 {
     // Every pop-up and radio matrix starts at its first item.
     fillPopUps(sheetForm, methodPopUps);
-    for (const CriterionPair& pair : criterionPairs)
-        sheetSteppers.define(QLatin1String(pair.stepper), pair.range);
+    for (const FormRowList table : methodTables)
+        declareRows(sheetForm, &sheetSteppers, table);
+    for (const char* control : methodOtherControls)
+        sheetForm.declare(QLatin1String(control));
+    for (int tag = 0; tag < 9; ++tag)
+        sheetForm.declare(bayesianCell(tag));
+    sheetForm.refuseUndeclaredNames();
     sheetForm.selectTab(methodExamplesKind);
 }
 
@@ -210,17 +253,17 @@ void MethodSheet::registerWith(PropertySheets& sheets)
 
 void MethodSheet::setDefaultMethodConstant(Dictionary properties)
 {
-    addKeyDefaults(properties, constantKeys);
+    addRowDefaults(properties, constantRows);
 }
 
 void MethodSheet::setDefaultMethodStaircase(Dictionary properties)
 {
-    addKeyDefaults(properties, staircaseKeys);
+    addRowDefaults(properties, staircaseRows);
 }
 
 void MethodSheet::setDefaultMethodBayesian(Dictionary properties)
 {
-    addKeyDefaults(properties, bayesianKeys);
+    addRowDefaults(properties, bayesianRows);
     if (properties.contains(QLatin1String(methodkey::parametersRange)))
         return;
     Array ranges;
@@ -231,7 +274,7 @@ void MethodSheet::setDefaultMethodBayesian(Dictionary properties)
 
 void MethodSheet::setDefaultMethodBlockDesign(Dictionary properties)
 {
-    addKeyDefaults(properties, blockDesignKeys);
+    addRowDefaults(properties, blockDesignRows);
 }
 
 void MethodSheet::setDefaultMethodConstantGUI()
@@ -245,18 +288,14 @@ void MethodSheet::setDefaultMethodConstantGUI()
     levelsEditor->setSpacingItem(spacingItemOf(defaults.stringValue(QLatin1String(methodkey::selectionLevel))));
     levelsEditor->updateLevels(LevelsSender::SpacingPopup);
     sheetForm.setText(QLatin1String(constantNameLevel), QLatin1String(ExperimentVariables::placeholder));
-    showKeys(sheetForm, defaults, constantKeys);
+    showRowDefaults(sheetForm, &sheetSteppers, constantRows);
     updateConstantStimuliPsychometricFunction();
 }
 
 void MethodSheet::setDefaultMethodStaircaseGUI()
 {
-    Dictionary defaults;
-    setDefaultMethodStaircase(defaults);
-    showKeys(sheetForm, defaults, staircaseKeys);
+    showRowDefaults(sheetForm, &sheetSteppers, staircaseRows);
     sheetForm.setText(QLatin1String(staircaseNameLevel), QLatin1String(ExperimentVariables::placeholder));
-    for (const CriterionPair& pair : criterionPairs)
-        sheetSteppers.setValue(QLatin1String(pair.stepper), sheetForm.text(QLatin1String(pair.field)).toDouble());
     updateCriterion();
     updateStaircaseMaximum();
     updateStaircaseMinimum();
@@ -264,9 +303,7 @@ void MethodSheet::setDefaultMethodStaircaseGUI()
 
 void MethodSheet::setDefaultMethodBayesianGUI()
 {
-    Dictionary defaults;
-    setDefaultMethodBayesian(defaults);
-    showKeys(sheetForm, defaults, bayesianKeys);
+    showRowDefaults(sheetForm, &sheetSteppers, bayesianRows);
     sheetForm.setText(QLatin1String(bayesianNameLevel), QLatin1String(ExperimentVariables::placeholder));
     sheetForm.selectItemAtIndex(QLatin1String(bayesianSelectionLevel), 0);
     for (int tag = 0; tag < 9; ++tag)
@@ -351,16 +388,14 @@ void MethodSheet::populateConstant(Dictionary properties)
     if (spacing >= 0)
         levelsEditor->setSpacingItem(spacing);
     levelsEditor->setLevels(properties.arrayValue(QLatin1String(methodkey::values)));
-    showKeys(sheetForm, properties, constantKeys);
+    showRows(sheetForm, &sheetSteppers, properties, constantRows);
     updateConstantStimuliPsychometricFunction();
 }
 
 void MethodSheet::populateStaircase(Dictionary properties)
 {
     setDefaultMethodStaircase(properties);
-    showKeys(sheetForm, properties, staircaseKeys);
-    for (const CriterionPair& pair : criterionPairs)
-        sheetSteppers.setValue(QLatin1String(pair.stepper), sheetForm.text(QLatin1String(pair.field)).toDouble());
+    showRows(sheetForm, &sheetSteppers, properties, staircaseRows);
     setVariable(staircaseNameLevel, properties.stringValue(keyMethodNameLevel));
     updateCriterion();
     updateStaircaseMaximum();
@@ -370,7 +405,7 @@ void MethodSheet::populateStaircase(Dictionary properties)
 void MethodSheet::populateBayesian(Dictionary properties)
 {
     setDefaultMethodBayesian(properties);
-    showKeys(sheetForm, properties, bayesianKeys);
+    showRows(sheetForm, &sheetSteppers, properties, bayesianRows);
     setVariable(bayesianNameLevel, properties.stringValue(keyMethodNameLevel));
     const QString spacing = properties.stringValue(QLatin1String(methodkey::selectionLevel));
     if (!sheetForm.items(QLatin1String(bayesianSelectionLevel)).contains(spacing))
@@ -444,7 +479,7 @@ void MethodSheet::setMethodProperties(const TreeNode::Ptr& node)
 
 void MethodSheet::writeStaircase(Dictionary properties) const
 {
-    storeKeys(sheetForm, properties, staircaseKeys);
+    storeRows(sheetForm, properties, staircaseRows);
     properties.setValue(keyMethodNameLevel, withoutBrackets(sheetForm.text(QLatin1String(staircaseNameLevel))));
 }
 
@@ -458,12 +493,12 @@ void MethodSheet::writeConstant(Dictionary properties) const
     if (spacing >= 0 && spacing < int(std::size(kLevelSpacings)))
         properties.setValue(QLatin1String(methodkey::selectionLevel), kLevelSpacings[spacing].text);
     properties.setValue(QLatin1String(methodkey::values), levelsEditor->getLevels());
-    storeKeys(sheetForm, properties, constantKeys);
+    storeRows(sheetForm, properties, constantRows);
 }
 
 void MethodSheet::writeBayesian(Dictionary properties) const
 {
-    storeKeys(sheetForm, properties, bayesianKeys);
+    storeRows(sheetForm, properties, bayesianRows);
     const int row = sheetForm.indexOfSelectedItem(QLatin1String(bayesianSelectionLevel));
     if (row == 0 || row == 1)
         properties.setValue(QLatin1String(methodkey::selectionLevel),
@@ -506,14 +541,14 @@ void MethodSheet::writeBlockDesign(Dictionary properties) const
 
 void MethodSheet::updateCriterion(const QString& sender)
 {
-    for (const CriterionPair& pair : criterionPairs) {
-        const QString field = QLatin1String(pair.field);
-        const QString stepper = QLatin1String(pair.stepper);
-        if (sender == stepper) {
-            sheetForm.setText(field, sheetForm.text(stepper));
-        } else if (sender == field) {
-            const QString text = sheetForm.text(field);
-            sheetSteppers.setValue(stepper, pair.integer ? double(text.toInt()) : double(text.toFloat()));
+    for (const FormRow& row : staircaseRows) {
+        if (row.stepper.isEmpty())
+            continue;
+        if (sender == row.stepper) {
+            sheetForm.setText(row.name, sheetForm.text(row.stepper));
+        } else if (sender == row.name) {
+            const QString text = sheetForm.text(row.name);
+            sheetSteppers.setValue(row.stepper, row.wholeSteps ? double(text.toInt()) : double(text.toFloat()));
         }
     }
     const float good = sheetForm.text(QLatin1String(staircaseNbGood)).toFloat();

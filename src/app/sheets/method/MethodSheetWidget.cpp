@@ -6,6 +6,7 @@
 #include "editors/methods/ConstantStimuliLevelsPane.h"
 #include "editors/methods/TrialDesignPane.h"
 #include "widgets/controls/ValueStepper.h"
+#include "widgets/forms/FormKeys.h"
 #include "widgets/forms/FormRows.h"
 #include "widgets/forms/SheetBinder.h"
 
@@ -72,19 +73,18 @@ QWidget* MethodSheetWidget::makeConstantTab()
 
     auto* settings = new QWidget(page);
     auto* grid = new QGridLayout(settings);
-    rows().add(grid, 0, 0,
-               {levelVariableRow(constantNameLevel, 1),
-                {.label = "Trials per level:", .name = constantTrialsLevel, .width = 70}});
+    std::vector<FormRow> trials{levelVariableRow(constantNameLevel, 1)};
+    for (const FormRow& row : MethodSheet::rows(MethodPlace::ConstantTrials))
+        trials.push_back(row);
+    rows().add(grid, 0, 0, trials);
 
     auto* fit = new QGroupBox(QStringLiteral("Psychometric Fit"), settings);
     auto* fitGrid = new QGridLayout(fit);
-    rows().add(fitGrid, 0, 0,
-               {{.label = "Function:", .name = constantFittingFunction, .kind = FieldKind::PopUp,
-                 .changed = [this] { sheet.updateConstantStimuliPsychometricFunction(); }},
-                {.label = "Direction:", .name = constantFittingDirection, .kind = FieldKind::PopUp},
-                {.label = "Miss rate (%):", .name = constantMissRate, .width = 70},
-                {.label = "Chance level (%):", .name = constantChanceLevel, .width = 70},
-                {.label = "Criterion (%):", .name = constantCriterion, .width = 70}});
+    std::vector<FormRow> fitRows = MethodSheet::rows(MethodPlace::ConstantFit);
+    for (FormRow& row : fitRows)
+        if (row.name == QLatin1String(constantFittingFunction))
+            row.changed = [this] { sheet.updateConstantStimuliPsychometricFunction(); };
+    rows().add(fitGrid, 0, 0, fitRows);
     grid->addWidget(fit, 2, 0, 1, 2);
     grid->setRowStretch(3, 1);
     layout->addWidget(settings);
@@ -97,44 +97,36 @@ QWidget* MethodSheetWidget::makeStaircaseTab()
     auto* grid = new QGridLayout(page);
     rows().add(grid, 0, 0, {levelVariableRow(staircaseNameLevel, 3)});
 
-    // Left: the level and its bounds; right: the rule of the steps.
-    const auto boundMode = [this](const char* name, void (MethodSheet::*update)()) {
-        return [this, name, update](QWidget* parent) {
-            return rows().make(parent, {.name = name, .kind = FieldKind::PopUp, .changed = [this, update] {
-                                            (sheet.*update)();
-                                        }});
-        };
-    };
-    rows().add(grid, 1, 0,
-               {{.label = "Initial value:", .name = "methodStaircaseInitValue", .width = 70},
-                {.label = "Initial range:", .name = "methodStaircaseRangeValue", .width = 70},
-                {.label = "Maximum:", .name = staircaseMaximumValue, .width = 70,
-                 .beside = boundMode(staircaseMaximumMode, &MethodSheet::updateStaircaseMaximum)},
-                {.label = "Minimum:", .name = staircaseMinimumValue, .width = 70,
-                 .beside = boundMode(staircaseMinimumMode, &MethodSheet::updateStaircaseMinimum)},
-                {.label = "Catch trials:", .name = "methodStaircaseCatchProportion", .width = 70},
-                {.label = "First reversal:", .name = "methodStaircaseFirstReversal", .width = 70},
-                {.label = "Last reversal:", .name = "methodStaircaseLastReversal", .width = 70},
-                {.label = "Mean:", .name = "methodStaircaseMeanCalculation", .kind = FieldKind::PopUp},
-                {.label = "Reversals counted:", .name = "methodStaircaseTroughsPeaks", .kind = FieldKind::PopUp}});
+    // Left: the level and its bounds, each bound's mode beside its value; right: the rule of the steps.
+    const struct {
+        const char* value;
+        const char* mode;
+        void (MethodSheet::*update)();
+    } bounds[] = {{staircaseMaximumValue, staircaseMaximumMode, &MethodSheet::updateStaircaseMaximum},
+                  {staircaseMinimumValue, staircaseMinimumMode, &MethodSheet::updateStaircaseMinimum}};
+    const std::vector<FormRow> modes = MethodSheet::rows(MethodPlace::StaircaseBounds);
+    std::vector<FormRow> level = MethodSheet::rows(MethodPlace::StaircaseLevel);
+    for (FormRow& row : level)
+        for (const auto& bound : bounds)
+            if (row.name == QLatin1String(bound.value))
+                row.beside = [this, mode = *rowOf(modes, QLatin1String(bound.mode)), update = bound.update](
+                                 QWidget* parent) mutable {
+                    mode.changed = [this, update] { (sheet.*update)(); };
+                    return rows().make(parent, mode);
+                };
+    rows().add(grid, 1, 0, level);
 
-    // A field beside its stepper: either one moves the criterion the staircase converges to.
-    const auto stepped = [this](const char* label, const char* name, const char* stepper) {
-        return FormRow{.label = label, .name = name, .width = 60, .stepper = stepper,
-                       .changed = [this, name] { sheet.updateCriterion(QLatin1String(name)); },
-                       .stepped = [this, stepper] { sheet.updateCriterion(QLatin1String(stepper)); }};
-    };
-    rows().add(
-        grid, 1, 4,
-        {stepped("Good answers per step down:", staircaseNbGood, staircaseNbGoodStepper),
-         stepped("Wrong answers per step up:", staircaseNbWrong, staircaseNbWrongStepper),
-         {.label = "Step down before 1st reversal (%):", .name = "methodStaircaseDecRateBeforeFirstReversal",
-          .width = 70},
-         stepped("Step down after 1st reversal (%):", staircaseDecRate, staircaseDecRateStepper),
-         stepped("Step up (%):", staircaseIncRate, staircaseIncRateStepper),
-         {.label = "Steps:", .name = staircaseStepSize, .kind = FieldKind::PopUp,
-          .changed = [this] { sheet.updateCriterion(); }},
-         {.label = "Converges to (% correct):", .name = staircaseCriterion, .width = 70, .readOnly = true}});
+    // A field beside its stepper, and the step's kind: each moves the criterion the staircase converges to.
+    std::vector<FormRow> steps = MethodSheet::rows(MethodPlace::StaircaseSteps);
+    for (FormRow& row : steps) {
+        if (!row.stepper.isEmpty()) {
+            row.changed = [this, name = row.name] { sheet.updateCriterion(name); };
+            row.stepped = [this, stepper = row.stepper] { sheet.updateCriterion(stepper); };
+        } else if (row.kind == FieldKind::PopUp) {
+            row.changed = [this] { sheet.updateCriterion(); };
+        }
+    }
+    rows().add(grid, 1, 4, steps);
     grid->setColumnMinimumWidth(3, 16);
     grid->setColumnStretch(6, 1);
     grid->setRowStretch(10, 1);
@@ -146,15 +138,7 @@ QWidget* MethodSheetWidget::makeBayesianTab()
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
     rows().add(grid, 0, 0, {levelVariableRow(bayesianNameLevel, 3)});
-    const int row =
-        rows().add(grid, 1, 0,
-                   {{.label = "Trials:", .name = "methodBayesianNbTrials", .width = 70},
-                    {.label = "Training trials:", .name = "methodBayesianNbTraining", .width = 70},
-                    {.label = "Function:", .name = "methodBayesianFittingFunction", .kind = FieldKind::PopUp},
-                    {.label = "Direction:", .name = "methodBayesianFittingDirection", .kind = FieldKind::PopUp},
-                    {.label = "Miss rate (%):", .name = "methodBayesianMissRate", .width = 70},
-                    {.label = "Chance level (%):", .name = "methodBayesianChanceLevel", .width = 70},
-                    {.label = "Criterion (%):", .name = "methodBayesianCriterion", .width = 70}});
+    const int row = rows().add(grid, 1, 0, MethodSheet::rows(MethodPlace::Bayesian));
     grid->addWidget(new QLabel(QStringLiteral("Level spacing:"), page), row, 0, Qt::AlignTop);
     grid->addWidget(binder().radioMatrix(page, QLatin1String(bayesianSelectionLevel), {}), row, 1);
 

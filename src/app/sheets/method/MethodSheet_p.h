@@ -9,11 +9,14 @@
 #include "methods/editors/BlockDesignDataSource.h"
 #include "methods/editors/ConstantStimuliLevels.h"
 #include "model/tree/SimpleTreeNode.h"
+#include "widgets/forms/FormRows.h"
 #include "widgets/forms/SheetForm.h"
 #include "widgets/forms/SheetSteppers.h"
 
 #include <QObject>
 #include <QStringList>
+
+#include <vector>
 
 namespace tp {
 
@@ -57,6 +60,11 @@ inline constexpr const char* blockTrialOrder = "methodBlockDesignTrialOrder";
 inline constexpr const char* blockKeepTrialSequential = "methodBlockDesignKeepTrialSequential";
 }  // namespace methodtab
 
+// Where the sheet's window lays out a row of the methods' tables: the constant stimuli's trials and
+// their fit, the staircase's level with its bounds and the rule of its steps (the bounds' modes
+// beside their values), the Bayesian settings.
+enum class MethodPlace { None, ConstantTrials, ConstantFit, StaircaseLevel, StaircaseBounds, StaircaseSteps, Bayesian };
+
 // The staircase's convergence point in percent, in single precision: g good and w wrong answers
 // per step, steps down d and up i (fractions), relative or absolute steps. Degenerate entries give
 // an infinite or not-a-number value.
@@ -67,6 +75,9 @@ class MethodSheet : public QObject {
 
 public:
     static const QStringList& tabIdentifiers();
+    // The rows the window lays out at the place, in their table's order: each is one key of a
+    // method (its control, label, key and default) or a control of the sheet's alone.
+    static std::vector<FormRow> rows(MethodPlace place);
     // The name of the cell of the Bayesian ranges matrix with tag 3r + c.
     static QString bayesianCell(int tag);
 

@@ -216,9 +216,9 @@ void StimulusControl::getStimuliControlProperties(Dictionary& event)
 {
     for (ControlGroup group : {ControlGroup::Offset, ControlGroup::Onset, ControlGroup::Rendering}) {
         if (!tabs.contains(controlGroupTitle(group))) {
-            for (const ControlKey& key : kControlKeys)
-                if (key.group == group)
-                    event.remove(key.key);
+            for (const FormRow& row : controlKeyRows())
+                if (row.place == int(group))
+                    event.remove(QLatin1String(row.key));
             continue;
         }
         const Dictionary shown = views.viewProperties(group);

@@ -12,13 +12,46 @@ struct MediaCode {
 };
 constexpr MediaCode kMediaCodes[] = {{"Sound", "AUDI"}, {"Movie", "MOVI"}, {"Image", "PICT"}, {"Text", "TEXT"}};
 
+FormRow controlKeyRow(QLatin1String key, ControlGroup group, const char* initial = nullptr)
+{
+    return {.key = key.data(), .initial = initial, .place = int(group)};
+}
+
+const FormRow kControlKeyRows[] = {
+    controlKeyRow(controlkey::termination, ControlGroup::Offset, "Duration"),
+    controlKeyRow(controlkey::terminationDevice, ControlGroup::Offset, "Keyboard"),
+    controlKeyRow(controlkey::terminationMouse, ControlGroup::Offset, "Left Button"),
+    controlKeyRow(controlkey::terminationBBox, ControlGroup::Offset, "Middle Button"),
+    controlKeyRow(controlkey::terminationGaming, ControlGroup::Offset, "Button 1"),
+    controlKeyRow(controlkey::terminationKeys, ControlGroup::Offset, "SB"),
+    controlKeyRow(controlkey::terminationWaitRelease, ControlGroup::Offset, "NO"),
+    controlKeyRow(controlkey::clearScreen, ControlGroup::Onset, "NO"),
+    controlKeyRow(controlkey::clearColor, ControlGroup::Onset),
+    controlKeyRow(controlkey::keepAsFixation, ControlGroup::Onset, "NO"),
+    controlKeyRow(controlkey::removeStandardFixation, ControlGroup::Onset, "NO"),
+    controlKeyRow(controlkey::renderMode, ControlGroup::Rendering),
+    controlKeyRow(controlkey::srcMode, ControlGroup::Rendering),
+    controlKeyRow(controlkey::dstMode, ControlGroup::Rendering),
+    controlKeyRow(controlkey::alpha, ControlGroup::Rendering, "100.0"),
+    controlKeyRow(controlkey::textureMode, ControlGroup::Rendering),
+    controlKeyRow(controlkey::textureOrientation, ControlGroup::Rendering, "0.0"),
+    controlKeyRow(controlkey::textureScaling, ControlGroup::Rendering, "1.0"),
+    controlKeyRow(controlkey::useGPU, ControlGroup::Rendering),
+    controlKeyRow(controlkey::triggerDevice, ControlGroup::Trigger),
+};
+
 }  // namespace
+
+std::span<const FormRow> controlKeyRows()
+{
+    return kControlKeyRows;
+}
 
 const char* controlKeyDefault(QLatin1String key)
 {
-    for (const ControlKey& entry : kControlKeys)
-        if (entry.key == key)
-            return entry.defaultText;
+    for (const FormRow& row : kControlKeyRows)
+        if (key == QLatin1String(row.key))
+            return row.initial;
     return nullptr;
 }
 

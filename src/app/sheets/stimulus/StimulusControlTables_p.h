@@ -5,10 +5,12 @@
 // family. The runner reads these keys as stored, so they are spelled here once.
 
 #include "model/values/PropertyList.h"
+#include "widgets/forms/FormRows.h"
 
 #include <QString>
 
 #include <array>
+#include <span>
 
 namespace tp {
 
@@ -48,35 +50,11 @@ inline constexpr QLatin1String triggerDevice{"TriggerDevice"};
 inline constexpr QLatin1String triggerProperties{"TriggerProperties"};
 }  // namespace controlkey
 
-// A key of an event's control settings; default null when the default depends on the event (the
-// clearing colour, the blending mode and factors, the texture mode) or when there is none.
-struct ControlKey {
-    QLatin1String key;
-    ControlGroup group;
-    const char* defaultText;
-};
-inline constexpr std::array<ControlKey, 20> kControlKeys{{
-    {controlkey::termination, ControlGroup::Offset, "Duration"},
-    {controlkey::terminationDevice, ControlGroup::Offset, "Keyboard"},
-    {controlkey::terminationMouse, ControlGroup::Offset, "Left Button"},
-    {controlkey::terminationBBox, ControlGroup::Offset, "Middle Button"},
-    {controlkey::terminationGaming, ControlGroup::Offset, "Button 1"},
-    {controlkey::terminationKeys, ControlGroup::Offset, "SB"},
-    {controlkey::terminationWaitRelease, ControlGroup::Offset, "NO"},
-    {controlkey::clearScreen, ControlGroup::Onset, "NO"},
-    {controlkey::clearColor, ControlGroup::Onset, nullptr},
-    {controlkey::keepAsFixation, ControlGroup::Onset, "NO"},
-    {controlkey::removeStandardFixation, ControlGroup::Onset, "NO"},
-    {controlkey::renderMode, ControlGroup::Rendering, nullptr},
-    {controlkey::srcMode, ControlGroup::Rendering, nullptr},
-    {controlkey::dstMode, ControlGroup::Rendering, nullptr},
-    {controlkey::alpha, ControlGroup::Rendering, "100.0"},
-    {controlkey::textureMode, ControlGroup::Rendering, nullptr},
-    {controlkey::textureOrientation, ControlGroup::Rendering, "0.0"},
-    {controlkey::textureScaling, ControlGroup::Rendering, "1.0"},
-    {controlkey::useGPU, ControlGroup::Rendering, nullptr},
-    {controlkey::triggerDevice, ControlGroup::Trigger, nullptr},
-}};
+// The keys of an event's control settings, each one row: its key, its default (none when the
+// default depends on the event, as the clearing colour, the blending mode and factors and the
+// texture mode do, or when there is none) and its group as the row's place. The palette's views
+// hold their controls.
+std::span<const FormRow> controlKeyRows();
 // The default of a key of the table; null when it has none or it depends on the event.
 const char* controlKeyDefault(QLatin1String key);
 

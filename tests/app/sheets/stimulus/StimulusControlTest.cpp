@@ -126,8 +126,8 @@ protected:
 Dictionary everyControlKey()
 {
     Dictionary event{{"TriggerProperties", Dictionary{{"Code", "VISU"}}}, {"VisualName", "Advanced"}};
-    for (const ControlKey& key : kControlKeys)
-        event.setValue(QLatin1String(key.key), QStringLiteral("x"));
+    for (const FormRow& row : controlKeyRows())
+        event.setValue(QLatin1String(row.key), QStringLiteral("x"));
     return event;
 }
 
