@@ -90,8 +90,6 @@ public:
     void lockunlockProperties(bool locked);
     bool lockingStatus() const { return locking; }
     bool lockedDuration() const { return durationLocked; }
-    bool disabling() const { return disabled; }
-    void setDisabling(bool on) { disabled = on; }
 
     // ---- Ending ----
     void theSheetOK() { sheetDidEnd(1); }
@@ -138,7 +136,6 @@ private:
     bool resetOpenedSheet = false;
     bool locking = false;
     bool durationLocked = false;
-    bool disabled = false;
 };
 
 }  // namespace tp

@@ -104,7 +104,6 @@ public:
 
     // ---- Awakening and launching ----
     void awakeFromNib();
-    bool didAwakeFromNib() const { return awakened; }
     void applicationWillFinishLaunching();
     void applicationDidFinishLaunching();
     void postSplashScreen() { postSplashScreen(QDateTime::currentDateTimeUtc()); }

@@ -59,7 +59,6 @@ public:
     explicit CalibrationPanel(CalibrationController& manager, QWidget* parent = nullptr);
     ~CalibrationPanel() override;
 
-    QWidget* getCalibrationWindow() { return this; }
     QTabWidget* getCalibrationTabView() const { return theTabView; }
     void showCloseCalibrationButton(bool shown);
 

@@ -206,8 +206,10 @@ void BonjourServerController::dropPeer(const QString& reason)
 
 void BonjourServerController::refuse(const QString& reason)
 {
-    logError(QStringLiteral("BonjourServerController::readBytes"),
-             QStringLiteral("the peer sent %1; the link is closed").arg(reason));
+    refusedLines.write([&] {
+        return QStringLiteral("Error in BonjourServerController::readBytes: the peer sent %1; the link is closed")
+            .arg(reason);
+    });
     closeStreams();
     peerEnded();
 }
@@ -254,6 +256,7 @@ void BonjourServerController::didAcceptConnectionForServer(TCPServer& server, st
     appLog(QStringLiteral("Remote link: accepted the peer at %1; no other peer is taken")
                .arg(accepted->peerAddress().isEmpty() ? QStringLiteral("an unknown address") : accepted->peerAddress()));
     releaseServer();
+    refusedLines.reset();
     streams = std::move(accepted);
     openStreams();
     watchIdle(true);

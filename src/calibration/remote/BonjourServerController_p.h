@@ -149,6 +149,8 @@ private:
     QTimer idleTimer;
     int idleTimeoutMs = kRemoteIdleTimeoutMs;
     RateLimitedLog receivedLines{kRemoteLogIntervalMs};
+    // Its own, so that the reason is never left out for a received line; reset when a peer is taken.
+    RateLimitedLog refusedLines{kRemoteLogIntervalMs};
     ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 

@@ -47,7 +47,6 @@ public:
     explicit SessionInformationDataSource(DataController* database = nullptr, QObject* parent = nullptr);
     ~SessionInformationDataSource() override;
 
-    void setDataController(DataController* controller) { database = controller; }
     DataController* dataController() const { return database; }
     // The identifiers of the designer's experiments, which new identifiers avoid.
     void setExperimentIDList(std::function<QStringList()> list) { experimentIDList = std::move(list); }

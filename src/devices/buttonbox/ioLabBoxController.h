@@ -65,7 +65,6 @@ public:
     void turnOffAllPins() override {}
     void setPinValue(int, bool) override {}
     void setPinsConfiguration(const PinStates&) override {}
-    void setMaskConfiguration(const PinStates&) {}
     void testPinsReadOld(PinBoardPanel& panel) override { testPins(panel); }
     void testPinsRead(PinBoardPanel& panel) override { testPins(panel); }
     void testPinsWrite(PinBoardPanel& panel) override { testPins(panel); }

@@ -72,8 +72,6 @@ public:
     // for its open or close, ends at once as its toggle would end it, timer stopped and device
     // closed, so that nothing is left open for the next run.
     virtual void endDeviceTest();
-    // Whether a test has been started and not yet closed.
-    bool isTesting() const { return testedEntry.has_value(); }
 
     const std::vector<DeviceRow>& rows() const { return devicesList; }
     // Called whenever the table's data changed (the view reloads).

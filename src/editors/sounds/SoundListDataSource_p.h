@@ -22,7 +22,6 @@ public:
     explicit SoundListDataSource(DesignerServices& designer);
 
     // ---- The designer's protocol ----
-    void resetSoundsList() { resetList(); }
     Array getSoundsList() const { return getList(); }
     void setSoundsList(const Array& list) { setList(list); }
     void addSound(QWidget* window, bool controlHeld);

@@ -6,11 +6,18 @@
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
+#include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +39,9 @@ struct BoundedLog {
 std::mutex logMutex;
 LogCapture* activeCapture = nullptr;
 BoundedLog boundedLog;
+// The bound while standard error was last put on the log, 0 before: the watch reads it without the
+// lock.
+std::atomic<qint64> watchedBound{0};
 
 // Standard error's file is the bounded log (the same file, not only the same name: a session's log
 // is never bounded).
@@ -48,37 +58,42 @@ void rememberStandardError()
     boundedLog.inode = status.st_ino;
 }
 
-// The lines so far go to the earlier file and the log goes on in an empty one. Where the file cannot
-// be moved or made anew, the log is emptied in place: the bound holds whatever the file system allows.
+// The lines so far go to the earlier file and the log goes on in an empty one, whose first line (put
+// there before standard error moves to it, so no other writer's bytes come first) says where they
+// went. Where the file cannot be moved or made anew, the log is emptied in place: the bound holds
+// whatever the file system allows.
 void startLogAfresh()
 {
     std::fflush(stderr);
     const char* path = boundedLog.path.constData();
     const char* earlier = boundedLog.earlierPath.constData();
+    const long long bound = static_cast<long long>(boundedLog.bound);
     bool kept = false;
     if (::rename(path, earlier) == 0) {
         const int file = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        kept = file >= 0 && ::dup2(file, STDERR_FILENO) >= 0;
-        if (file >= 0)
+        if (file >= 0) {
+            ::dprintf(file, "Warning in appLog: the log reached its bound of %lld bytes; its earlier lines are in '%s'\n",
+                      bound, earlier);
+            kept = ::dup2(file, STDERR_FILENO) >= 0;
             ::close(file);
+        }
     }
     if (kept) {
         rememberStandardError();
-    } else {
-        // Still the bounded file, whatever its name now.
-        [[maybe_unused]] const int emptied = ::ftruncate(STDERR_FILENO, 0);
-        ::lseek(STDERR_FILENO, 0, SEEK_SET);
+        return;
     }
+    // Still the bounded file, whatever its name now.
+    [[maybe_unused]] const int emptied = ::ftruncate(STDERR_FILENO, 0);
+    ::lseek(STDERR_FILENO, 0, SEEK_SET);
     std::fprintf(stderr,
-                 kept ? "Warning in appLog: the log reached its bound of %lld bytes; its earlier lines are in '%s'\n"
-                      : "Warning in appLog: the log reached its bound of %lld bytes; its earlier lines are removed, "
-                        "since they could not be moved to '%s'\n",
-                 static_cast<long long>(boundedLog.bound), earlier);
+                 "Warning in appLog: the log reached its bound of %lld bytes; its earlier lines are removed, since "
+                 "they could not be moved to '%s'\n",
+                 bound, earlier);
     std::fflush(stderr);
 }
 
-// Called with logMutex held, after a line went to standard error. The file's own size counts, so
-// what libraries write to standard error counts too.
+// Called with logMutex held, after a line went to standard error and by the bound's watch. The
+// file's own size counts, so what libraries write to standard error counts too.
 void keepLogWithinBound()
 {
     if (!boundedLog.active)
@@ -88,6 +103,94 @@ void keepLogWithinBound()
         return;
     startLogAfresh();
 }
+
+// Keeps the bound whoever writes to the log: a library writes to standard error without a line of
+// ours, so a thread of its own looks at the log's size each time a file of the log's folder is
+// written (and every kFallbackMs in any case) and moves the log when it reached the bound. Every
+// writer goes on writing straight to the file, so nothing waits for the watch and a crash's last
+// lines are in the file; a write that races the move lands whole in the one file or the other.
+class BoundWatch {
+public:
+    ~BoundWatch()
+    {
+        // A forked child that exits has no such thread.
+        if (thread.joinable() && ::getpid() != owner) {
+            thread.detach();
+        } else if (thread.joinable()) {
+            const std::uint64_t one = 1;
+            [[maybe_unused]] const ssize_t woken = ::write(wake, &one, sizeof one);
+            thread.join();
+        }
+        for (const int file : {notify, wake})
+            if (file >= 0)
+                ::close(file);
+    }
+
+    // Watches the folder of the log (called with logMutex held); the thread starts at the first.
+    void follow(const QByteArray& folder)
+    {
+        if (!thread.joinable()) {
+            notify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+            wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+            if (wake < 0)
+                return;
+            owner = ::getpid();
+            thread = std::thread([this] { run(); });
+        }
+        if (notify < 0)
+            return;
+        if (watched >= 0)
+            ::inotify_rm_watch(notify, watched);
+        watched = ::inotify_add_watch(notify, folder.constData(), IN_MODIFY);
+    }
+
+private:
+    static constexpr int kFallbackMs = 250;
+    // Woken, the watch rests this long before it looks, so that a burst of lines wakes it a few
+    // times a second rather than once a line.
+    static constexpr int kRestMs = 20;
+
+    void run()
+    {
+        ::pthread_setname_np(::pthread_self(), "log bound");
+        pollfd files[2] = {{wake, POLLIN, 0}, {notify, POLLIN, 0}};
+        const nfds_t count = notify >= 0 ? 2 : 1;
+        alignas(inotify_event) char events[4096];
+        for (;;) {
+            if (::poll(files, count, kFallbackMs) < 0 && errno != EINTR)
+                return;
+            if (files[0].revents != 0)
+                return;
+            if (::poll(files, 1, kRestMs) > 0)
+                return;
+            // What was written before the events are taken is seen by the look after them.
+            if (count > 1)
+                while (::read(notify, events, sizeof events) > 0) {
+                }
+            checkSize();
+        }
+    }
+
+    // The lock is taken only when the file is at its bound.
+    static void checkSize()
+    {
+        const qint64 bound = watchedBound.load(std::memory_order_relaxed);
+        struct stat status {};
+        if (bound <= 0 || ::fstat(STDERR_FILENO, &status) != 0 || status.st_size < bound)
+            return;
+        std::lock_guard lock(logMutex);
+        keepLogWithinBound();
+    }
+
+    int notify = -1;
+    int wake = -1;
+    int watched = -1;
+    pid_t owner = 0;
+    std::thread thread;
+};
+
+// Declared after what it uses, so that it stops before they go at exit.
+BoundWatch boundWatch;
 
 }  // namespace
 
@@ -100,9 +203,11 @@ public:
             capture->captured.append(line);
             return;
         }
-        const QByteArray bytes = line.toUtf8();
+        // One write a line: another writer's bytes never split it from its end, and the bound's
+        // watch is woken once.
+        QByteArray bytes = line.toUtf8();
+        bytes.append('\n');
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
-        std::fputc('\n', stderr);
         std::fflush(stderr);
         keepLogWithinBound();
     }
@@ -112,8 +217,7 @@ public:
             capture->captured.append(QString::fromUtf8(line));
             return;
         }
-        std::fputs(line, stderr);
-        std::fputc('\n', stderr);
+        std::fprintf(stderr, "%s\n", line);
         std::fflush(stderr);
         keepLogWithinBound();
     }
@@ -295,6 +399,8 @@ bool redirectStandardErrorTo(const QString& path, qint64 bound)
     boundedLog.earlierPath = QFile::encodeName(earlierLogPath(path));
     boundedLog.bound = bound;
     rememberStandardError();
+    watchedBound.store(bound, std::memory_order_relaxed);
+    boundWatch.follow(QFile::encodeName(QFileInfo(path).absolutePath()));
     return true;
 }
 

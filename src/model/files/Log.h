@@ -68,10 +68,13 @@ inline constexpr qint64 kApplicationLogBound = 32 * 1024 * 1024;
 // of the previous run, maybe of a crash) is kept beside it as "<path>.1", replacing the copy kept
 // before, and what the bound moved out of the previous run's log is removed. False when the file
 // cannot be opened.
-// While standard error is on this file, a line that takes it to the bound moves what it holds to
-// "<path>.0", replacing what was moved there before, and the log goes on in an empty file whose
-// first line says so: the file never holds more than the bound and one line, and the copy of the
-// previous run's log stays as it is. Another file standard error is put on later has no bound.
+// While standard error is on this file, whatever takes it to the bound (a line of appLog, or bytes
+// a library writes to standard error itself) moves what it holds to "<path>.0", replacing what was
+// moved there before, and the log goes on in an empty file whose first line says so. A line of
+// appLog moves it at once; other writes are seen by a watch of the file within moments, without a
+// line of ours, so the file holds at most the bound and what was written while the watch looked.
+// The copy of the previous run's log stays as it is. Another file standard error is put on later
+// has no bound.
 bool redirectStandardErrorTo(const QString& path, qint64 bound = kApplicationLogBound);
 // The copy of the previous run's log kept beside the log at path.
 QString previousLogPath(const QString& path);

@@ -6,6 +6,7 @@
 // change the image size (sizing). convert(index, value) turns a value of the user's unit into the
 // generator's. Included by the kinds' sources only.
 
+#include "model/files/Log.h"
 #include "model/parameters/Errors.h"
 #include "model/parameters/ParameterEvaluation.h"
 #include "stimuli/contrast/contrastStimulus_p.h"
@@ -56,6 +57,25 @@ bool contrastStimulus::sampleNumericParameters(const Parameter (&table)[N], std:
         sizeVaries |= p.sizing;
     }
     return changed;
+}
+
+template <typename Parameter, std::size_t N, typename Convert>
+bool contrastStimulus::setUpNumericTimeVarying(const Parameter (&table)[N], std::span<const std::size_t> order,
+                                               Convert convert)
+{
+    tvt.nbframes = 0;
+    bool changed = false;
+    bool sizeVaries = false;
+    if (!timevaryingparameters.isEmpty()) {
+        if (const long error = initTimeVaryingParameters()) {
+            setFatalError(error);
+            return false;
+        }
+        appLog(QString::asprintf("\tInitialized with %d nbframes", int(tvt.nbframes)));
+        changed = sampleNumericParameters(table, order, convert, sizeVaries);
+    }
+    PreAlloc(changed, tvt.nbframes, sizeVaries);
+    return true;
 }
 
 template <typename Event, typename Parameter, std::size_t N, typename Convert>

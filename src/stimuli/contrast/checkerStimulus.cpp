@@ -131,18 +131,9 @@ checkerStimulus::checkerStimulus(EventCreation& creation) : contrastStimulus(cre
     RingRowPos_PIX = DegToPix(RingRowPos_DEG, display.get());
     readShaderParameters(properties);
 
-    tvt.nbframes = 0;
-    bool changed = false;
-    bool sizeVaries = false;
-    if (!timevaryingparameters.isEmpty()) {
-        if (const long error = initTimeVaryingParameters()) {
-            setFatalError(error);
-            return;
-        }
-        appLog(QString::asprintf("\tInitialized with %d nbframes", int(tvt.nbframes)));
-        changed = initCheckerTimeVarying(sizeVaries);
-    }
-    PreAlloc(changed, tvt.nbframes, sizeVaries);
+    if (!setUpNumericTimeVarying(numericParameters(), kSampleOrder,
+                                 [this](std::size_t index, float v) { return generatorValue(index, v); }))
+        return;
 
     wpix = hpix = NewStimulusSizeWithNbRowRings(NbRowRings, RingRowSize_PIX, NbColumnWedges, ColumnWedgeSize_PIX,
                                                 RingRowPos_PIX);
@@ -163,12 +154,6 @@ void checkerStimulus::readShaderParameters(const Dictionary& properties)
     glslParamsList = Array();
     glslExpression = createGLSLCheckerStimulusParamsList(glslParamsList, properties);
     storeShaderParameters(QStringLiteral("checkerstimulus"));
-}
-
-bool checkerStimulus::initCheckerTimeVarying(bool& sizeVaries)
-{
-    return sampleNumericParameters(numericParameters(), kSampleOrder,
-                                   [this](std::size_t index, float v) { return generatorValue(index, v); }, sizeVaries);
 }
 
 float checkerStimulus::generatorValue(std::size_t parameter, float value) const

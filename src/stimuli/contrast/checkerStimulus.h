@@ -112,7 +112,6 @@ private:
 
     void readNames(const Dictionary& properties);
     void readShaderParameters(const Dictionary& properties);
-    bool initCheckerTimeVarying(bool& sizeVaries);
     // A value in the user's unit as the generator takes it: the row size and position in pixels,
     // the column size in pixels on a Cartesian board, a continuous shift per pixel (the polar
     // radial shift stays per radian of angle), the others unchanged.

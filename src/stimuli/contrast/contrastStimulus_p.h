@@ -147,6 +147,11 @@ protected:
     template <typename Parameter, std::size_t N, typename Convert>
     bool sampleNumericParameters(const Parameter (&table)[N], std::span<const std::size_t> order, Convert convert,
                                  bool& sizeVaries);
+    // The time-varying set-up of such a kind: with time-varying properties, the common per-frame
+    // records and then its own samples in the order given; then PreAlloc. False when the common
+    // records failed: the error is kept.
+    template <typename Parameter, std::size_t N, typename Convert>
+    bool setUpNumericTimeVarying(const Parameter (&table)[N], std::span<const std::size_t> order, Convert convert);
     template <typename Event, typename Parameter, std::size_t N, typename Convert>
     std::array<float, N> evaluateNumericParameters(Event& event, const Parameter (&table)[N], stimulusTrial* trial,
                                                    const TrialStart& start, Convert convert);

@@ -75,6 +75,8 @@ constexpr CodeRule<Codes> kNoiseRules[] = {
 
 // The order the numeric properties are read in at set-up (their variables are registered so).
 constexpr std::size_t kReadOrder[] = {0, 2, 1, 6, 5, 3, 4};
+// The order they are sampled per frame in: the table's.
+constexpr std::size_t kGratingSampleOrder[] = {0, 1, 2, 3, 4, 5, 6};
 
 // The name of a code in a table, or an empty text.
 QString nameOf(std::span<const NamedCode> names, int code)
@@ -107,18 +109,9 @@ gratingStimulus::gratingStimulus(EventCreation& creation) : contrastStimulus(cre
     EnvelopSigma_PIX = DegToPix(EnvelopSigma_DEG, display.get());
     readShaderParameters(properties);
 
-    tvt.nbframes = 0;
-    bool changed = false;
-    bool sizeVaries = false;
-    if (!timevaryingparameters.isEmpty()) {
-        if (const long error = initTimeVaryingParameters()) {
-            setFatalError(error);
-            return;
-        }
-        appLog(QString::asprintf("\tInitialized with %d nbframes", int(tvt.nbframes)));
-        changed = initGratingTimeVarying(sizeVaries);
-    }
-    PreAlloc(changed, tvt.nbframes, sizeVaries);
+    if (!setUpNumericTimeVarying(numericParameters(), kGratingSampleOrder,
+                                 [this](std::size_t index, float v) { return generatorValue(Parameter(index), v); }))
+        return;
 
     wpix = hpix = unsigned(NewStimulusSizeWithRadius(EnvelopRadius_PIX, EnvelopSigma_PIX, EnvelopAspectRatio));
     Precompute();
@@ -152,14 +145,6 @@ void gratingStimulus::readShaderParameters(const Dictionary& properties)
     glslParamsList = Array();
     glslExpression = createGLSLGratingStimulusParamsList(glslParamsList, properties).value_or(QString());
     storeShaderParameters(QStringLiteral("gratingstimulus"));
-}
-
-bool gratingStimulus::initGratingTimeVarying(bool& sizeVaries)
-{
-    static constexpr std::size_t kSampleOrder[] = {0, 1, 2, 3, 4, 5, 6};
-    return sampleNumericParameters(numericParameters(), kSampleOrder,
-                                   [this](std::size_t index, float v) { return generatorValue(Parameter(index), v); },
-                                   sizeVaries);
 }
 
 float gratingStimulus::generatorValue(Parameter parameter, float value) const

@@ -94,9 +94,6 @@ private:
 
     void readNames(const Dictionary& properties);
     void readShaderParameters(const Dictionary& properties);
-    // Samples the registered numeric parameters per frame at set-up; true when one was sampled,
-    // sizeVaries when one of the envelope's was.
-    bool initGratingTimeVarying(bool& sizeVaries);
     // A value in the user's unit as the generators take it: spatial frequency in cycles per pixel
     // (the angular carrier's stays per turn), radius and sigma in pixels, the others unchanged.
     float generatorValue(Parameter parameter, float value) const;

@@ -293,6 +293,27 @@ TEST_F(RemoteLink, WhatCannotBeAMessageIsRefusedAndClosesTheLink)
     }
 }
 
+// What a peer sends reaches the refusal line cut, like every line a peer causes.
+TEST_F(RemoteLink, ARefusedPeersLongValueIsLoggedCut)
+{
+    const QString value(60'000, QLatin1Char('v'));
+    const QByteArray archive = plist::keyedArchiveData(Dictionary{{"command", 1}, {"value", value}});
+    ASSERT_LE(archive.size(), kRemoteFrameLimit);
+    test::FakeCompanion companion;
+    connectCompanion(companion);
+    log.clear();
+    ASSERT_TRUE(companion.sendBytes(remoteFrame(archive)));
+    ASSERT_TRUE(waitForCancel());
+    const QStringList refusals = log.lines().filter("the value of command 1 is not a dictionary");
+    ASSERT_EQ(refusals.size(), 1) << log.lines().join('\n').left(4000).toStdString();
+    const QString& line = refusals.first();
+    EXPECT_LE(line.size(), RateLimitedLog::kLineLimit + 60);
+    EXPECT_LT(line.count(QLatin1Char('v')), RateLimitedLog::kLineLimit);
+    EXPECT_TRUE(line.startsWith("Error in BonjourServerController::readBytes: the peer sent")) << line.toStdString();
+    EXPECT_TRUE(line.contains("more characters not shown")) << line.right(200).toStdString();
+    EXPECT_TRUE(delegate.messages.isEmpty());
+}
+
 TEST_F(RemoteLink, PacketsQueuedWhileTheSocketIsFullGoOutLaterWhole)
 {
     test::FakeCompanion companion;

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <functional>
 
 #include <unistd.h>
 
@@ -15,6 +16,18 @@ namespace tp {
 namespace {
 
 constexpr qint64 kBound = 4096;
+constexpr const char* kMovedNote = "Warning in appLog: the log reached its bound";
+
+// Waits up to five seconds for what another thread does.
+bool eventually(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 1000; ++i) {
+        if (done())
+            return true;
+        ::usleep(5000);
+    }
+    return done();
+}
 
 // Standard error on a log of the test's, with a small bound, and back where it was afterwards.
 class ApplicationLogBound : public ::testing::Test {
@@ -74,16 +87,39 @@ TEST_F(ApplicationLogBound, ALineThatReachesTheBoundMovesTheLogAsideAndTheLogGoe
     EXPECT_LT(first, kLines - kBound / 100);
 }
 
-// What a library writes to standard error itself takes the log to its bound as well.
-TEST_F(ApplicationLogBound, BytesWrittenPastTheLogCount)
+// What a library writes to standard error itself moves the log at its bound, with no line of ours
+// after it; every byte is kept, in the earlier file or the fresh one.
+TEST_F(ApplicationLogBound, BytesWrittenPastTheBoundMoveTheLogWithoutALineOfOurs)
 {
     ASSERT_TRUE(redirectStandardErrorTo(path, kBound));
+    appLog(QStringLiteral("our line"));
     const QByteArray foreign(int(kBound), 'f');
     ASSERT_EQ(::write(STDERR_FILENO, foreign.constData(), size_t(foreign.size())), foreign.size());
+    ASSERT_TRUE(eventually([&] { return test::readFile(path).startsWith(kMovedNote); })) << sizeOf(path);
+    EXPECT_EQ(test::readFile(earlierLogPath(path)), "our line\n" + foreign);
+
     appLog(QStringLiteral("the next line"));
     std::fflush(stderr);
-    EXPECT_TRUE(test::readFile(earlierLogPath(path)).endsWith("the next line\n"));
-    EXPECT_TRUE(test::readFile(path).startsWith("Warning in appLog: the log reached its bound"));
+    EXPECT_TRUE(test::readFile(path).endsWith("\nthe next line\n"));
+}
+
+// A library that writes a megabyte in small pieces (a chatty driver) while the program writes
+// nothing: the log is moved as often as it reaches the bound, and what is written last is kept.
+TEST_F(ApplicationLogBound, ManySmallWritesOfALibraryKeepTheLogNearItsBound)
+{
+    ASSERT_TRUE(redirectStandardErrorTo(path, kBound));
+    constexpr int kPiece = 256;
+    constexpr int kPieces = 4096;
+    for (int n = 0; n < kPieces; ++n) {
+        const QByteArray piece = QByteArray::number(n).leftJustified(kPiece - 1, '.') + '\n';
+        ASSERT_EQ(::write(STDERR_FILENO, piece.constData(), size_t(piece.size())), piece.size());
+    }
+    // The file is read once the watch is done with it: moved aside, it is missing for a moment.
+    ASSERT_TRUE(eventually([&] { return test::readFile(path).startsWith(kMovedNote) && sizeOf(path) < kBound; }))
+        << sizeOf(path);
+    const QByteArray last = QByteArray::number(kPieces - 1).leftJustified(kPiece - 1, '.') + '\n';
+    const QByteArray current = test::readFile(path);
+    EXPECT_TRUE(current.endsWith(last) || test::readFile(earlierLogPath(path)).endsWith(last));
 }
 
 // A session's log is the user's data, whatever its size; the application log, reopened after the
