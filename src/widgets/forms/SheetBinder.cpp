@@ -146,9 +146,9 @@ void SheetBinder::show(const QString& name)
 
 SheetBinder::~SheetBinder() = default;
 
-void SheetBinder::refuseUnbound(const QString& name, const std::source_location& asker) const
+void SheetBinder::refuseUnbound(const QString& name, const char* asker) const
 {
-    reportProgramFault(QFileInfo(QString::fromUtf8(asker.file_name())).completeBaseName(),
+    reportProgramFault(QFileInfo(QString::fromUtf8(asker)).completeBaseName(),
                        QStringLiteral("no widget of the kind asked for is bound to the control \"%1\"").arg(name));
 }
 

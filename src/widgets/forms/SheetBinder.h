@@ -15,7 +15,6 @@
 
 #include <functional>
 #include <memory>
-#include <source_location>
 
 class QAbstractButton;
 class QCheckBox;
@@ -92,9 +91,9 @@ public:
     // through this, never by searching its children. A name never bound, or bound to another kind of
     // widget, is a fault of the program (model/files/ProgramFaults.h): it is reported with the file
     // that asked, and a hidden stand-in of that kind, bound to nothing, answers instead, so the pane
-    // goes on.
+    // goes on. asker is the file that asks, filled in where it is called.
     template <class Widget>
-    Widget* bound(const QString& name, std::source_location asker = std::source_location::current()) const
+    Widget* bound(const QString& name, const char* asker = __builtin_FILE()) const
     {
         if (auto* control = qobject_cast<Widget*>(widget(name)))
             return control;
@@ -106,7 +105,7 @@ public:
     void refresh();
 
 private:
-    void refuseUnbound(const QString& name, const std::source_location& asker) const;
+    void refuseUnbound(const QString& name, const char* asker) const;
     // The hidden parent of the stand-ins, made at the first refusal; they go with the binder.
     QWidget* standInHolder() const;
     void show(const QString& name);

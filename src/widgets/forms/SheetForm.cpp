@@ -12,11 +12,11 @@ void SheetForm::declare(const QString& name)
     declared.insert(name);
 }
 
-void SheetForm::refuseUndeclaredNames(std::source_location closer)
+void SheetForm::refuseUndeclaredNames(const char* closer)
 {
     // A form closed again (a sheet that declares its names, then its window) keeps its first name.
     if (closedBy.isEmpty())
-        closedBy = QFileInfo(QString::fromUtf8(closer.file_name())).completeBaseName();
+        closedBy = QFileInfo(QString::fromUtf8(closer)).completeBaseName();
     closed = true;
     for (auto it = controls.begin(); it != controls.end();) {
         if (declared.contains(it.key())) {

@@ -12,7 +12,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <source_location>
 
 namespace tp {
 
@@ -47,7 +46,8 @@ public:
     // form's widgets, or the sheet that declares its names when it is made, calls this; every
     // widget the binder binds declares its name, one bound later too. The form is named by its
     // object name, else by the file that closed it.
-    void refuseUndeclaredNames(std::source_location closer = std::source_location::current());
+    // closer is the file that calls this, filled in where it is called.
+    void refuseUndeclaredNames(const char* closer = __builtin_FILE());
     // The name its refusals give the form.
     QString formName() const;
 
