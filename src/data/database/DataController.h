@@ -106,12 +106,11 @@ public:
                                                             const ExperimentEntry& experiment,
                                                             const Dictionary& attributes);
     bool deleteSession(const SessionEntry& session);
-    // Gives an experiment entry a new title (the designer renamed the experiment of its sessions);
-    // a failure is shown.
+    // Gives an experiment entry a new title (the designer renamed the experiment of its sessions).
     bool renameExperiment(const ExperimentEntry& experiment, const QString& name);
 
     // ---- Entries of the panel ----
-    // A new subject or group with the next generated name, committed; a failure is shown.
+    // A new subject or group with the next generated name, committed.
     std::optional<SubjectEntry> addSubject();
     std::optional<GroupEntry> addGroup();
     // The next generated names, "unnamed subject #%d" and "group #%d": each call takes the next
@@ -123,11 +122,11 @@ public:
     bool validateSubjectName(const QString& name, qint64 subject);
     bool validateGroupName(const QString& name, qint64 group);
     // Commits an entry's new fields. A name in use is replaced by the next generated one and the
-    // user told; a new date of birth gives a new age. A failure is shown.
+    // user told; a new date of birth gives a new age.
     bool changeSubject(SubjectEntry subject);
     bool changeGroup(GroupEntry group);
     bool changeSession(const SessionEntry& session);
-    // Stores the rows as the subject's parameters; a failure is shown.
+    // Stores the rows as the subject's parameters.
     bool storeSubjectParameters(qint64 subject, const Array& rows);
     // The subject and group entries as stored now.
     std::optional<SubjectEntry> subject(qint64 id);
@@ -173,8 +172,6 @@ private:
     void openFailed(const QString& failure);
     bool storeFailure(const QString& operation);
     void showStoreError(const QString& text);
-    // An entry to be changed could not be read first: the user is told, and the change refused.
-    bool changeRefused(const QString& text);
     void reloadSubjects();
     void reloadGroups();
     void reloadSessions();
