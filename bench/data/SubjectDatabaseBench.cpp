@@ -1,7 +1,9 @@
 // The subject database is asked at every session sheet and every visit of the subjects panel: a
 // lab's store of 10 000 sessions of 1 000 subjects, 200 experiments and 20 groups must answer each
 // of those queries well inside 50 ms, its look-ups no slower at 10 000 sessions than at 1 000, a
-// committed change inside 2 ms and the open with its schema check inside 20 ms.
+// committed change (read back before it commits) inside 2 ms and the open with its schema check and
+// SQLite's check of every page inside 20 ms for a lab of 200 subjects and 5 000 sessions (its cost
+// grows with the file: the open is also measured at 100 000 sessions of 5 000 subjects).
 #include "data/database/SubjectDatabase.h"
 #include "GuiApplication.h"
 
@@ -15,6 +17,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -28,7 +31,7 @@ constexpr int kGroups = 20;
 // once per size, in one transaction through a connection of its own.
 class LabStore {
 public:
-    explicit LabStore(int sessions)
+    LabStore(int sessions, int subjects)
     {
         path = folder.filePath(QStringLiteral("DefaultSubjects.stspx"));
         {
@@ -42,7 +45,7 @@ public:
             db.transaction();
             QSqlQuery query(db);
             query.prepare("INSERT INTO Subject (name, name_key, gender, handedness) VALUES (?, ?, 'Female', 'Right')");
-            for (int s = 1; s <= kSubjects; ++s) {
+            for (int s = 1; s <= subjects; ++s) {
                 const QString name = QStringLiteral("Subject %1").arg(s);
                 query.bindValue(0, name);
                 query.bindValue(1, name.toCaseFolded());
@@ -68,11 +71,11 @@ public:
             query.prepare("INSERT INTO Session (subject, \"group\", experiment, \"index\", date, notes, path)"
                           " VALUES (?, ?, ?, ?, ?, '', ?)");
             for (int i = 0; i < sessions; ++i) {
-                const int subject = 1 + i % kSubjects;
+                const int subject = 1 + i % subjects;
                 query.bindValue(0, subject);
                 query.bindValue(1, 1 + subject % kGroups);
-                query.bindValue(2, 1 + (i / kSubjects) % kExperiments);
-                query.bindValue(3, 1 + i / (kSubjects * kExperiments));
+                query.bindValue(2, 1 + (i / subjects) % kExperiments);
+                query.bindValue(3, 1 + i / (subjects * kExperiments));
                 query.bindValue(4, qint64(1700000000000) + i);
                 query.bindValue(5, QStringLiteral("/data/Exp/SUBJECT_%1").arg(i));
                 query.exec();
@@ -91,12 +94,12 @@ public:
 
 // Each size is filled once and kept across runs; the benchmarks' main closes the stores while Qt
 // SQL's own objects still exist.
-LabStore& lab(int sessions)
+LabStore& lab(int sessions, int subjects = kSubjects)
 {
-    static std::map<int, LabStore*> stores;
-    LabStore*& made = stores[sessions];
+    static std::map<std::pair<int, int>, LabStore*> stores;
+    LabStore*& made = stores[{sessions, subjects}];
     if (!made) {
-        auto store = std::make_shared<LabStore>(sessions);
+        auto store = std::make_shared<LabStore>(sessions, subjects);
         made = store.get();
         bench::keepUntilEndOfRuns(std::move(store));
     }
@@ -160,15 +163,27 @@ void BM_CommittedChange(benchmark::State& state)
 }
 BENCHMARK(BM_CommittedChange)->Unit(benchmark::kMillisecond);
 
-void BM_OpenWithSchemaCheck(benchmark::State& state)
+// Arguments: sessions, subjects.
+void BM_OpenWithChecks(benchmark::State& state)
 {
-    const QString path = lab(10000).path;
+    LabStore& filled = lab(int(state.range(0)), int(state.range(1)));
+    // As at a start after the shutdown's checkpoint: the changes of other benchmarks are not left
+    // in the write-ahead log for the check to read through.
+    if (!filled.store->checkpoint()) {
+        state.SkipWithError("the store's write-ahead log could not be checkpointed");
+        return;
+    }
+    const QString path = filled.path;
     for (auto _ : state) {
         SubjectDatabase store(path);
         if (store.open().outcome != SubjectDatabase::OpenOutcome::Opened)
             state.SkipWithError("the store did not open");
     }
 }
-BENCHMARK(BM_OpenWithSchemaCheck)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenWithChecks)
+    ->Args({5000, 200})
+    ->Args({10000, 1000})
+    ->Args({100000, 5000})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

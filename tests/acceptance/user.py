@@ -206,6 +206,12 @@ class User:
         self.desktop.key("Return")
         a.find(subjects, "table cell", subject)
 
+    def subjects_table_cells(self):
+        """What the Subjects panel's subjects table shows, cell by cell."""
+        self.toolbar("Subjects")
+        subjects = wait_for("the Subjects list", lambda: self._box_with_label("Subjects"))
+        return [a.name_of(cell) for cell in a.matching(subjects, "table cell")]
+
     # ---- A run ----
 
     def start_run(self, subject, group_prefix="group"):

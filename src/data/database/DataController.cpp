@@ -174,13 +174,26 @@ SubjectDatabase* DataController::managedObjectContext()
         return nullptr;
     }
     auto store = std::make_unique<SubjectDatabase>(QDir(folder).filePath(QLatin1String(storeFileName)));
-    const auto tellSetAside = [&store](const QString& aside, const QString& reason) {
-        const QString line = QStringLiteral("'%1' is not a subject database of this program (%2): it was set "
-                                            "aside as '%3' and a new, empty database is made.")
-                                 .arg(store->path(), reason, aside);
-        logWarning(QStringLiteral("DataController"), line);
-        dialogService().runAlert(QStringLiteral("The subject database could not be read"), line,
-                                 {QStringLiteral("OK")});
+    // The user learns where the file went; a damaged one's entries are not in the new database.
+    const auto tellSetAside = [&store](SubjectDatabase::SetAsideCause cause, const QString& aside,
+                                       const QString& reason) {
+        const bool damaged = cause == SubjectDatabase::SetAsideCause::Damaged;
+        const QString line =
+            (damaged ? QStringLiteral("'%1' is damaged (%2): it was set aside whole as '%3'")
+                     : QStringLiteral("'%1' is not a subject database of this program (%2): it was set aside as '%3'"))
+                .arg(store->path(), reason, aside)
+            + QStringLiteral(" and a new, empty database is made.");
+        if (damaged)
+            logError(QStringLiteral("DataController"), line);
+        else
+            logWarning(QStringLiteral("DataController"), line);
+        dialogService().runAlert(
+            damaged ? QStringLiteral("The subject database is damaged")
+                    : QStringLiteral("The subject database could not be read"),
+            damaged ? line + QStringLiteral("\n\nThe subjects, groups and sessions it held are not in the new "
+                                            "database; the session files in the data folder are untouched.")
+                    : line,
+            {QStringLiteral("OK")});
     };
     const SubjectDatabase::OpenResult opened = store->open(tellSetAside);
     if (opened.outcome == SubjectDatabase::OpenOutcome::Failed) {
@@ -386,8 +399,11 @@ bool DataController::renameExperiment(const ExperimentEntry& experiment, const Q
     SubjectDatabase* db = managedObjectContext();
     if (!db)
         return false;
-    if (!db->renameExperiment(experiment.id, name))
-        return storeFailure(QStringLiteral("renameExperiment"));
+    if (!db->renameExperiment(experiment.id, name)) {
+        storeFailure(QStringLiteral("renameExperiment"));
+        showStoreError(QStringLiteral("The experiment '%1' could not be renamed '%2'.").arg(experiment.name, name));
+        return false;
+    }
     databaseError.clear();
     reloadLists();
     return true;
@@ -493,7 +509,7 @@ bool DataController::changeSubject(SubjectEntry changed)
 {
     const std::optional<SubjectEntry> stored = subject(changed.id);
     if (!stored)
-        return false;
+        return changeRefused(QStringLiteral("The subject '%1' could not be changed.").arg(changed.name));
     if (changed.name != stored->name && !validateSubjectName(changed.name, changed.id)) {
         changed.name = nextSubjectName();
         dialogService().runAlert(QStringLiteral("Name already in use"),
@@ -516,7 +532,7 @@ bool DataController::changeGroup(GroupEntry changed)
 {
     const std::optional<GroupEntry> stored = group(changed.id);
     if (!stored)
-        return false;
+        return changeRefused(QStringLiteral("The group '%1' could not be changed.").arg(changed.name));
     if (changed.name != stored->name && !validateGroupName(changed.name, changed.id)) {
         changed.name = nextGroupName();
         dialogService().runAlert(QStringLiteral("Group already in use"),
@@ -551,19 +567,34 @@ bool DataController::changeSession(const SessionEntry& session)
 
 bool DataController::storeSubjectParameters(qint64 subjectID, const Array& rows)
 {
+    const QString refusal = QStringLiteral("The subject's parameters could not be stored.");
     std::optional<SubjectEntry> entry = subject(subjectID);
     if (!entry)
-        return false;
+        return changeRefused(refusal);
     entry->parameters = rows.deepMutableCopy();
-    if (!database->updateSubject(*entry))
-        return storeFailure(QStringLiteral("storeSubjectParameters"));
+    if (!database->updateSubject(*entry)) {
+        storeFailure(QStringLiteral("storeSubjectParameters"));
+        showStoreError(refusal);
+        return false;
+    }
     return true;
+}
+
+bool DataController::changeRefused(const QString& text)
+{
+    // A store that does not open has told the user already.
+    if (!database || !database->isOpen())
+        return false;
+    if (database->lastError().isEmpty())
+        databaseError = QStringLiteral("the entry is no longer in the database");
+    showStoreError(text);
+    return false;
 }
 
 void DataController::storeEditedParameters()
 {
-    if (parametersSubject != 0 && !storeSubjectParameters(parametersSubject, parameterRows->rows()))
-        showStoreError(QStringLiteral("The subject's parameters could not be stored."));
+    if (parametersSubject != 0)
+        storeSubjectParameters(parametersSubject, parameterRows->rows());
 }
 
 // ---- User actions of the subjects panel ----

@@ -106,11 +106,12 @@ public:
                                                             const ExperimentEntry& experiment,
                                                             const Dictionary& attributes);
     bool deleteSession(const SessionEntry& session);
-    // Gives an experiment entry a new title (the designer renamed the experiment of its sessions).
+    // Gives an experiment entry a new title (the designer renamed the experiment of its sessions);
+    // a failure is shown.
     bool renameExperiment(const ExperimentEntry& experiment, const QString& name);
 
     // ---- Entries of the panel ----
-    // A new subject or group with the next generated name, committed.
+    // A new subject or group with the next generated name, committed; a failure is shown.
     std::optional<SubjectEntry> addSubject();
     std::optional<GroupEntry> addGroup();
     // The next generated names, "unnamed subject #%d" and "group #%d": each call takes the next
@@ -122,11 +123,11 @@ public:
     bool validateSubjectName(const QString& name, qint64 subject);
     bool validateGroupName(const QString& name, qint64 group);
     // Commits an entry's new fields. A name in use is replaced by the next generated one and the
-    // user told; a new date of birth gives a new age.
+    // user told; a new date of birth gives a new age. A failure is shown.
     bool changeSubject(SubjectEntry subject);
     bool changeGroup(GroupEntry group);
     bool changeSession(const SessionEntry& session);
-    // Stores the rows as the subject's parameters.
+    // Stores the rows as the subject's parameters; a failure is shown.
     bool storeSubjectParameters(qint64 subject, const Array& rows);
     // The subject and group entries as stored now.
     std::optional<SubjectEntry> subject(qint64 id);
@@ -172,6 +173,8 @@ private:
     void openFailed(const QString& failure);
     bool storeFailure(const QString& operation);
     void showStoreError(const QString& text);
+    // An entry to be changed could not be read first: the user is told, and the change refused.
+    bool changeRefused(const QString& text);
     void reloadSubjects();
     void reloadGroups();
     void reloadSessions();

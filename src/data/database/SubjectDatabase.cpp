@@ -8,11 +8,13 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QVariant>
 
 #include <algorithm>
 #include <array>
 #include <type_traits>
+#include <utility>
 
 namespace tp {
 
@@ -79,6 +81,12 @@ enum Statement {
     RemoveSession,
     SessionCountOfSubject,
     SessionCountOfGroup,
+    CheckExperiment,
+    CheckExperimentTitle,
+    CheckSubject,
+    CheckGroup,
+    CheckSession,
+    CheckSessionChange,
     StatementCount
 };
 
@@ -122,6 +130,16 @@ constexpr std::array<const char*, StatementCount> statementTexts = {
     "DELETE FROM Session WHERE id = ?",
     "SELECT COUNT(*) FROM Session WHERE subject = ?",
     "SELECT COUNT(*) FROM Session WHERE \"group\" = ?",
+    // The read-backs of the writes: the row of the id holds every value written, in the write's
+    // order (IS, so that a null written reads back as null).
+    "SELECT 1 FROM Experiment WHERE id = ? AND expid IS ? AND expid_key IS ? AND name IS ? AND name_key IS ?",
+    "SELECT 1 FROM Experiment WHERE id = ? AND name IS ? AND name_key IS ?",
+    "SELECT 1 FROM Subject WHERE id = ? AND name IS ? AND name_key IS ? AND birthyear IS ? AND age IS ?"
+    " AND gender IS ? AND handedness IS ? AND notes IS ? AND parameters IS ?",
+    "SELECT 1 FROM \"Group\" WHERE id = ? AND name IS ? AND name_key IS ? AND notes IS ?",
+    "SELECT 1 FROM Session WHERE id = ? AND subject IS ? AND \"group\" IS ? AND experiment IS ?"
+    " AND \"index\" IS ? AND date IS ? AND notes IS ? AND path IS ? AND selected IS ?",
+    "SELECT 1 FROM Session WHERE id = ? AND notes IS ? AND path IS ? AND selected IS ?",
 };
 
 #undef TP_SUBJECT_COLUMNS
@@ -210,23 +228,38 @@ SessionEntry sessionFrom(const QSqlQuery& query)
     return entry;
 }
 
-void bindAll(QSqlQuery& query, std::initializer_list<QVariant> values)
+void bindAll(QSqlQuery& query, const QVariantList& values, int first = 0)
 {
-    int position = 0;
+    int position = first;
     for (const QVariant& value : values)
         query.bindValue(position++, value);
 }
 
-void bindSubject(QSqlQuery& query, const SubjectEntry& entry)
+// A subject's values in the order of its insert, its update and its read-back.
+QVariantList subjectValues(const SubjectEntry& entry)
 {
-    bindAll(query, {text(entry.name), uniqueKey(entry.name), dateValue(entry.birthyear),
-                    entry.age.isNull() ? QVariant() : QVariant(entry.age), text(entry.gender),
-                    text(entry.handedness), text(entry.notes), parametersValue(entry.parameters)});
+    return {text(entry.name), uniqueKey(entry.name), dateValue(entry.birthyear),
+            entry.age.isNull() ? QVariant() : QVariant(entry.age), text(entry.gender),
+            text(entry.handedness), text(entry.notes), parametersValue(entry.parameters)};
 }
 
 constexpr char sqliteHeader[] = "SQLite format 3";  // with its NUL, the file's first 16 bytes
-// SQLite's code for a file that is not a database.
-const QString notADatabase = QStringLiteral("26");
+
+// SQLite's primary result codes (its extended codes add bits above the first eight): a file whose
+// pages or schema are damaged, and a file that is no database at all.
+constexpr int sqliteCorrupt = 11;
+constexpr int sqliteNotADatabase = 26;
+
+int primaryCode(const QSqlError& failure)
+{
+    return failure.nativeErrorCode().toInt() & 0xff;
+}
+
+// The check at each open: every page, cell and record of the file, a few milliseconds for a lab's
+// thousands of sessions. The full check also compares every index with its table: up to twice that
+// cost at a lab's size and four times it at a hundred thousand sessions, at every start, for faults
+// that leave every row readable.
+constexpr const char* openingCheck = "PRAGMA quick_check";
 
 }  // namespace
 
@@ -259,7 +292,7 @@ bool SubjectDatabase::fail(const QString& operation, const QString& detail)
     return false;
 }
 
-QSqlQuery* SubjectDatabase::run(int statement, const char* operation, const std::function<void(QSqlQuery&)>& bind)
+QSqlQuery* SubjectDatabase::run(int statement, const char* operation, const QVariantList& values)
 {
     error.clear();
     if (!isOpen()) {
@@ -267,7 +300,7 @@ QSqlQuery* SubjectDatabase::run(int statement, const char* operation, const std:
         return nullptr;
     }
     QSqlQuery& query = (*connection)[statement];
-    bind(query);
+    bindAll(query, values);
     if (!query.exec()) {
         fail(QString::fromLatin1(operation), query.lastError().text());
         return nullptr;
@@ -275,13 +308,8 @@ QSqlQuery* SubjectDatabase::run(int statement, const char* operation, const std:
     return &query;
 }
 
-QSqlQuery* SubjectDatabase::run(int statement, const char* operation, std::initializer_list<QVariant> values)
-{
-    return run(statement, operation, [values](QSqlQuery& query) { bindAll(query, values); });
-}
-
 template <class Read>
-auto SubjectDatabase::fetchAll(int statement, std::initializer_list<QVariant> values, Read read)
+auto SubjectDatabase::fetchAll(int statement, const QVariantList& values, Read read)
 {
     std::vector<std::invoke_result_t<Read, const QSqlQuery&>> rows;
     if (QSqlQuery* query = run(statement, "fetch", values)) {
@@ -293,7 +321,7 @@ auto SubjectDatabase::fetchAll(int statement, std::initializer_list<QVariant> va
 }
 
 template <class Read>
-auto SubjectDatabase::fetchFirst(int statement, std::initializer_list<QVariant> values, Read read)
+auto SubjectDatabase::fetchFirst(int statement, const QVariantList& values, Read read)
 {
     std::optional<std::invoke_result_t<Read, const QSqlQuery&>> row;
     if (QSqlQuery* query = run(statement, "fetch", values)) {
@@ -304,9 +332,48 @@ auto SubjectDatabase::fetchFirst(int statement, std::initializer_list<QVariant> 
     return row;
 }
 
-std::optional<qint64> SubjectDatabase::insertedID(QSqlQuery* ran)
+std::optional<qint64> SubjectDatabase::writeRow(int statement, int check, const char* operation, const QString& what,
+                                               const QVariantList& values, std::optional<qint64> id)
 {
-    return ran ? std::optional<qint64>(ran->lastInsertId().toLongLong()) : std::nullopt;
+    error.clear();
+    const QString name = QString::fromLatin1(operation);
+    if (!isOpen()) {
+        fail(name, QStringLiteral("the database is not open"));
+        return std::nullopt;
+    }
+    QSqlDatabase& db = connection->database;
+    if (!db.transaction()) {
+        fail(name, db.lastError().text());
+        return std::nullopt;
+    }
+    const auto abandon = [this, &db, &name](const QString& failure) {
+        db.rollback();
+        fail(name, failure);
+        return std::nullopt;
+    };
+    QSqlQuery& write = (*connection)[statement];
+    bindAll(write, values);
+    if (id)
+        write.bindValue(int(values.size()), *id);
+    if (!write.exec())
+        return abandon(write.lastError().text());
+    const qint64 row = id ? *id : write.lastInsertId().toLongLong();
+    QSqlQuery& readBack = (*connection)[check];
+    readBack.bindValue(0, row);
+    bindAll(readBack, values, 1);
+    const QString unread = QStringLiteral("%1 (row %2) cannot be read back").arg(what).arg(row);
+    if (!readBack.exec())
+        return abandon(unread + QStringLiteral(": ") + readBack.lastError().text());
+    const bool asWritten = readBack.next();
+    const QSqlError readFailure = readBack.lastError();
+    readBack.finish();
+    if (readFailure.isValid())
+        return abandon(unread + QStringLiteral(": ") + readFailure.text());
+    if (!asWritten)
+        return abandon(unread + QStringLiteral(" as it was written: the database file may be damaged"));
+    if (!db.commit())
+        return abandon(db.lastError().text());
+    return row;
 }
 
 // ---- Opening ----
@@ -336,11 +403,13 @@ SubjectDatabase::OpenResult SubjectDatabase::open(const SetAsideNotice& notice)
         }
         const bool isSQLite = file.read(sizeof sqliteHeader) == QByteArray(sqliteHeader, sizeof sqliteHeader);
         file.close();
-        if (!isSQLite && !setAside(result, QStringLiteral("it is not an SQLite database"), notice))
+        if (!isSQLite
+            && !setAside(result, SetAsideCause::Foreign, QStringLiteral("it is not an SQLite database"), notice))
             return failed();
     }
     for (int attempt = 0;; ++attempt) {
-        const FileKind kind = inspect();
+        QString whyNot;
+        const FileKind kind = inspect(whyNot);
         if (kind == FileKind::Unusable)
             return failed();
         if (kind == FileKind::Ours)
@@ -352,9 +421,10 @@ SubjectDatabase::OpenResult SubjectDatabase::open(const SetAsideNotice& notice)
                 result.outcome = OpenOutcome::Created;
             break;
         }
-        // A foreign file: set aside once, after which the new file must be empty.
+        // A foreign or damaged file: set aside once, after which the new file must be empty.
         close();
-        if (attempt > 0 || !setAside(result, error, notice))
+        const SetAsideCause cause = kind == FileKind::Damaged ? SetAsideCause::Damaged : SetAsideCause::Foreign;
+        if (attempt > 0 || !setAside(result, cause, whyNot, notice))
             return failed();
     }
     if (!configure() || !prepareStatements())
@@ -362,26 +432,38 @@ SubjectDatabase::OpenResult SubjectDatabase::open(const SetAsideNotice& notice)
     return result;
 }
 
+struct SubjectDatabase::PageCheck {
+    QStringList faults;                // none when the file is sound
+    std::optional<QSqlError> failure;  // the check itself failed
+};
+
 // Opens the connection and tells whose the file is from its header fields: ours (application
-// identifier and a schema this program knows), empty (no identifier and nothing in it) or foreign.
-SubjectDatabase::FileKind SubjectDatabase::inspect()
+// identifier and a schema this program knows), empty (no identifier and nothing in it) or foreign;
+// a file of ours is then damaged unless SQLite's check finds every page sound. A file whose schema
+// SQLite cannot read is damaged too.
+SubjectDatabase::FileKind SubjectDatabase::inspect(QString& whyNot)
 {
     connection = std::make_unique<Connection>();
     connection->database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     connection->database.setDatabaseName(storePath);
     connection->database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
-    const auto foreignOrUnusable = [this](const QSqlError& failure) {
+    const auto kindOfFailure = [this, &whyNot](const QSqlError& failure) {
+        whyNot = failure.databaseText().isEmpty() ? failure.text() : failure.databaseText();
         fail(QStringLiteral("open"), failure.text());
-        return failure.nativeErrorCode() == notADatabase ? FileKind::Foreign : FileKind::Unusable;
+        switch (primaryCode(failure)) {
+        case sqliteNotADatabase: return FileKind::Foreign;
+        case sqliteCorrupt: return FileKind::Damaged;
+        default: return FileKind::Unusable;
+        }
     };
     if (!connection->database.open())
-        return foreignOrUnusable(connection->database.lastError());
+        return kindOfFailure(connection->database.lastError());
     QSqlQuery probe(connection->database);
     if (!probe.exec(QStringLiteral("SELECT (SELECT application_id FROM pragma_application_id),"
                                    " (SELECT user_version FROM pragma_user_version),"
                                    " (SELECT COUNT(*) FROM sqlite_master)"))
         || !probe.next())
-        return foreignOrUnusable(probe.lastError());
+        return kindOfFailure(probe.lastError());
     const int application = probe.value(0).toInt();
     const int version = probe.value(1).toInt();
     const int objects = probe.value(2).toInt();
@@ -393,12 +475,45 @@ SubjectDatabase::FileKind SubjectDatabase::inspect()
                      .arg(version));
             return FileKind::Unusable;
         }
-        return FileKind::Ours;
+        probe.finish();
+        const PageCheck checked = checkPages(openingCheck);
+        if (checked.failure)
+            return kindOfFailure(*checked.failure);
+        if (checked.faults.isEmpty())
+            return FileKind::Ours;
+        whyNot = QStringLiteral("SQLite's check of its pages finds: %1")
+                     .arg(QStringList(checked.faults.mid(0, 3)).join(QStringLiteral("; ")));
+        fail(QStringLiteral("open"), whyNot);
+        return FileKind::Damaged;
     }
     if (application == 0 && objects == 0)
         return FileKind::Empty;
-    fail(QStringLiteral("open"), QStringLiteral("it holds tables of another program"));
+    whyNot = QStringLiteral("it holds tables of another program");
+    fail(QStringLiteral("open"), whyNot);
     return FileKind::Foreign;
+}
+
+// Runs SQLite's check (quick_check or integrity_check). Its answer is the one row "ok" for a sound
+// file, else the faults, some rows holding several lines under a heading that names the database.
+SubjectDatabase::PageCheck SubjectDatabase::checkPages(const char* pragma)
+{
+    PageCheck checked;
+    QSqlQuery query(connection->database);
+    if (!query.exec(QString::fromLatin1(pragma))) {
+        checked.failure = query.lastError();
+        return checked;
+    }
+    QStringList lines;
+    while (query.next())
+        lines += query.value(0).toString().split(u'\n', Qt::SkipEmptyParts);
+    if (query.lastError().isValid()) {
+        checked.failure = query.lastError();
+        return checked;
+    }
+    for (const QString& line : std::as_const(lines))
+        if (line != QLatin1String("ok") && !line.startsWith(QLatin1String("*** in database")))
+            checked.faults.append(line);
+    return checked;
 }
 
 bool SubjectDatabase::createSchema()
@@ -462,9 +577,10 @@ void SubjectDatabase::close()
     QSqlDatabase::removeDatabase(connectionName);
 }
 
-// Renames a foreign file, with the journal files SQLite may keep beside it, so that nothing of it
-// is lost and a new database can take its place.
-bool SubjectDatabase::setAside(OpenResult& result, const QString& reason, const SetAsideNotice& notice)
+// Renames a foreign or damaged file, with the journal files SQLite may keep beside it, so that
+// nothing of it is lost and a new database can take its place.
+bool SubjectDatabase::setAside(OpenResult& result, SetAsideCause cause, const QString& reason,
+                               const SetAsideNotice& notice)
 {
     const QFileInfo info(storePath);
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
@@ -475,16 +591,16 @@ bool SubjectDatabase::setAside(OpenResult& result, const QString& reason, const 
                 + QStringLiteral(" (set aside %1 %2).").arg(stamp).arg(n) + info.suffix();
     if (!QFile::rename(storePath, aside))
         return fail(QStringLiteral("open"),
-                    QStringLiteral("'%1' is not a subject database (%2) and cannot be set aside")
-                        .arg(storePath, reason));
+                    QStringLiteral("'%1' cannot be used (%2) and cannot be set aside").arg(storePath, reason));
     for (const char* companion : {"-wal", "-shm", "-journal"})
         if (QFileInfo::exists(storePath + QLatin1String(companion)))
             QFile::rename(storePath + QLatin1String(companion), aside + QLatin1String(companion));
     result.outcome = OpenOutcome::SetAside;
+    result.cause = cause;
     result.setAsidePath = aside;
     result.error = reason;
     if (notice)
-        notice(aside, reason);
+        notice(cause, aside, reason);
     return true;
 }
 
@@ -499,8 +615,9 @@ std::vector<ExperimentEntry> SubjectDatabase::experimentsWithID(const QString& e
 
 std::optional<ExperimentEntry> SubjectDatabase::insertExperiment(const QString& expid, const QString& name)
 {
-    const std::optional<qint64> id =
-        insertedID(run(InsertExperiment, "insert", {text(expid), foldedKey(expid), text(name), foldedKey(name)}));
+    const std::optional<qint64> id = writeRow(InsertExperiment, CheckExperiment, "insert",
+                                              QStringLiteral("the experiment '%1'").arg(expid),
+                                              {text(expid), foldedKey(expid), text(name), foldedKey(name)});
     if (!id)
         return std::nullopt;
     return ExperimentEntry{*id, expid, name};
@@ -508,7 +625,9 @@ std::optional<ExperimentEntry> SubjectDatabase::insertExperiment(const QString& 
 
 bool SubjectDatabase::renameExperiment(qint64 id, const QString& name)
 {
-    return run(RenameExperiment, "update", {text(name), foldedKey(name), id}) != nullptr;
+    return writeRow(RenameExperiment, CheckExperimentTitle, "update",
+                    QStringLiteral("the experiment's title '%1'").arg(name), {text(name), foldedKey(name)}, id)
+        .has_value();
 }
 
 // ---- Subjects and groups ----
@@ -539,8 +658,8 @@ std::optional<GroupEntry> SubjectDatabase::group(qint64 id)
 
 std::optional<SubjectEntry> SubjectDatabase::insertSubject(const SubjectEntry& entry)
 {
-    const std::optional<qint64> id =
-        insertedID(run(InsertSubject, "insert", [&entry](QSqlQuery& q) { bindSubject(q, entry); }));
+    const std::optional<qint64> id = writeRow(InsertSubject, CheckSubject, "insert",
+                                              QStringLiteral("the subject '%1'").arg(entry.name), subjectValues(entry));
     if (!id)
         return std::nullopt;
     SubjectEntry stored = entry;
@@ -550,8 +669,9 @@ std::optional<SubjectEntry> SubjectDatabase::insertSubject(const SubjectEntry& e
 
 std::optional<GroupEntry> SubjectDatabase::insertGroup(const GroupEntry& entry)
 {
-    const std::optional<qint64> id =
-        insertedID(run(InsertGroup, "insert", {text(entry.name), uniqueKey(entry.name), text(entry.notes)}));
+    const std::optional<qint64> id = writeRow(InsertGroup, CheckGroup, "insert",
+                                              QStringLiteral("the group '%1'").arg(entry.name),
+                                              {text(entry.name), uniqueKey(entry.name), text(entry.notes)});
     if (!id)
         return std::nullopt;
     GroupEntry stored = entry;
@@ -561,15 +681,16 @@ std::optional<GroupEntry> SubjectDatabase::insertGroup(const GroupEntry& entry)
 
 bool SubjectDatabase::updateSubject(const SubjectEntry& entry)
 {
-    return run(UpdateSubject, "update", [&entry](QSqlQuery& query) {
-               bindSubject(query, entry);
-               query.bindValue(8, entry.id);
-           }) != nullptr;
+    return writeRow(UpdateSubject, CheckSubject, "update", QStringLiteral("the subject '%1'").arg(entry.name),
+                    subjectValues(entry), entry.id)
+        .has_value();
 }
 
 bool SubjectDatabase::updateGroup(const GroupEntry& entry)
 {
-    return run(UpdateGroup, "update", {text(entry.name), uniqueKey(entry.name), text(entry.notes), entry.id}) != nullptr;
+    return writeRow(UpdateGroup, CheckGroup, "update", QStringLiteral("the group '%1'").arg(entry.name),
+                    {text(entry.name), uniqueKey(entry.name), text(entry.notes)}, entry.id)
+        .has_value();
 }
 
 bool SubjectDatabase::isNameTaken(int statement, const QString& name, qint64 except)
@@ -691,9 +812,9 @@ std::optional<qint64> SubjectDatabase::largestSessionIndex(qint64 subject, const
 std::optional<SessionEntry> SubjectDatabase::insertSession(const SessionEntry& entry)
 {
     const std::optional<qint64> id =
-        insertedID(run(InsertSession, "insert",
-                       {entry.subject, entry.group, entry.experiment, entry.index, dateValue(entry.date),
-                        text(entry.notes), text(entry.path), entry.selected ? 1 : 0}));
+        writeRow(InsertSession, CheckSession, "insert", QStringLiteral("the session #%1").arg(entry.index),
+                 {entry.subject, entry.group, entry.experiment, entry.index, dateValue(entry.date), text(entry.notes),
+                  text(entry.path), entry.selected ? 1 : 0});
     if (!id)
         return std::nullopt;
     SessionEntry stored = entry;
@@ -703,7 +824,9 @@ std::optional<SessionEntry> SubjectDatabase::insertSession(const SessionEntry& e
 
 bool SubjectDatabase::updateSession(const SessionEntry& entry)
 {
-    return run(UpdateSession, "update", {text(entry.notes), text(entry.path), entry.selected ? 1 : 0, entry.id}) != nullptr;
+    return writeRow(UpdateSession, CheckSessionChange, "update", QStringLiteral("the session #%1").arg(entry.index),
+                    {text(entry.notes), text(entry.path), entry.selected ? 1 : 0}, entry.id)
+        .has_value();
 }
 
 bool SubjectDatabase::removeSessions(const QList<qint64>& ids)
@@ -760,13 +883,10 @@ QString SubjectDatabase::integrityCheck()
     error.clear();
     if (!isOpen())
         return QStringLiteral("the database is not open");
-    QSqlQuery query(connection->database);
-    if (!query.exec(QStringLiteral("PRAGMA integrity_check")))
-        return query.lastError().text();
-    QStringList lines;
-    while (query.next())
-        lines.append(query.value(0).toString());
-    return lines.join(u'\n');
+    const PageCheck checked = checkPages("PRAGMA integrity_check");
+    if (checked.failure)
+        return checked.failure->text();
+    return checked.faults.isEmpty() ? QStringLiteral("ok") : checked.faults.join(u'\n');
 }
 
 }  // namespace tp

@@ -1,18 +1,18 @@
 #pragma once
 // The subject database's store: one SQLite file holding the tables Experiment, Subject, Group and
 // Session. Every change is committed at once, in its own transaction, with the write-ahead log
-// synchronised in full, so a crash never loses a change that was reported done. Every statement is
-// prepared once, at the open, and takes outside text as bound parameters only. A removed subject or
-// group takes its sessions with it. Main thread only.
+// synchronised in full, so a crash never loses a change that was reported done; a row written is
+// read back before its transaction commits, so a write that a damaged file swallows is a failure,
+// never a success. Every statement is prepared once, at the open, and takes outside text as bound
+// parameters only. A removed subject or group takes its sessions with it. Main thread only.
 
 #include "data/database/DatabaseEntries_p.h"
 
 #include <QList>
-#include <QVariant>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -28,14 +28,20 @@ public:
     static constexpr int schemaVersion = 1;
 
     enum class OpenOutcome {
-        Opened,    // an existing database of ours
+        Opened,    // an existing database of ours, its pages found sound
         Created,   // a new, empty database (no file, or an empty one)
-        SetAside,  // the file was not a database of ours: it was renamed and a new one made
+        SetAside,  // the file was foreign or damaged: it was renamed and a new one made
         Failed,    // nothing usable; the file, if any, is left as it was
+    };
+    // Why a file was set aside.
+    enum class SetAsideCause {
+        Foreign,  // not a database of ours
+        Damaged,  // ours, or looking so, but SQLite finds its pages damaged
     };
     struct OpenResult {
         OpenOutcome outcome = OpenOutcome::Failed;
-        QString setAsidePath;  // where a foreign file went
+        SetAsideCause cause = SetAsideCause::Foreign;  // with SetAside
+        QString setAsidePath;  // where a foreign or damaged file went
         QString error;         // why the open failed, or why the file was set aside
     };
 
@@ -44,13 +50,15 @@ public:
     SubjectDatabase(const SubjectDatabase&) = delete;
     SubjectDatabase& operator=(const SubjectDatabase&) = delete;
 
-    // What is told when a file was set aside: its new path and why.
-    using SetAsideNotice = std::function<void(const QString& setAsidePath, const QString& reason)>;
+    // What is told when a file was set aside: why, its new path and what was found.
+    using SetAsideNotice =
+        std::function<void(SetAsideCause cause, const QString& setAsidePath, const QString& reason)>;
 
-    // Opens the file, making it when missing. A file that is not a database of ours is renamed
-    // beside itself (with its write-ahead log), the notice is given, and then a new one is made; a
-    // file that cannot be opened for any other reason (rights, a lock, a newer schema) is never
-    // touched.
+    // Opens the file, making it when missing. A file that is not a database of ours, or one that
+    // SQLite's own check of every page finds damaged, is renamed whole beside itself (with its
+    // write-ahead log), the notice is given, and then a new one is made: nothing is ever read from
+    // or written into a damaged file. A file that cannot be opened for any other reason (rights, a
+    // lock, a newer schema) is never touched.
     OpenResult open(const SetAsideNotice& notice = {});
     bool isOpen() const;
     const QString& path() const { return storePath; }
@@ -71,6 +79,7 @@ public:
     std::optional<SubjectEntry> subject(qint64 id);
     std::optional<GroupEntry> group(qint64 id);
     // Stores a new entry; the result carries its identifier. Fails on a name already in use.
+    // Every insert and update fails when the row cannot be read back as written.
     std::optional<SubjectEntry> insertSubject(const SubjectEntry& entry);
     std::optional<GroupEntry> insertGroup(const GroupEntry& entry);
     // Writes every field of a stored entry. Fails on a name that another entry uses.
@@ -111,30 +120,37 @@ public:
 
 private:
     struct Connection;
-    enum class FileKind { Ours, Empty, Foreign, Unusable };
+    enum class FileKind { Ours, Empty, Foreign, Damaged, Unusable };
+    struct PageCheck;
 
-    FileKind inspect();
+    // Opens the connection and tells whose the file is and whether it is sound; why it is not
+    // taken goes to whyNot.
+    FileKind inspect(QString& whyNot);
+    PageCheck checkPages(const char* pragma);
     bool createSchema();
     bool configure();
     bool prepareStatements();
     void close();
-    bool setAside(OpenResult& result, const QString& reason, const SetAsideNotice& notice);
+    bool setAside(OpenResult& result, SetAsideCause cause, const QString& reason, const SetAsideNotice& notice);
 
     bool fail(const QString& operation, const QString& detail);
-    // Runs a prepared statement with the values bind gives it, after clearing the last failure: the
+    // Runs a prepared statement with the values bound in order, after clearing the last failure: the
     // query, holding its results, or null with the failure recorded under operation (the database
     // closed, or the statement refused).
-    QSqlQuery* run(int statement, const char* operation, const std::function<void(QSqlQuery&)>& bind);
-    QSqlQuery* run(int statement, const char* operation, std::initializer_list<QVariant> values = {});
+    QSqlQuery* run(int statement, const char* operation, const QVariantList& values = {});
     // Every row a fetch answers, each made by read from the query; none when it fails (the failure
     // recorded).
     template <class Read>
-    auto fetchAll(int statement, std::initializer_list<QVariant> values, Read read);
+    auto fetchAll(int statement, const QVariantList& values, Read read);
     // The first row a fetch answers, made by read; none when there is none or the fetch fails.
     template <class Read>
-    auto fetchFirst(int statement, std::initializer_list<QVariant> values, Read read);
-    // The identifier the database gave the row an insert added; none when the insert failed.
-    std::optional<qint64> insertedID(QSqlQuery* ran);
+    auto fetchFirst(int statement, const QVariantList& values, Read read);
+    // Writes one row in a transaction of its own and reads it back through check (the row's id,
+    // then the values written, in the write's order) before it commits: a row that does not read
+    // back as written is rolled back and the write fails, naming what. An update names its row by
+    // id, bound after the values; an insert takes the id the database gives. Answers the row's id.
+    std::optional<qint64> writeRow(int statement, int check, const char* operation, const QString& what,
+                                   const QVariantList& values, std::optional<qint64> id = std::nullopt);
     bool isNameTaken(int statement, const QString& name, qint64 except);
     bool removeAll(int statement, const QList<qint64>& ids, const char* operation);
     int countFor(int statement, const QList<qint64>& ids, const char* operation);

@@ -8,10 +8,13 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+#include <utility>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,7 +44,233 @@ QStringList filesBeside(const QString& path)
     return QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files, QDir::Name);
 }
 
+// Every row a query answers, its columns joined by '|', through a connection of its own.
+QStringList valuesOf(const QString& path, const QString& statement)
+{
+    QStringList values;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("test-reader"));
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.exec(statement))
+                while (query.next()) {
+                    QStringList columns;
+                    for (int c = 0; c < query.record().count(); ++c)
+                        columns.append(query.value(c).toString());
+                    values.append(columns.join(u'|'));
+                }
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("test-reader"));
+    return values;
+}
+
+// Every row of every table, as text: what a comparison before and after a failed write looks at.
+QStringList rowsOf(const QString& path)
+{
+    QStringList rows;
+    for (const char* table : {"Experiment", "Subject", "\"Group\"", "Session"})
+        rows += valuesOf(path, QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(QLatin1String(table)));
+    return rows;
+}
+
+// A store of ours holding an experiment, a subject, a group and a session, closed as the program
+// leaves it (its write-ahead log copied into the file).
+struct OneOfEach {
+    ExperimentEntry experiment;
+    SubjectEntry subject;
+    GroupEntry group;
+    SessionEntry session;
+};
+
+OneOfEach makeStoreWithOneOfEach(SubjectDatabase& store)
+{
+    OneOfEach made;
+    made.experiment = store.insertExperiment("00001", "Contrast").value_or(ExperimentEntry{});
+    made.subject = store.insertSubject(SubjectEntry{0, "Ann", {}, {}, {}, "Right", {}, std::nullopt})
+                       .value_or(SubjectEntry{});
+    made.group = store.insertGroup(GroupEntry{0, "Controls", {}}).value_or(GroupEntry{});
+    SessionEntry session;
+    session.subject = made.subject.id;
+    session.group = made.group.id;
+    session.experiment = made.experiment.id;
+    session.index = 1;
+    session.date = QDateTime(QDate(2024, 3, 1), QTime(9, 0), Qt::UTC);
+    session.path = QStringLiteral("/data/Exp_00001/ANN_1");
+    made.session = store.insertSession(session).value_or(SessionEntry{});
+    return made;
+}
+
+// The page that holds the root of a table or an index, 1 for the schema.
+int rootPageOf(const QString& path, const QString& name)
+{
+    if (name == QLatin1String("sqlite_master"))
+        return 1;
+    const QStringList pages = valuesOf(path, QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = '%1'").arg(name));
+    return pages.isEmpty() ? 0 : pages.front().toInt();
+}
+
+// Overwrites the last 67 bytes of a page, where its first cell lies, as a failing disk or a stray
+// write would.
+void damagePage(const QString& path, int page)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    // The page size: two bytes at offset 16, big-endian; 1 stands for 65536.
+    const QByteArray header = file.read(18);
+    ASSERT_EQ(header.size(), 18);
+    int pageSize = (quint8(header[16]) << 8) | quint8(header[17]);
+    if (pageSize == 1)
+        pageSize = 65536;
+    ASSERT_TRUE(file.seek(qint64(page) * pageSize - 67));
+    ASSERT_EQ(file.write(QByteArray(67, char(0xFF))), 67);
+}
+
+// After every insert and update of every table, a trigger changes the row written (a text column),
+// as a damaged page hands back other bytes than were written.
+bool changeEveryRowWritten(const QString& path)
+{
+    QStringList triggers;
+    const std::pair<const char*, const char*> changedColumns[] = {
+        {"Experiment", "name"}, {"Subject", "notes"}, {"Group", "notes"}, {"Session", "notes"}};
+    for (const auto& [table, column] : changedColumns)
+        for (const char* write : {"INSERT", "UPDATE"})
+            triggers.append(QStringLiteral("CREATE TRIGGER \"change %1 %3\" AFTER %3 ON \"%1\" BEGIN UPDATE \"%1\" SET "
+                                           "%2 = %2 || ' (changed)' WHERE id = new.id; END")
+                                .arg(QLatin1String(table), QLatin1String(column), QLatin1String(write)));
+    return runSQL(path, triggers);
+}
+
 }  // namespace
+
+TEST(SubjectStore, ADamagedStoreIsSetAsideWholeShownAndReplacedByAWorkingOne)
+{
+    struct Case {
+        const char* damaged;  // the table or index whose root page is overwritten
+        const char* found;    // what SQLite's check finds, as the user is told
+    };
+    const Case cases[] = {
+        {"Subject", "Extends off end of page"},
+        {"Session", "Extends off end of page"},
+        {"sqlite_autoindex_Subject_1", "Extends off end of page"},
+        {"sqlite_master", "malformed"},
+    };
+    for (const Case& c : cases) {
+        SubjectDatabaseFixture f;
+        QDir().mkpath(QFileInfo(f.storePath()).absolutePath());
+        {
+            SubjectDatabase store(f.storePath());
+            ASSERT_EQ(store.open().outcome, SubjectDatabase::OpenOutcome::Created);
+            makeStoreWithOneOfEach(store);
+        }
+        const int page = rootPageOf(f.storePath(), c.damaged);
+        ASSERT_GT(page, 0) << c.damaged;
+        damagePage(f.storePath(), page);
+        const QByteArray damaged = test::readFile(f.storePath());
+        LogCapture log;
+
+        ASSERT_NE(f.controller.managedObjectContext(), nullptr) << c.damaged;
+
+        ASSERT_EQ(f.dialogs.alerts.size(), 1u) << c.damaged;
+        EXPECT_EQ(f.dialogs.alerts[0].title, "The subject database is damaged") << c.damaged;
+        const QStringList aside = filesBeside(f.storePath()).filter("set aside");
+        ASSERT_EQ(aside.size(), 1) << c.damaged;
+        const QString asidePath = QFileInfo(f.storePath()).absolutePath() + '/' + aside.front();
+        EXPECT_EQ(test::readFile(asidePath), damaged) << c.damaged;  // whole, as it was
+        const QString& told = f.dialogs.alerts[0].message;
+        EXPECT_TRUE(told.contains(asidePath)) << c.damaged << ": " << told.toStdString();
+        EXPECT_TRUE(told.contains(c.found)) << c.damaged << ": " << told.toStdString();
+        EXPECT_TRUE(log.contains("Error in DataController")) << c.damaged;
+        EXPECT_TRUE(log.contains(asidePath)) << c.damaged;
+
+        // The program goes on with a new, empty and sound database that keeps what is stored in it.
+        SubjectDatabase& fresh = f.store();
+        EXPECT_TRUE(fresh.subjectsWithSessionCounts().empty()) << c.damaged;
+        const SubjectEntry bob = f.subject("Bob");
+        const std::optional<SessionEntry> session =
+            f.session(bob, f.group("Patients"), f.experiment("00001", "Contrast"), 1);
+        ASSERT_TRUE(session) << c.damaged;
+        EXPECT_EQ(f.sessionsOf(bob).size(), 1u) << c.damaged;
+        EXPECT_EQ(fresh.integrityCheck(), "ok") << c.damaged;
+        EXPECT_EQ(f.dialogs.alerts.size(), 1u) << c.damaged;
+    }
+}
+
+// The file is damaged under the running program (a stray write, a failing disk): an insert that
+// SQLite takes but that no read finds, as a subject added in the panel, is reported as a failure
+// and shown, never answered with an identifier.
+TEST(SubjectStore, AnInsertThatCannotBeReadBackFromADamagedFileIsAFailureShownToTheUser)
+{
+    SubjectDatabaseFixture f;
+    f.subject("Ann");
+    ASSERT_TRUE(f.store().checkpoint());
+    damagePage(f.storePath(), rootPageOf(f.storePath(), "Subject"));
+    // Another connection's write makes the program's connection read the file again.
+    ASSERT_TRUE(runSQL(f.storePath(), {"INSERT INTO \"Group\" (name, name_key) VALUES ('Controls', 'controls')"}));
+    f.dialogs.alerts.clear();
+    LogCapture log;
+
+    EXPECT_FALSE(f.controller.addSubject());
+
+    EXPECT_TRUE(f.controller.lastDatabaseError().contains("cannot be read back")) << f.controller.lastDatabaseError().toStdString();
+    ASSERT_EQ(f.dialogs.alerts.size(), 1u);
+    EXPECT_EQ(f.dialogs.alerts[0].title, "The subject database could not be changed");
+    EXPECT_TRUE(f.dialogs.alerts[0].message.contains("The new subject could not be stored."));
+    EXPECT_TRUE(f.dialogs.alerts[0].message.contains("cannot be read back"));
+    EXPECT_TRUE(log.contains("Error in DataController: addSubject: insert: the subject 'unnamed subject #"));
+}
+
+// Every insert and update reads its row back before it commits: a row that reads back otherwise
+// (here a trigger changes it after each write, as a damaged page hands back other bytes) fails the
+// write, names what was written, and leaves the store as it was.
+TEST(SubjectStore, EveryWriteThatDoesNotReadBackFailsAndChangesNothing)
+{
+    test::TemporaryHome home;
+    const QString path = home.file("subjects.stspx");
+    SubjectDatabase store(path);
+    ASSERT_EQ(store.open().outcome, SubjectDatabase::OpenOutcome::Created);
+    const OneOfEach stored = makeStoreWithOneOfEach(store);
+    ASSERT_GT(stored.session.id, 0);
+    ASSERT_TRUE(changeEveryRowWritten(path));
+    const QStringList before = rowsOf(path);
+
+    SubjectEntry renamed = stored.subject;
+    renamed.name = "Anna";
+    GroupEntry noted = stored.group;
+    noted.notes = "second visit";
+    SessionEntry flagged = stored.session;
+    flagged.selected = true;
+    SessionEntry another = stored.session;
+    another.index = 2;
+    const struct {
+        const char* write;
+        const char* named;  // what the failure names
+        std::function<bool()> run;
+    } cases[] = {
+        {"insert experiment", "the experiment '00002'", [&] { return store.insertExperiment("00002", "Motion").has_value(); }},
+        {"rename experiment", "the experiment's title 'Motion'", [&] { return store.renameExperiment(stored.experiment.id, "Motion"); }},
+        {"insert subject", "the subject 'Bob'", [&] { return store.insertSubject(SubjectEntry{0, "Bob", {}, {}, {}, {}, {}, std::nullopt}).has_value(); }},
+        {"update subject", "the subject 'Anna'", [&] { return store.updateSubject(renamed); }},
+        {"insert group", "the group 'Patients'", [&] { return store.insertGroup(GroupEntry{0, "Patients", {}}).has_value(); }},
+        {"update group", "the group 'Controls'", [&] { return store.updateGroup(noted); }},
+        {"insert session", "the session #2", [&] { return store.insertSession(another).has_value(); }},
+        {"update session", "the session #1", [&] { return store.updateSession(flagged); }},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(c.run()) << c.write;
+        EXPECT_TRUE(store.lastError().contains(QLatin1String(c.named))) << c.write << ": " << store.lastError().toStdString();
+        EXPECT_TRUE(store.lastError().contains("cannot be read back")) << c.write << ": " << store.lastError().toStdString();
+        EXPECT_EQ(rowsOf(path), before) << c.write;
+    }
+
+    // Without the triggers every write reads back and is kept.
+    ASSERT_TRUE(runSQL(path, {"DROP TRIGGER \"change Subject INSERT\""}));
+    const std::optional<SubjectEntry> bob = store.insertSubject(SubjectEntry{0, "Bob", {}, {}, {}, {}, {}, std::nullopt});
+    ASSERT_TRUE(bob);
+    EXPECT_TRUE(store.lastError().isEmpty());
+    EXPECT_EQ(store.subject(bob->id)->name, "Bob");
+}
 
 TEST(SubjectStore, AFileThatIsNotOursIsSetAsideShownAndReplaced)
 {
@@ -201,4 +430,52 @@ TEST(SubjectStore, AKilledWriterLosesNoCommittedSessionAndLeavesTheFileSound)
     }
     for (std::size_t i = 0; i < stored.size(); ++i)
         EXPECT_EQ(stored[i].session.index, qint64(i + 1));
+}
+
+// What the panel, the session sheet and the designer change through the controller is never lost
+// without a word: each change the store refuses is shown.
+TEST(SubjectStore, EveryChangeTheStoreRefusesIsShownToTheUser)
+{
+    SubjectDatabaseFixture f;
+    const SubjectEntry ann = f.subject("Ann");
+    const GroupEntry controls = f.group("Controls");
+    const ExperimentEntry contrast = f.experiment("00001", "Contrast");
+    const std::optional<SessionEntry> session = f.session(ann, controls, contrast, 1);
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(changeEveryRowWritten(f.storePath()));
+
+    SubjectEntry renamed = ann;
+    renamed.name = "Anna";
+    GroupEntry noted = controls;
+    noted.notes = "second visit";
+    SessionEntry flagged = *session;
+    flagged.selected = true;
+    SubjectEntry gone = ann;
+    gone.id = ann.id + 100;
+    const Array rows{Dictionary{{"varName", "Eye"}, {"valueName", "left"}, {"lockName", false}}};
+    const struct {
+        const char* change;
+        const char* told;  // in the alert's message
+        std::function<bool()> run;
+    } cases[] = {
+        {"add a subject", "cannot be read back", [&] { return f.controller.addSubject().has_value(); }},
+        {"add a group", "cannot be read back", [&] { return f.controller.addGroup().has_value(); }},
+        {"change a subject", "cannot be read back", [&] { return f.controller.changeSubject(renamed); }},
+        {"change a group", "cannot be read back", [&] { return f.controller.changeGroup(noted); }},
+        {"change a session", "cannot be read back", [&] { return f.controller.changeSession(flagged); }},
+        {"store a subject's parameters", "cannot be read back",
+         [&] { return f.controller.storeSubjectParameters(ann.id, rows); }},
+        {"rename an experiment", "cannot be read back",
+         [&] { return f.controller.renameExperiment(contrast, "Motion"); }},
+        {"change a subject no longer stored", "no longer in the database",
+         [&] { return f.controller.changeSubject(gone); }},
+    };
+    for (const auto& c : cases) {
+        f.dialogs.alerts.clear();
+        EXPECT_FALSE(c.run()) << c.change;
+        ASSERT_EQ(f.dialogs.alerts.size(), 1u) << c.change;
+        EXPECT_EQ(f.dialogs.alerts[0].title, "The subject database could not be changed") << c.change;
+        EXPECT_TRUE(f.dialogs.alerts[0].message.contains(QLatin1String(c.told)))
+            << c.change << ": " << f.dialogs.alerts[0].message.toStdString();
+    }
 }
