@@ -52,6 +52,15 @@ class User:
 
         return wait_for("an alert saying %r" % text, look, bound)
 
+    def wait_for_splash_to_close(self, bound=20.0):
+        """The splash stands over the middle of the main window for a second after it shows (after
+        any alert of the start): a click there meanwhile lands on the splash, as a user's would."""
+        def splash_shown():
+            return any(a.name_of(label).startswith("Version ")
+                       for w in a.windows(self.app) for label in a.matching(w, "label"))
+
+        wait_for("the splash to close", lambda: not splash_shown(), bound)
+
     def alerts(self):
         return [w for w in a.windows(self.app) if a.role_name(w) == "alert"]
 
@@ -193,6 +202,7 @@ class User:
         return None
 
     def make_subject_and_group(self, subject):
+        self.wait_for_splash_to_close()
         self.toolbar("Subjects")
         groups = wait_for("the Groups list", lambda: self._box_with_label("Groups"))
         self.click_button(groups, "+")
