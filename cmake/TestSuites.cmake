@@ -8,8 +8,28 @@
 # time limit grows with the suite: 300 s for the first test and 60 s for each further one.
 set(TP_TEST_SUITES_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/ListTestSuites.cmake")
 
+# The share of the processors a test of a kind takes, in the half processors that ./test gives
+# CTest (twice the machine's): a unit, widget or socket test keeps a processor busy (two halves);
+# an OpenGL or X input test mostly waits for frames and key presses, as an acceptance case waits
+# for the program it drives (measured: a third to a half of a processor), so it takes one half.
+function(tp_test_processors kind out)
+  if(kind MATCHES "^(gl|xinput|acceptance)$")
+    set(${out} 1 PARENT_SCOPE)
+  else()
+    set(${out} 2 PARENT_SCOPE)
+  endif()
+endfunction()
+
 function(tp_add_test_suites target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "PROPERTIES")
+  # The kind is the one label; it sets the processors unless they are given.
+  list(FIND arg_PROPERTIES LABELS at)
+  if(at GREATER -1 AND NOT "PROCESSORS" IN_LIST arg_PROPERTIES)
+    math(EXPR at "${at} + 1")
+    list(GET arg_PROPERTIES ${at} kind)
+    tp_test_processors(${kind} processors)
+    list(APPEND arg_PROPERTIES PROCESSORS ${processors})
+  endif()
   string(REGEX REPLACE "^tp_(.*)_tests$" "\\1" prefix "${target}")
   set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
