@@ -49,16 +49,16 @@ class HeaderCheck(unittest.TestCase):
         then = time.time_ns() - 60_000_000_000 + HeaderCheck.edits * 1_000_000
         os.utime(self.path(name), ns=(then, then))
 
-    def run_launcher(self, mode, source, object_name):
+    def run_launcher(self, mode, source, object_name, options=()):
         command = [LAUNCHER, CLANG, LIBCLANG, RESOURCE_DIR, mode, self.pch, "c++",
-                   f"-I{self.path('src')}", "-std=c++20", "-MD", "-MT", object_name,
+                   f"-I{self.path('src')}", "-std=c++20", *options, "-MD", "-MT", object_name,
                    "-MF", self.path(object_name + ".d"), "-o", self.path(object_name),
                    "-c", self.path(source)]
         done = subprocess.run(command, capture_output=True, text=True, cwd=self.root)
         return done.returncode, done.stdout + done.stderr
 
-    def check(self):
-        return self.run_launcher("check", "lab.cpp", "lab.o")
+    def check(self, options=()):
+        return self.run_launcher("check", "lab.cpp", "lab.o", options)
 
     def test_a_header_missing_an_include_is_refused_by_name_whatever_its_siblings_include(self):
         status, output = self.check()
@@ -101,13 +101,10 @@ class HeaderCheck(unittest.TestCase):
                    "#ifdef REFUSE\n#error refused by its definition\n#endif\nstruct Uses { Base base; };\n")
         status, output = self.check()
         self.assertEqual(status, 0, output)
-        command = [LAUNCHER, CLANG, LIBCLANG, RESOURCE_DIR, "check", self.pch, "c++",
-                   f"-I{self.path('src')}", "-std=c++20", "-DREFUSE", "-o", self.path("lab.o"),
-                   "-c", self.path("lab.cpp")]
-        done = subprocess.run(command, capture_output=True, text=True, cwd=self.root)
+        status, output = self.check(["-DREFUSE"])
         # The shared header was made without the definition: clang refuses to read it, and the
         # check fails instead of passing on what the last options proved.
-        self.assertNotEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.assertNotEqual(status, 0, output)
 
 
 if __name__ == "__main__":
