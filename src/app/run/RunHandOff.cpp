@@ -10,6 +10,7 @@
 #include "app/structure/ExperimentVariables.h"
 #include "data/database/DataController.h"
 #include "data/database/SessionInformationDataSource.h"
+#include "data/results/EstimateNotes.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
 #include "model/files/StandardError.h"
@@ -397,6 +398,7 @@ void RunHandOff::reactTo(int code, const std::optional<Dictionary>& session, con
     DataController* database = sessions.dataController();
     switch (reaction.database) {
     case RunReaction::Database::Save:
+        noteEstimatesNotReached(session);
         if (database)
             database->saveManagedObjectContext();
         break;
@@ -430,6 +432,14 @@ void RunHandOff::askToKeepStoppedSession(const std::optional<Dictionary>& sessio
         declineSession(session);
     else
         keepEndedSession(session, how, noted ? unanswered : QString());
+}
+
+void RunHandOff::noteEstimatesNotReached(const std::optional<Dictionary>& session)
+{
+    if (!runner || !hasDataInPlace(session) || !sessions.getCurrentSession())
+        return;
+    for (const QString& note : estimatesNotReachedNotes(runner->getResultsList()))
+        sessions.noteCurrentSession(note);
 }
 
 QString RunHandOff::endedEarlyNote(const QString& how) const

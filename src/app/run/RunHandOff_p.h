@@ -117,6 +117,8 @@ private:
     void askToKeepStoppedSession(const std::optional<Dictionary>& session);
     // "Ended early (<how>) after <n> trials.", n the trials the run finished.
     QString endedEarlyNote(const QString& how) const;
+    // The session's entry notes each estimate its run did not reach, as the analysis window says it.
+    void noteEstimatesNotReached(const std::optional<Dictionary>& session);
     static bool hasDataInPlace(const std::optional<Dictionary>& session);
     // A session that ended early keeps its entry when its finished trials are in its data file; its
     // notes say so, in place of the replaced note when they end with it.

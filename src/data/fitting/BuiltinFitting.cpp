@@ -71,7 +71,7 @@ void addLegendAndMarkers(Dictionary& out, const Array& result, const BuiltinFitR
 void setRanges(Dictionary& out, const BuiltinFitRequest& request, const std::vector<double>& sigmas)
 {
     const qsizetype count = request.x.count();
-    float xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+    float xMin = 0, xMax = 0;
     Array lower, upper;
     for (qsizetype i = 0; i < count; ++i) {
         const float x = request.x.at(i).toFloat();
@@ -86,20 +86,17 @@ void setRanges(Dictionary& out, const BuiltinFitRequest& request, const std::vec
         }
         xMin = i == 0 ? x : std::min(xMin, x);
         xMax = i == 0 ? x : std::max(xMax, x);
-        yMin = i == 0 ? low : std::min(yMin, low);
-        yMax = i == 0 ? high : std::max(yMax, high);
     }
     if (!sigmas.empty()) {
         out.setValue(QStringLiteral("-Y"), lower);
         out.setValue(QStringLiteral("+Y"), upper);
     }
-    widenFlatRange(yMin, yMax);
-    yMin = std::max(yMin, 0.0f);
-    yMax = std::min(yMax, 100.0f);
     out.setValue(QStringLiteral("XMin"), xMin);
     out.setValue(QStringLiteral("XMax"), xMax);
-    out.setValue(QStringLiteral("YMin"), yMin);
-    out.setValue(QStringLiteral("YMax"), yMax);
+    // A proportion in percent is read on its whole scale: scores all near one value (an observer
+    // always wrong) would otherwise stretch a few percent over the whole axis.
+    out.setValue(QStringLiteral("YMin"), 0.0f);
+    out.setValue(QStringLiteral("YMax"), 100.0f);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "data/fitting/FittingSettings_p.h"
 
+#include "methods/fitting/PsychometricFunctions.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -75,6 +77,32 @@ void constrainPercentages(FitChoices& choices, PercentControl sender, double val
     case PercentControl::Other:
         break;
     }
+}
+
+FitChoices runsFitChoices(const Dictionary& fitting, const FitChoices& shown)
+{
+    // A psychometric function's name is its direction, then its family ("Increasing Right Gumbel").
+    const long tag = fitting.intValue(QStringLiteral("FittingFunction"));
+    const QString name = functionName(tag);
+    const qsizetype space = name.indexOf(u' ');
+    if (space < 0)
+        return shown;
+    const QString direction = name.left(space);
+    const QString family = name.mid(space + 1);
+    if (functionTag(family, direction) != tag)
+        return shown;
+    FitChoices choices = shown;
+    choices.xyFunction = family;
+    choices.xyDirection = direction;
+    const auto percent = [&](const char* key, double fallback) {
+        const QString k = QString::fromLatin1(key);
+        return fitting.contains(k) ? 100.0 * fitting.doubleValue(k) : fallback;
+    };
+    choices.missRate = percent("Miss Rate", shown.missRate);
+    choices.chanceLevel = percent("Chance Level", shown.chanceLevel);
+    choices.criterion = percent("Criterion", shown.criterion);
+    choices.criterionStepper = choices.criterion;
+    return choices;
 }
 
 void widenFlatRange(float& low, float& high)

@@ -4,6 +4,7 @@
 // percentage fields.
 
 #include "data/fitting/AnalysisSettings_p.h"
+#include "model/values/PropertyList.h"
 
 namespace tp {
 
@@ -32,6 +33,11 @@ enum class PercentControl { MissRate, ChanceLevel, Criterion, Other };
 // leaves room for the chance level, the criterion stays between them. A miss rate that pushes the
 // criterion down bounds the criterion field by 99 - miss rate and leaves its stepper where it was.
 void constrainPercentages(FitChoices& choices, PercentControl sender, double value);
+
+// The fitting pane's choices set to those of a run's own fit ("FittingFunction", "Miss Rate",
+// "Chance Level" and "Criterion", proportions as the data file holds them), so that a refit starts
+// where the run's fit stood; the choices as they were when the fit names no psychometric function.
+FitChoices runsFitChoices(const Dictionary& fitting, const FitChoices& shown);
 
 // A plot's range of one value only opened out so that the plot has height: -1 to 1 around 0,
 // half the value's size either way otherwise. A range that is not flat stays.

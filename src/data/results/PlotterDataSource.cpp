@@ -670,22 +670,19 @@ void PlotterDataSource::updateStaircaseSettings(AnalysisControl sender)
     switch (sender) {
     case AnalysisControl::StaircasePeakTroughReversals:
     case AnalysisControl::StaircaseMeanComputation:
+        keepTrackChoices(*item, choices);
         staircaseAdditionalAnalysis(*item);
         break;
     case AnalysisControl::StaircaseShowReversals:
         if (!showMarkers(*item, choices.showReversals))
             return;
         break;
-    case AnalysisControl::StaircaseShowOriginalEstimation: {
-        const Dictionary options = storedThresholdOptions(*item);
-        choices.peakTroughReversals = options.isEmpty() ? QStringLiteral("Troughs")
-                                                        : options.stringValue(QStringLiteral("TroughsPeaks"));
-        choices.meanComputation = options.isEmpty() ? QStringLiteral("Arithmetic")
-                                                    : options.stringValue(QStringLiteral("MeanCalculation"));
+    case AnalysisControl::StaircaseShowOriginalEstimation:
+        choices = runsOwnChoices(*item, choices);
+        keepTrackChoices(*item, choices);
         resultOutlineView->settingsChanged();
         staircaseAdditionalAnalysis(*item);
         break;
-    }
     default:
         return;
     }
@@ -700,20 +697,19 @@ void PlotterDataSource::updateAdjustmentSettings(AnalysisControl sender)
     ReversalChoices& choices = analysisSettings.adjustment;
     switch (sender) {
     case AnalysisControl::AdjustmentMeanComputation:
+        keepTrackChoices(*item, choices);
         adjustmentAdditionalAnalysis(*item);
         break;
     case AnalysisControl::AdjustmentShowReversals:
         if (!showMarkers(*item, choices.showReversals))
             return;
         break;
-    case AnalysisControl::AdjustmentShowOriginalEstimation: {
-        const Dictionary options = storedThresholdOptions(*item);
-        choices.meanComputation = options.isEmpty() ? QStringLiteral("Arithmetic")
-                                                    : options.stringValue(QStringLiteral("MeanCalculation"));
+    case AnalysisControl::AdjustmentShowOriginalEstimation:
+        choices.meanComputation = runsOwnChoices(*item, choices).meanComputation;
+        keepTrackChoices(*item, choices);
         resultOutlineView->settingsChanged();
         adjustmentAdditionalAnalysis(*item);
         break;
-    }
     default:
         return;
     }
@@ -1388,12 +1384,13 @@ void PlotterDataSource::showDataSetItem(const Dictionary& item, bool withSender)
     }
     if (resultOutlineView)
         resultOutlineView->showPropertiesPane(pane);
+    // Chosen anew, a fitted data set shows its run's settings; redrawn, it keeps the user's.
+    if (pane == PropertiesPane::Fitting && withSender)
+        showRunsFitChoices();
     enablePerformanceFitting(true);
     enableRTFitting(true);
-    if (kind == QLatin1String("Staircase"))
-        staircaseAdditionalAnalysis(item);
-    else if (kind == QLatin1String("Adjustment"))
-        adjustmentAdditionalAnalysis(item);
+    if (kind == QLatin1String("Staircase") || kind == QLatin1String("Adjustment"))
+        showTrackChoices(item, kind == QLatin1String("Staircase"));
     if (resultOutlineView)
         resultOutlineView->showDataTable(item.dictionaryValue(QStringLiteral("RawData")), true);
     if (graphView)
@@ -1412,6 +1409,36 @@ void PlotterDataSource::showDataSetItem(const Dictionary& item, bool withSender)
         shown.remove(QStringLiteral("doPlot"));
     else
         shown.setValue(QStringLiteral("doPlot"), noted);
+}
+
+void PlotterDataSource::showRunsFitChoices()
+{
+    // A refit of a session's performance starts where the run's own fit stood: its function,
+    // miss rate, chance level and criterion.
+    if (!resultOutlineView)
+        return;
+    const std::optional<Dictionary> parent = resultOutlineView->parentOfSelectedRow();
+    if (!parent || !parent->value(QStringLiteral("Data")).isDictionary())
+        return;
+    const Value fitting = parent->dictionaryValue(QStringLiteral("Data")).value(QStringLiteral("Fitting"));
+    if (!fitting.isDictionary())
+        return;
+    analysisSettings.fit = runsFitChoices(fitting.toDictionary(), analysisSettings.fit);
+    resultOutlineView->settingsChanged();
+}
+
+void PlotterDataSource::showTrackChoices(const Dictionary& track, bool staircase)
+{
+    // The pane shows the choices of the track selected, which open on the run's own: another
+    // session's choices are not carried over to it.
+    ReversalChoices& choices = staircase ? analysisSettings.staircase : analysisSettings.adjustment;
+    choices = trackChoices(track, choices);
+    if (resultOutlineView)
+        resultOutlineView->settingsChanged();
+    if (staircase)
+        staircaseAdditionalAnalysis(track);
+    else
+        adjustmentAdditionalAnalysis(track);
 }
 
 void PlotterDataSource::showGroupItem(const Dictionary& item)

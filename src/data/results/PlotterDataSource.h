@@ -161,6 +161,10 @@ public:
     // A control of the staircase (adjustment) pane changed; the selected item is analysed again.
     void updateStaircaseSettings(AnalysisControl sender);
     void updateAdjustmentSettings(AnalysisControl sender);
+    // The staircase (adjustment) pane set to the choices of the track selected, and the track analysed.
+    void showTrackChoices(const Dictionary& track, bool staircase);
+    // The fitting pane set to the settings of the selected data set's run fit, when the run fitted.
+    void showRunsFitChoices();
 
     // ---- Quick fits, with the fitting choices of the settings ----
     void dataFit(const Dictionary& dataSet) const;

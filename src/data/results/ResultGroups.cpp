@@ -9,6 +9,7 @@
 #include "methods/fitting/PsychometricFunctions.h"
 #include "model/files/Log.h"
 #include "model/tree/CollectionExtensions.h"
+#include "model/values/NumberWords.h"
 #include "model/values/ValueStrings.h"
 
 #include <algorithm>
@@ -447,16 +448,17 @@ void ResultsListBuilder::addTrialHistory(Group& g, const QString& name, Dictiona
 }
 
 // A staircase or adjustment track is analysed once its data set carries the options the run used,
-// so that the legend built here is the one the track shows when it is selected.
+// with the run's own choices, so that the legend built here is the one the track shows when it is
+// selected and the session opens on the estimate its data file holds.
 void ResultsListBuilder::reanalyseThresholdTrack(const Group& g, const Dictionary& dataSet) const
 {
     if (!dataSet.contains(QStringLiteral("Statistics"))
         || !dataSet.dictionaryValue(QStringLiteral("Statistics")).contains(QStringLiteral("Std")))
         return;
     if (g.record.contains(QStringLiteral("Parameter Rate")))
-        staircaseAdditionalAnalysis(dataSet, settings.staircase);
+        staircaseAdditionalAnalysis(dataSet, trackChoices(dataSet, settings.staircase));
     else if (g.record.contains(kTrialIndex) && g.record.contains(QStringLiteral("Threshold")))
-        adjustmentAdditionalAnalysis(dataSet, settings.adjustment);
+        adjustmentAdditionalAnalysis(dataSet, trackChoices(dataSet, settings.adjustment));
 }
 
 void ResultsListBuilder::addFitting(Group& g, const Dictionary& fitting) const
@@ -633,10 +635,10 @@ std::optional<Dictionary> ResultsListBuilder::acrossTrials(const Dictionary& rec
                                 {"Variable", col.contains(QStringLiteral("Variable Name")) ? capitalized(variableName)
                                                                                            : QStringLiteral("Threshold")}});
         if (record.contains(QStringLiteral("Parameter Rate")))
-            staircaseAdditionalAnalysis(set, settings.staircase);
+            staircaseAdditionalAnalysis(set, trackChoices(set, settings.staircase));
         else if ((record.contains(QStringLiteral("Index Trial")) || record.contains(kTrialIndex))
                  && record.contains(QStringLiteral("Threshold")))
-            adjustmentAdditionalAnalysis(set, settings.adjustment);
+            adjustmentAdditionalAnalysis(set, trackChoices(set, settings.adjustment));
     }
     if (col.contains(QStringLiteral("Estimate"))) {
         QString variable = name;
@@ -658,7 +660,7 @@ std::optional<Dictionary> ResultsListBuilder::acrossTrials(const Dictionary& rec
         set.setValue(QStringLiteral("Legends"),
                      createDataGraphViewLegend(
                          legendWithPhrases(QStringLiteral("%1 Estimate = %2")
-                                               .arg(variable, QString::asprintf("%.3f", col.doubleValue("Estimate"))),
+                                               .arg(variable, fixedOrWord(col.doubleValue("Estimate"), 3)),
                                            phrases),
                          QStringLiteral("Bottom Right")));
         if (!phrases.isEmpty())

@@ -1,6 +1,7 @@
 #include "data/results/ReversalAnalysis_p.h"
 
 #include "data/plot/PlotNames.h"
+#include "model/values/NumberWords.h"
 #include "runner/session/EstimateOutcome.h"
 
 #include <algorithm>
@@ -102,11 +103,43 @@ QString outcomeLegend(const Dictionary& column, const QString& variable, const Q
     return QStringLiteral("%1\nNot reached: %2").arg(estimateLine, estimateEnding(column));
 }
 
+// "Contrast = 2.500 ± 0.500" or, for a geometric mean, "Contrast = 4.000 */ 2.000".
+QString estimateLine(const QString& name, float mean, float spread, bool geometric)
+{
+    return QStringLiteral("%1 = %2 %3 %4")
+        .arg(name, fixedOrWord(double(mean), 3), geometric ? QStringLiteral("*/") : QStringLiteral("±"),
+             fixedOrWord(double(spread), 3));
+}
+
+// What a choice computes, in words: "Troughs & Peaks, geometric mean"; an adjustment has no
+// reversal choice.
+QString choicesInWords(const ReversalChoices& choices, bool withReversalChoice)
+{
+    const QString mean = isGeometric(choices.meanComputation) ? QStringLiteral("geometric mean")
+                                                              : QStringLiteral("arithmetic mean");
+    return withReversalChoice ? QStringLiteral("%1, %2").arg(choices.peakTroughReversals, mean) : mean;
+}
+
+// The estimate of choices other than the run's, saying what it computed, and the run's own on the
+// line below as its data file holds it.
+QString changedChoicesLegend(const Dictionary& dataSet, const QString& estimate, const ReversalChoices& choices,
+                             bool withReversalChoice)
+{
+    const ReversalChoices own = runsOwnChoices(dataSet, choices);
+    const Dictionary statistics = dataSet.dictionaryValue(QStringLiteral("Statistics"));
+    const QString runs = estimateLine(QStringLiteral("Run's estimate"), statistics.floatValue(QStringLiteral("Mean")),
+                                      statistics.floatValue(QStringLiteral("Std")), isGeometric(own.meanComputation));
+    return QStringLiteral("%1 (%2)\n%3 (%4)")
+        .arg(estimate, choicesInWords(choices, withReversalChoice), runs, choicesInWords(own, withReversalChoice));
+}
+
 // Markers on the reversals used and the legend of the estimate, with how the run said it ended when
 // it was not reached.
-void writeEstimate(Dictionary& dataSet, const std::vector<Reversal>& used, bool geometric, bool showReversals,
-                   bool runsOwnChoices)
+void writeEstimate(Dictionary& dataSet, const std::vector<Reversal>& used, const ReversalChoices& choices,
+                   bool withReversalChoice, bool runsOwnChoices)
 {
+    const bool geometric = isGeometric(choices.meanComputation);
+    const bool showReversals = choices.showReversals;
     Array xs;
     Array ys;
     std::vector<float> values;
@@ -120,10 +153,9 @@ void writeEstimate(Dictionary& dataSet, const std::vector<Reversal>& used, bool 
 
     const ReversalEstimate e = reversalMean(values, geometric);
     const QString variable = dataSet.dictionaryValue(QStringLiteral("Statistics")).stringValue(QStringLiteral("Variable"));
-    const QString line = QStringLiteral("%1 = %2 %3 %4")
-                             .arg(variable, QString::asprintf("%.3f", double(e.mean)),
-                                  geometric ? QStringLiteral("*/") : QStringLiteral("±"),
-                                  QString::asprintf("%.3f", double(e.spread)));
+    QString line = estimateLine(variable, e.mean, e.spread, geometric);
+    if (!runsOwnChoices)
+        line = changedChoicesLegend(dataSet, line, choices, withReversalChoice);
     const QString text = outcomeLegend(storedThresholdColumn(dataSet), variable, line);
     std::optional<RGBAColor> colour;
     if (!runsOwnChoices)
@@ -312,6 +344,43 @@ Dictionary storedThresholdOptions(const Dictionary& dataSet)
     return storedThresholdColumn(dataSet).dictionaryValue(QStringLiteral("Options"));
 }
 
+namespace {
+
+// Where a track keeps the choices the user made for it.
+const QString kTrackChoices = QStringLiteral("AnalysisChoices");
+
+ReversalChoices choicesOf(const Dictionary& options, const ReversalChoices& shown)
+{
+    ReversalChoices choices = shown;
+    choices.peakTroughReversals = options.stringValue(QStringLiteral("TroughsPeaks"), QStringLiteral("Troughs"));
+    choices.meanComputation = options.stringValue(QStringLiteral("MeanCalculation"), QStringLiteral("Arithmetic"));
+    return choices;
+}
+
+}  // namespace
+
+ReversalChoices runsOwnChoices(const Dictionary& dataSet, const ReversalChoices& shown)
+{
+    return choicesOf(storedThresholdOptions(dataSet), shown);
+}
+
+ReversalChoices trackChoices(const Dictionary& dataSet, const ReversalChoices& shown)
+{
+    const Value kept = dataSet.value(kTrackChoices);
+    return kept.isDictionary() ? choicesOf(kept.toDictionary(), shown) : runsOwnChoices(dataSet, shown);
+}
+
+void keepTrackChoices(Dictionary dataSet, const ReversalChoices& choices)
+{
+    const ReversalChoices own = runsOwnChoices(dataSet, choices);
+    if (own.peakTroughReversals == choices.peakTroughReversals && own.meanComputation == choices.meanComputation) {
+        dataSet.remove(kTrackChoices);
+        return;
+    }
+    dataSet.setValue(kTrackChoices, Dictionary{{"TroughsPeaks", choices.peakTroughReversals},
+                                               {"MeanCalculation", choices.meanComputation}});
+}
+
 void staircaseAdditionalAnalysis(Dictionary dataSet, const ReversalChoices& choices)
 {
     if (!isThresholdTrack(dataSet))
@@ -354,7 +423,7 @@ void staircaseAdditionalAnalysis(Dictionary dataSet, const ReversalChoices& choi
                                       && options.stringValue(QStringLiteral("TroughsPeaks")) == which
                                 : choices.meanComputation == QLatin1String("Arithmetic")
                                       && which == QLatin1String("Troughs");
-    writeEstimate(dataSet, used, isGeometric(choices.meanComputation), choices.showReversals, runsOwn);
+    writeEstimate(dataSet, used, choices, true, runsOwn);
 }
 
 void adjustmentAdditionalAnalysis(Dictionary dataSet, const ReversalChoices& choices)
@@ -384,7 +453,7 @@ void adjustmentAdditionalAnalysis(Dictionary dataSet, const ReversalChoices& cho
     const bool runsOwn = options.isEmpty() ? choices.meanComputation == QLatin1String("Arithmetic")
                                            : options.stringValue(QStringLiteral("MeanCalculation"))
                                                  == choices.meanComputation;
-    writeEstimate(dataSet, used, isGeometric(choices.meanComputation), choices.showReversals, runsOwn);
+    writeEstimate(dataSet, used, choices, false, runsOwn);
 }
 
 }  // namespace tp

@@ -56,7 +56,16 @@ ReversalEstimate reversalMean(const std::vector<float>& values, bool geometric);
 // The options the run stored with a track's data set (its raw data's threshold options).
 Dictionary storedThresholdOptions(const Dictionary& dataSet);
 
-// The two analyses, with the choices of their panes.
+// The choices a track is shown with: those the user last made for it in the window, or else the
+// run's own (its stored options; "Troughs" and "Arithmetic" for a run that stored none), so that a
+// session opens on the estimate its data file holds. Whether reversals are shown is not the track's.
+ReversalChoices trackChoices(const Dictionary& dataSet, const ReversalChoices& shown);
+ReversalChoices runsOwnChoices(const Dictionary& dataSet, const ReversalChoices& shown);
+// Keeps the user's choices with the track, or forgets them when they are the run's own.
+void keepTrackChoices(Dictionary dataSet, const ReversalChoices& choices);
+
+// The two analyses, with the choices of their panes. Choices other than the run's say what they
+// computed and keep the run's estimate on a line beside.
 void staircaseAdditionalAnalysis(Dictionary dataSet, const ReversalChoices& choices);
 void adjustmentAdditionalAnalysis(Dictionary dataSet, const ReversalChoices& choices);
 

@@ -1,5 +1,7 @@
 #include "data/tables/Spreadsheet_p.h"
 
+#include "model/values/NumberWords.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QFont>
@@ -7,6 +9,7 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tp {
 
@@ -154,6 +157,8 @@ QVariant Spreadsheet::data(const QModelIndex& index, int role) const
         const Value value = objectValue(index.column(), index.row());
         if (value.isNull())
             return {};
+        if (value.isReal() && !std::isfinite(value.toDouble()))
+            return nonFiniteWord(value.toDouble());
         return value.toString();
     }
     case Qt::ToolTipRole: return columns[std::size_t(index.column())].title;

@@ -1,6 +1,7 @@
 #include "model/values/ValueStrings.h"
 
 #include "model/files/Paths.h"
+#include "model/values/NumberWords.h"
 #include "model/values/PropertyList.h"
 #include "model/values/TextScanner_p.h"
 
@@ -230,6 +231,11 @@ QString pathRelativeToBundle(const QString& path)
 QString formattedValueWithSignificantDigits(double value, double error, int digits)
 {
     const int n = digits;
+    // What is no number is said in a word, and so is an error that is none.
+    if (!std::isfinite(value))
+        return nonFiniteWord(value);
+    if (!std::isfinite(error))
+        return formattedValueWithSignificantDigits(value, 0.0, digits) + QStringLiteral(" ± ") + nonFiniteWord(error);
     // Decimals that keep n significant digits of a number below 1.
     const auto decimals = [n](double logarithm) { return int(std::ceil(-logarithm) + n - 1); };
     if (error == 0.0) {

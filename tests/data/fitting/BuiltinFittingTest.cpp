@@ -160,7 +160,7 @@ TEST(BuiltinFitting, ADecreasingFunctionPutsTheLegendAtTheTopRight)
 TEST(BuiltinFitting, WithoutAFitThePointsAreShownAlone)
 {
     LogCapture log;
-    // "None": no fit, no error-bar keys without "N", and all-equal values spread by half.
+    // "None": no fit, no error-bar keys without "N", and the percentages read on their whole scale.
     const Dictionary flat{{"Type", "XY"}, {"X", Array{1, 2, 3}}, {"Y", Array{50, 50, 50}}};
     FitSettingCodes none;
     none.method = 0;
@@ -169,9 +169,17 @@ TEST(BuiltinFitting, WithoutAFitThePointsAreShownAlone)
     EXPECT_FALSE(result.dataSet.contains("FitTag"));
     EXPECT_FALSE(result.dataSet.contains("Legends"));
     EXPECT_FALSE(result.dataSet.contains("+Y"));
-    EXPECT_EQ(result.dataSet.value("YMin"), Value(25.0f));
-    EXPECT_EQ(result.dataSet.value("YMax"), Value(75.0f));
+    EXPECT_EQ(result.dataSet.value("YMin"), Value(0.0f));
+    EXPECT_EQ(result.dataSet.value("YMax"), Value(100.0f));
     EXPECT_TRUE(log.contains("Error in dataFit: cannot fit XY dataset because of invalid arguments!"));
+
+    // An observer always wrong: scores of 0 with their error bars still read on 0-100 %, not on the
+    // bars' few percent.
+    const Dictionary wrong{{"Type", "XY"}, {"X", Array{1, 2, 3}}, {"Y", Array{0, 0, 0}}, {"N", Array{20, 20, 20}}};
+    const Dictionary wrongShown = fitted(wrong, weibull(), none).dataSet;
+    EXPECT_TRUE(wrongShown.contains("+Y"));
+    EXPECT_EQ(wrongShown.value("YMin"), Value(0.0f));
+    EXPECT_EQ(wrongShown.value("YMax"), Value(100.0f));
 
     // Values beyond 0-100 are clamped; an unknown function names no model; other types are left alone.
     const Dictionary wide{{"Type", "XY"}, {"X", Array{1, 2}}, {"Y", Array{-10, 120}}};

@@ -126,3 +126,38 @@ TEST(FittingSettings, AFlatRangeOpensOutAroundItsValueAndAnOpenOneStays)
         EXPECT_FLOAT_EQ(high, c.wantHigh) << c.high;
     }
 }
+
+// The pane's function, direction and percentages taken from a run's fit as its data file holds it;
+// a fit that names no psychometric function leaves the pane's own.
+TEST(FittingSettings, TheRunsOwnFitSettingsInThePanesTerms)
+{
+    struct Case {
+        int tag;
+        const char* function;
+        const char* direction;
+    };
+    const Case cases[] = {
+        {1, "Weibull", "Increasing"},
+        {8, "Right Gumbel", "Decreasing"},
+        {17, "Left Gumbel", "Increasing"},
+        {21, "Cauchy", "Decreasing"},
+        {9, "Logistic", "Decreasing"},  // a distribution, not a psychometric function
+        {0, "Logistic", "Decreasing"},
+    };
+    tp::FitChoices pane;
+    pane.xyFunction = "Logistic";
+    pane.xyDirection = "Decreasing";
+    pane.missRate = 4.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        const tp::Dictionary fitting{{"FittingFunction", c.tag}, {"Miss Rate", 0.01}, {"Chance Level", 0.5},
+                                     {"Criterion", 0.75}};
+        const tp::FitChoices shown = tp::runsFitChoices(fitting, pane);
+        EXPECT_EQ(shown.xyFunction, c.function);
+        EXPECT_EQ(shown.xyDirection, c.direction);
+        EXPECT_DOUBLE_EQ(shown.missRate, QString(c.function) == "Logistic" ? 4.0 : 1.0);
+    }
+    const tp::FitChoices partial = tp::runsFitChoices(tp::Dictionary{{"FittingFunction", 5}}, pane);
+    EXPECT_DOUBLE_EQ(partial.missRate, 4.0) << "a value the fit does not state stays the pane's";
+    EXPECT_DOUBLE_EQ(partial.criterion, 75.0);
+}

@@ -12,6 +12,7 @@
 #include "data/results/SessionDataText.h"
 #include "methods/startup/MethodsStartUp.h"
 #include "model/tree/SimpleTreeNode.h"
+#include "model/values/PropertyListIO.h"
 #include "support/methods/ObserverProcedure.h"
 #include "support/methods/StaircaseSettings.h"
 #include "support/TestEnvironment.h"
@@ -104,6 +105,52 @@ TEST_F(ResultsWholeRun, AStaircasesRecordsBecomeItsGroupAndItsFilesBuildTheSameI
     const Dictionary again = imported.experimentsList().first().toDictionary();
     EXPECT_EQ(withoutEvents(again), withoutEvents(experiment));
     EXPECT_EQ(eventNames(again), names) << "the events report read back in the same order";
+}
+
+// The staircase as the demo runs it: relative steps from 20, halving before the first trough and
+// a fifth down after it, a quarter up; troughs and peaks between the first and the fourth trough
+// enter a geometric mean. The pane's choices stay at their preset (troughs, arithmetic).
+TEST_F(ResultsWholeRun, AStaircaseOpensOnTheRunsOwnEstimateAlsoWhenReadAgainFromItsFiles)
+{
+    eventCreators().add("Procedure", "nAFC", test::observerProcedureCreator("[Contrast]", [](float level) {
+        return level >= 12.0f ? ProcedureResponse::Hit : ProcedureResponse::Miss;
+    }));
+    settings.setValue("Session", test::sessionIn(folder.path()));
+    settings.setValue("ExpID", "Stairs");
+    settings.setValue("ExpTitle", "A staircase");
+    const auto node = test::experimentNode(settings);
+    Dictionary method = test::twoDownOneUpStaircase(4);
+    for (const auto& [key, value] : {std::pair{"StepSize", "Relative"}, {"InitValue", "20"}, {"IncRate", "25"},
+                                     {"DecRateBeforeFirstReversal", "50"}, {"DecRateAfterFirstReversal", "20"},
+                                     {"MaximumValue", "100"}, {"MaximumMode", "Abort"},
+                                     {"TroughsPeaks", "Troughs & Peaks"}, {"MeanCalculation", "Geometric"}})
+        method.setValue(QLatin1String(key), QString::fromLatin1(value));
+    const auto procedure = treeNode("Procedure", "Choice", {{"ProcedureName", "nAFC"}}, {whiteTextTarget()});
+    node->insertChild(treeNode("Method", "Stairs", method, {procedure}), 0);
+    tapEscapeForMessages();
+    ASSERT_EQ(run.processExperiment(node, false, &document, std::nullopt, 0), 0) << document.toPlainText().toStdString();
+
+    const std::optional<Value> file = plist::readFile(folder.filePath("Ann_3.dtspx"));
+    ASSERT_TRUE(file);
+    Dictionary threshold;
+    for (const Value& record : file->toDictionary().arrayValue("Data"))
+        if (record.toDictionary().stringValue("MethodName") == "Stairs")
+            threshold = record.toDictionary().dictionaryValue("Threshold");
+    ASSERT_TRUE(threshold.contains("Mean"));
+    const QString expected = QString::asprintf("Contrast = %.3f */ %.3f", threshold.doubleValue("Mean"),
+                                               threshold.doubleValue("Std"));
+    EXPECT_NE(expected, "Contrast = 10.000 */ 1.000") << "troughs and peaks at different levels";
+    const auto firstFigure = [](const Dictionary& experiment) {
+        const Dictionary track = childTitled(childTitled(experiment, "Stairs"), "Threshold across trials");
+        return track.dictionaryValue("Legends").arrayValue("Text").first().toString();
+    };
+    ASSERT_EQ(results.experimentsList().count(), 1);
+    EXPECT_EQ(firstFigure(results.experimentsList().first().toDictionary()), expected);
+
+    PlotterDataSource restarted;
+    ASSERT_EQ(restarted.importDataFile(folder.filePath("Ann_3")), 0);
+    ASSERT_EQ(restarted.experimentsList().count(), 1);
+    EXPECT_EQ(firstFigure(restarted.experimentsList().first().toDictionary()), expected);
 }
 
 // An outline that selects the items of the results list it shows.

@@ -176,6 +176,65 @@ TEST_F(AnalysisWindowTest, AGroupsAnalysisChoosesItsPane)
     test::keepPicture(*window.adjustmentPropertiesView(), "AnalysisWindow-AdjustmentPane");
 }
 
+// The Gabor demo's staircase answered by an observer who sees 12 % and above: troughs at 10, peaks
+// at 12.5 halfway up a quarter step, four troughs and three peaks in the run's geometric mean.
+Dictionary sightedStaircaseRecord()
+{
+    const Array levels{20.0, 20.0, 10.0, 12.5, 12.5, 10.0, 12.5, 12.5, 10.0, 12.5, 12.5, 10.0};
+    Array trials;
+    for (qsizetype i = 1; i <= levels.count(); ++i)
+        trials.append(qint64(i));
+    Dictionary threshold = col(levels);
+    threshold.addEntries(Dictionary{{"Mean", 11.0036},
+                                    {"Std", 1.1168},
+                                    {"Variable Name", "Contrast"},
+                                    {"Options", Dictionary{{"FirstReversal", 1},
+                                                           {"LastReversal", 4},
+                                                           {"TroughsPeaks", "Troughs & Peaks"},
+                                                           {"MeanCalculation", "Geometric"}}},
+                                    {"Reached", true},
+                                    {"Ending", "Last reversal"},
+                                    {"Reversals", 4},
+                                    {"Reversals Asked", 4},
+                                    {"Samples", 7}});
+    return Dictionary{{"MethodName", "Staircase"},
+                      {"Variables", Dictionary{{"none", "none"}}},
+                      {"Index Trial", col(trials)},
+                      {"Threshold", threshold},
+                      {"Parameter Rate", col(Array{50, 50, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20})}};
+}
+
+// A session opens on the run's own estimate, with its choices in the pane, whatever the pane last
+// showed; a choice of the user says what it computes beside the run's figure; a performance opens
+// the fitting pane on the run's own fit settings.
+TEST_F(AnalysisWindowTest, ASessionOpensOnTheRunsOwnEstimateAndFitSettings)
+{
+    window.show();
+    source().settings().staircase.meanComputation = "Arithmetic";
+    source().setResultsListWith(Array{sightedStaircaseRecord(), test::constantRecord()}, test::header("5"), Dictionary{});
+    const auto legend = [&] {
+        return graph().dataSets().first().toDictionary().dictionaryValue("Legends").arrayValue("Text").toStringList().join(u'\n');
+    };
+    const auto* pane = static_cast<ReversalPropertiesView*>(window.staircasePropertiesView());
+    choose(child(child(experiment(), "Staircase"), "Threshold across trials"));
+    EXPECT_EQ(legend(), "Contrast = 11.004 */ 1.117") << "the data file's 11.0036, spread 1.1168";
+    EXPECT_EQ(pane->peakTroughReversals->currentText(), "Troughs & Peaks");
+    EXPECT_EQ(pane->meanComputation->currentText(), "Geometric");
+    test::keepPicture(window, "AnalysisWindow-RunsOwnEstimate");
+
+    ASSERT_TRUE(test::chooseItem(pane->peakTroughReversals, "Troughs"));
+    ASSERT_TRUE(test::chooseItem(pane->meanComputation, "Arithmetic"));
+    EXPECT_EQ(legend(), "Contrast = 10.000 ± 0.000 (Troughs, arithmetic mean)\n"
+                        "Run's estimate = 11.004 */ 1.117 (Troughs & Peaks, geometric mean)");
+    window.graphView()->grab();
+    test::keepPicture(window, "AnalysisWindow-ChangedChoiceKeepsTheRunsEstimate");
+
+    choose(child(child(experiment(), "Constant"), "Performance (Contrast)"));
+    EXPECT_DOUBLE_EQ(window.fittingPane()->fittingMissRate->value(), 2.0) << "the run's miss rate of 2 %";
+    EXPECT_EQ(window.fittingPane()->fittingXYFunctions->currentText(), "Weibull");
+    test::keepPicture(*window.propertiesBox()->currentWidget(), "AnalysisWindow-FittingPane-RunsOwnSettings");
+}
+
 // A staircase cut short at its maximum and an adjustment never confirmed: chosen in the outline, the
 // plot's legend says so, and a screen reader reads the same lines as the plot's description.
 TEST_F(AnalysisWindowTest, EstimatesNotReachedSaySoOnThePlot)
@@ -188,7 +247,7 @@ TEST_F(AnalysisWindowTest, EstimatesNotReachedSaySoOnThePlot)
         QString legend;
         const char* picture;
     } cases[] = {
-        {"Staircase", "Contrast = 10.000 ± 0.000\nNot reached: above the maximum, after 1 of 4 reversals",
+        {"Staircase", "Contrast = 10.000 */ 1.000\nNot reached: above the maximum, after 1 of 4 reversals",
          "AnalysisWindow-StaircaseNotReached"},
         {"Adjustment", "Contrast not set: steps ran out, never confirmed", "AnalysisWindow-AdjustmentNotSet"},
     };

@@ -35,7 +35,7 @@ TEST_F(AnalysisControls, ThePopUpsAnalyseTheSelectedTrackAgain)
     outline.selection = {set};
     source.settings().staircase.peakTroughReversals = "Troughs & Peaks";
     source.updateStaircaseSettings(AnalysisControl::StaircasePeakTroughReversals);
-    EXPECT_EQ(legendOf(set), "Contrast = 3.000 ± 0.816");
+    EXPECT_EQ(legendOf(set), "Contrast = 3.000 ± 0.816 (Troughs & Peaks, arithmetic mean)");
     EXPECT_EQ(outline.redisplays, 1);
 
     source.settings().adjustment.meanComputation = "Geometric";
@@ -105,6 +105,83 @@ TEST_F(AnalysisControls, TheOriginalEstimationReturnsToTheRunsChoices)
     EXPECT_EQ(source.settings().adjustment.meanComputation, "Arithmetic");
     EXPECT_EQ(outline.settingsShown, 3);
     EXPECT_EQ(outline.redisplays, 3);
+}
+
+// Each session's track opens on its run's own choices, whatever another track was last shown with;
+// what the user chooses for a track stays with it.
+TEST_F(AnalysisControls, EachTrackOpensOnItsRunsChoicesAndKeepsWhatTheUserChoseForIt)
+{
+    const Dictionary demo = track(Dictionary{{"FirstReversal", 1},
+                                             {"LastReversal", 2},
+                                             {"TroughsPeaks", "Troughs & Peaks"},
+                                             {"MeanCalculation", "Geometric"}});
+    const Dictionary plain = track();
+    outline.parent = Dictionary{{"ObjectType", "Group"}, {"Data", Dictionary{{"Parameter Rate", Dictionary{}}}}};
+    const auto select = [&](const Dictionary& set) {
+        outline.selection = {set};
+        source.outlineViewSelectionDidChange();
+    };
+
+    select(demo);
+    EXPECT_EQ(source.settings().staircase.peakTroughReversals, "Troughs & Peaks");
+    EXPECT_EQ(source.settings().staircase.meanComputation, "Geometric");
+    EXPECT_TRUE(legendOf(demo).contains("*/"));
+    EXPECT_FALSE(demo.dictionaryValue("Legends").contains("TextColor")) << "the run's own estimate";
+
+    source.settings().staircase.peakTroughReversals = "Troughs";
+    source.settings().staircase.meanComputation = "Arithmetic";
+    source.updateStaircaseSettings(AnalysisControl::StaircaseMeanComputation);
+    EXPECT_TRUE(legendOf(demo).startsWith("Contrast = 2.500 ± 0.500 (Troughs, arithmetic mean)"));
+
+    select(plain);
+    EXPECT_EQ(source.settings().staircase.peakTroughReversals, "Troughs");
+    EXPECT_EQ(source.settings().staircase.meanComputation, "Arithmetic");
+    select(demo);
+    EXPECT_EQ(source.settings().staircase.meanComputation, "Arithmetic") << "the user's choice for this track";
+    EXPECT_TRUE(demo.dictionaryValue("Legends").contains("TextColor"));
+
+    source.updateStaircaseSettings(AnalysisControl::StaircaseShowOriginalEstimation);
+    select(plain);
+    select(demo);
+    EXPECT_EQ(source.settings().staircase.meanComputation, "Geometric") << "back to the run's own, for good";
+}
+
+// A refit of a session's performance starts from the run's own fit settings, not the pane's preset.
+TEST_F(AnalysisControls, APerformanceDataSetOpensTheFitPaneOnTheRunsOwnSettings)
+{
+    const Dictionary performance{{"ObjectType", "DataSet"},
+                                 {"TitleName", "Performance (Tilt)"},
+                                 {"Type", "XY"},
+                                 {"doPlot", true},
+                                 {"X", Array{1, 2, 3, 4, 5}},
+                                 {"Y", Array{50, 60, 80, 95, 100}}};
+    const Dictionary fitting{{"FittingFunction", 3}, {"Miss Rate", 0.01}, {"Chance Level", 0.5}, {"Criterion", 0.8}};
+    outline.parent = Dictionary{{"ObjectType", "Group"}, {"Data", Dictionary{{"Fitting", fitting}}}};
+    outline.selection = {performance};
+    ASSERT_EQ(source.settings().fit.missRate, 0.0) << "the pane's preset";
+    source.outlineViewSelectionDidChange();
+
+    const FitChoices& shown = source.settings().fit;
+    EXPECT_EQ(shown.xyFunction, "Cumulative Gaussian");
+    EXPECT_EQ(shown.xyDirection, "Increasing");
+    EXPECT_DOUBLE_EQ(shown.missRate, 1.0);
+    EXPECT_DOUBLE_EQ(shown.chanceLevel, 50.0);
+    EXPECT_DOUBLE_EQ(shown.criterion, 80.0);
+    EXPECT_GE(outline.settingsShown, 1) << "the pane shows them";
+    const Array fixed = performance.dictionaryValue("FitData").arrayValue("FitStaticParams");
+    ASSERT_EQ(fixed.count(), 2) << "the quick fit drawn with them";
+    EXPECT_DOUBLE_EQ(fixed.at(1).toDouble(), 0.99);
+
+    // A value the user then enters stays while the data set is drawn again.
+    source.updateFitting(AnalysisControl::FittingMissRate, 5.0);
+    EXPECT_DOUBLE_EQ(source.settings().fit.missRate, 5.0);
+    EXPECT_DOUBLE_EQ(performance.dictionaryValue("FitData").arrayValue("FitStaticParams").at(1).toDouble(), 0.95);
+
+    // A run without a fit of its own leaves the pane as the user set it.
+    outline.parent = Dictionary{{"ObjectType", "Group"}, {"Data", Dictionary{}}};
+    source.settings().fit.missRate = 3.0;
+    source.outlineViewSelectionDidChange();
+    EXPECT_DOUBLE_EQ(source.settings().fit.missRate, 3.0);
 }
 
 }  // namespace

@@ -233,7 +233,7 @@ TEST_F(ResultsList, ResultTablesOfASession)
 
 // A staircase that ended at its maximum after one of its four reversals: its estimate's table and its
 // track say it was not reached, and the track's re-estimate is the one reversal the run had, not the
-// level of its last trial.
+// level of its last trial, with the run's own geometric mean: the spread the table holds as "Std".
 TEST_F(ResultsList, AStaircaseCutShortSaysItsEstimateWasNotReached)
 {
     source.setResultsListWith(Array{test::staircaseCutShortRecord()}, header(), Dictionary{});
@@ -245,7 +245,8 @@ TEST_F(ResultsList, AStaircaseCutShortSaysItsEstimateWasNotReached)
     EXPECT_EQ(estimate.value("Track"), Value(col(Array{"above the maximum, after 1 of 4 reversals"})));
     const Dictionary track = dataSet(experiment.arrayValue("DataSets").first().toDictionary(), "Threshold across trials");
     EXPECT_EQ(track.dictionaryValue("Legends").value("Text"),
-              Value(Array{"Contrast = 10.000 ± 0.000", "Not reached: above the maximum, after 1 of 4 reversals"}));
+              Value(Array{"Contrast = 10.000 */ 1.000", "Not reached: above the maximum, after 1 of 4 reversals"}));
+    EXPECT_EQ(estimate.value("Std"), Value(col(Array{1.0})));
 
     // A session written before runs said how their estimate came about has no such columns.
     source.setResultsListWith(Array{staircaseRecord()}, header("4"), Dictionary{});

@@ -138,9 +138,14 @@ TEST(StaircaseAnalysis, ReversalsUsedLegendAndItsColour)
         {"stored options, the run's own choices", kTrack, 2.5f, 0.5f, options(1, 2, "Troughs", "Arithmetic"),
          choices("Troughs", "Arithmetic"), {9, 8}, "Contrast = 2.500 ± 0.500", false},
         {"troughs and peaks", kTrack, 2.5f, 0.5f, options(1, 2, "Troughs", "Arithmetic"),
-         choices("Troughs & Peaks", "Arithmetic"), {9, 8, 5}, "Contrast = 3.000 ± 0.816", true},
+         choices("Troughs & Peaks", "Arithmetic"), {9, 8, 5},
+         "Contrast = 3.000 ± 0.816 (Troughs & Peaks, arithmetic mean)\n"
+         "Run's estimate = 2.500 ± 0.500 (Troughs, arithmetic mean)",
+         true},
         {"peaks alone take one reversal fewer", kTrack, 2.5f, 0.5f, options(1, 2, "Troughs", "Arithmetic"),
-         choices("Peaks", "Arithmetic"), {5}, "Contrast = 4.000 ± 0.000", true},
+         choices("Peaks", "Arithmetic"), {5},
+         "Contrast = 4.000 ± 0.000 (Peaks, arithmetic mean)\nRun's estimate = 2.500 ± 0.500 (Troughs, arithmetic mean)",
+         true},
         {"geometric", {4, 2, 8}, 4.0f, 2.0f, options(1, 2, "Troughs", "Geometric"), choices("Troughs", "Geometric"),
          {3, 2}, "Contrast = 4.000 */ 2.000", false},
         {"no options: the count nearest the run's estimate", kTrack, 2.5f, 0.5f, {}, choices("Troughs", "Arithmetic"),
@@ -153,6 +158,11 @@ TEST(StaircaseAnalysis, ReversalsUsedLegendAndItsColour)
          choices("Troughs & Peaks", "Arithmetic"), {9, 8, 3, 5}, "Contrast = 2.750 ± 0.829", false},
         {"an estimate that is no number", kTrack, NAN, NAN, {}, choices("Troughs", "Arithmetic"), {},
          "Contrast = 0.000 ± 0.000", false},
+        {"other choices beside an estimate that is no number", kTrack, NAN, NAN, {},
+         choices("Troughs & Peaks", "Arithmetic"), {},
+         "Contrast = 0.000 ± 0.000 (Troughs & Peaks, arithmetic mean)\n"
+         "Run's estimate = undefined ± undefined (Troughs, arithmetic mean)",
+         true},
     };
     for (const StaircaseCase& c : cases)
         expectStaircaseAnalysis(c);
@@ -177,8 +187,12 @@ TEST(StaircaseAnalysis, ATrackCutShortAtALimitTakesTheReversalsTheRunCounted)
     const StaircaseCase cases[] = {
         {"the run's own choices", climbing, 10.0f, 1.0f, demo, choices("Troughs & Peaks", "Geometric"), {3},
          "Contrast = 10.000 */ 1.000\nNot reached: above the maximum, after 1 of 4 reversals", false, atMaximum},
-        {"the panes' first choices", climbing, 10.0f, 1.0f, demo, choices("Troughs", "Arithmetic"), {3},
-         "Contrast = 10.000 ± 0.000\nNot reached: above the maximum, after 1 of 4 reversals", true, atMaximum},
+        {"other choices, with the run's spread in its own form beside", climbing, 10.0f, 1.0f, demo,
+         choices("Troughs", "Arithmetic"), {3},
+         "Contrast = 10.000 ± 0.000 (Troughs, arithmetic mean)\n"
+         "Run's estimate = 10.000 */ 1.000 (Troughs & Peaks, geometric mean)\n"
+         "Not reached: above the maximum, after 1 of 4 reversals",
+         true, atMaximum},
         {"the crossing step turned the track", {10, 10, 9}, 9.0f, 0.0f, options(1, 4, "Troughs", "Arithmetic"),
          choices("Troughs", "Arithmetic"), {3},
          "Contrast = 9.000 ± 0.000\nNot reached: above the maximum, after 1 of 4 reversals", false, atMaximum},
@@ -186,13 +200,38 @@ TEST(StaircaseAnalysis, ATrackCutShortAtALimitTakesTheReversalsTheRunCounted)
          choices("Troughs & Peaks", "Arithmetic"), {4, 5},
          "Contrast = 9.500 ± 0.500\nNot reached: below the minimum, after 2 of 4 reversals", false, atMinimum},
         {"its troughs alone", descending, 9.5f, 0.5f, fromSecond, choices("Troughs", "Arithmetic"), {4},
-         "Contrast = 9.000 ± 0.000\nNot reached: below the minimum, after 2 of 4 reversals", true, atMinimum},
+         "Contrast = 9.000 ± 0.000 (Troughs, arithmetic mean)\n"
+         "Run's estimate = 9.500 ± 0.500 (Troughs & Peaks, arithmetic mean)\n"
+         "Not reached: below the minimum, after 2 of 4 reversals",
+         true, atMinimum},
         {"a track that ended as asked is read as before", kTrack, 2.5f, 0.5f, options(1, 2, "Troughs", "Arithmetic"),
          choices("Troughs", "Arithmetic"), {9, 8}, "Contrast = 2.500 ± 0.500", false,
          outcome(true, "Last reversal", 2, 2, 2)},
     };
     for (const StaircaseCase& c : cases)
         expectStaircaseAnalysis(c);
+}
+
+// A session opens on the run's own choices; what the user then chooses stays with that track only.
+TEST(StaircaseAnalysis, ATrackIsShownWithTheRunsChoicesUntilTheUserMakesOthers)
+{
+    ReversalChoices shown = choices("Troughs", "Arithmetic");
+    shown.showReversals = false;
+    Dictionary demo = track(kTrack, 2.5f, 0.5f, options(1, 2, "Troughs & Peaks", "Geometric"));
+    const ReversalChoices own = trackChoices(demo, shown);
+    EXPECT_EQ(own.peakTroughReversals, "Troughs & Peaks");
+    EXPECT_EQ(own.meanComputation, "Geometric");
+    EXPECT_FALSE(own.showReversals) << "whether reversals are shown is the pane's";
+    const ReversalChoices none = trackChoices(track(kTrack, 2.5f, 0.5f), choices("Peaks", "Geometric"));
+    EXPECT_EQ(none.peakTroughReversals, "Troughs") << "a run that stored no options";
+    EXPECT_EQ(none.meanComputation, "Arithmetic");
+
+    keepTrackChoices(demo, choices("Troughs", "Arithmetic"));
+    EXPECT_EQ(trackChoices(demo, shown).peakTroughReversals, "Troughs");
+    EXPECT_EQ(trackChoices(demo, shown).meanComputation, "Arithmetic");
+    EXPECT_EQ(runsOwnChoices(demo, shown).meanComputation, "Geometric");
+    keepTrackChoices(demo, choices("Troughs & Peaks", "Geometric"));
+    EXPECT_FALSE(demo.contains("AnalysisChoices")) << "the run's own choices need not be kept";
 }
 
 TEST(StaircaseAnalysis, OnlyTheThresholdTrackIsAnalysed)
@@ -219,7 +258,8 @@ TEST(AdjustmentAnalysis, OneListOfReversalsWhereTiesTakeTheLargerCount)
     adjustmentAdditionalAnalysis(stored, geometric);
     EXPECT_EQ(stored.dictionaryValue("Markers").value("X"), Value(Array{9}));
     EXPECT_EQ(stored.dictionaryValue("Markers").value("Show"), Value(false));
-    EXPECT_EQ(stored.dictionaryValue("Legends").value("Text"), Value(Array{"Contrast = 3.000 */ 1.000"}));
+    EXPECT_EQ(stored.dictionaryValue("Legends").value("Text"),
+              Value(Array{"Contrast = 3.000 */ 1.000 (geometric mean)", "Run's estimate = 3.000 ± 0.000 (arithmetic mean)"}));
     EXPECT_TRUE(stored.dictionaryValue("Legends").contains("TextColor")) << "not the run's own mean";
 }
 

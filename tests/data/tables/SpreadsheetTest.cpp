@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace tp {
 namespace {
 
@@ -37,6 +40,19 @@ TEST(Spreadsheet, TrialIndexLeadsAndRowsFollowTheLongestColumn)
     EXPECT_FALSE(sheet.data(sheet.index(1, 1)).isValid()) << "past the end of a short column";
     EXPECT_EQ(sheet.data(sheet.index(0, 1), Qt::ToolTipRole).toString(), "a");
     EXPECT_EQ(view.model(), &sheet);
+}
+
+TEST(Spreadsheet, ACellThatHoldsNoNumberSaysSoInAWord)
+{
+    QTableView view;
+    Spreadsheet sheet;
+    const double inf = std::numeric_limits<double>::infinity();
+    sheet.bindToTableView(&view, Dictionary{{"Mean", column({std::nan(""), -inf, inf, 2.5})}});
+    const auto shown = [&](int row) { return sheet.data(sheet.index(row, 0)).toString(); };
+    EXPECT_EQ(shown(0), "undefined");
+    EXPECT_EQ(shown(1), "minus infinite");
+    EXPECT_EQ(shown(2), "infinite");
+    EXPECT_EQ(shown(3), "2.5");
 }
 
 TEST(Spreadsheet, TitlesOfBracketedKeysAndGroups)

@@ -6,6 +6,8 @@
 
 #include <QColor>
 
+#include <cmath>
+
 using namespace tp;
 
 TEST(ValueStrings, ColourTextsAreWrittenWithSixDecimalsAndReadForgivingly)
@@ -197,6 +199,11 @@ TEST(ValueStrings, FormattedValueWithSignificantDigits)
         {1.0, 0, 3, "1.000"},
         {123456.0, 0, 2, "123456.00"},
         {0.00012345, 0, 2, "0.00012"},
+        // What is no number is said in a word, never printed as "nan" or "-inf".
+        {std::nan(""), 0, 2, "undefined"},
+        {-HUGE_VAL, 0, 2, "minus infinite"},
+        {HUGE_VAL, 0.5, 2, "infinite"},
+        {12.3, std::nan(""), 2, "12.30 ± undefined"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -4,6 +4,7 @@
 
 #include "data/results/ResultsOutline_p.h"
 
+#include <optional>
 #include <vector>
 
 namespace tp::test {
@@ -17,6 +18,7 @@ public:
     int refreshes = 0;
     int redisplays = 0;
     int settingsShown = 0;
+    std::optional<Dictionary> parent;  // the item the selected row lies under
 
     void reloadData() override { ++reloads; }
     void deselectAll() override
@@ -29,6 +31,7 @@ public:
     void refreshForSelection() override { ++refreshes; }
     void plotNeedsDisplay() override { ++redisplays; }
     void settingsChanged() override { ++settingsShown; }
+    std::optional<Dictionary> parentOfSelectedRow() const override { return parent; }
 };
 
 }  // namespace tp::test
