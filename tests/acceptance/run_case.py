@@ -1364,6 +1364,8 @@ SCREENS = {
 }
 CASES.update({"demo-%s-any-observer" % key: any_observer(key, observers_of_demo, whole)
               for key, (observers_of_demo, whole) in ANY_OBSERVER_CASES.items()})
+import cases_store  # noqa: E402
+CASES.update(cases_store.CASES)
 
 
 def main():
