@@ -512,6 +512,8 @@ std::optional<SubjectDatabase::Verdict> SubjectDatabase::judgeAsFound()
     close();
     if (verdict.kind == FileKind::Unusable)
         return std::nullopt;
+    if ((verdict.kind == FileKind::Foreign || verdict.kind == FileKind::Damaged) && withCompanion)
+        verdict.whyNot = QStringLiteral("read with the log or journal beside it, ") + verdict.whyNot;
     // What the user had may lie in the file alone, the log beside it being another's.
     const QString alone = folder.filePath(QStringLiteral("alone"));
     QString unused;
