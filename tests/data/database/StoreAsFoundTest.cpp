@@ -225,11 +225,12 @@ TEST(StoreAsFound, NothingIsWrittenBeforeTheVerdictAndASetNotSoundIsSetAsideAsFo
 
         SubjectDatabase database(store);
         QString noticed;
+        FileSet atVerdict;
         std::optional<SubjectDatabase::SetAsideCause> cause;
         const SubjectDatabase::OpenResult opened =
             database.open([&](SubjectDatabase::SetAsideCause why, const QString& aside, const QString&) {
-                // At the verdict, what was found is still as it was.
                 noticed = aside;
+                atVerdict = filesOf(aside);
                 cause = why;
             });
         if (!c.setAside) {
@@ -245,6 +246,7 @@ TEST(StoreAsFound, NothingIsWrittenBeforeTheVerdictAndASetNotSoundIsSetAsideAsFo
         ASSERT_EQ(opened.outcome, SubjectDatabase::OpenOutcome::SetAside) << c.what << ": " << opened.error.toStdString();
         EXPECT_EQ(cause, c.setAside) << c.what;
         EXPECT_EQ(noticed, opened.setAsidePath) << c.what;
+        EXPECT_EQ(atVerdict, found) << c.what << ": the set was written into before its verdict";
         EXPECT_EQ(filesOf(opened.setAsidePath), found) << c.what << ": the set aside is not the set found";
         // A new, empty store took its place.
         EXPECT_TRUE(database.subjectsWithSessionCounts().empty()) << c.what;
