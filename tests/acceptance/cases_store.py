@@ -73,9 +73,11 @@ def store_with_a_foreign_log(user):
     store = store_path(user)
     # A session of Ada's, as the session sheet registers one.
     with contextlib.closing(sqlite3.connect(store)) as db:
-        db.execute("INSERT INTO Experiment (expid, expid_key, name, name_key) VALUES ('00001', '00001', 'Contrast', 'contrast')")
-        db.execute('INSERT INTO Session (subject, "group", experiment, "index", date, path) SELECT s.id, g.id, e.id, 1, 0, '
-                   "'/data/Exp_00001/ADA_1' FROM Subject s, \"Group\" g, Experiment e WHERE s.name = 'Ada' LIMIT 1")
+        db.execute("INSERT INTO Experiment (expid, expid_key, name, name_key)"
+                   " VALUES ('00001', '00001', 'Contrast', 'contrast')")
+        db.execute('INSERT INTO Session (subject, "group", experiment, "index", date, path)'
+                   " SELECT s.id, g.id, e.id, 1, 0, '/data/Exp_00001/ADA_1'"
+                   " FROM Subject s, \"Group\" g, Experiment e WHERE s.name = 'Ada' LIMIT 1")
         db.commit()
     had = entries_of(store)
     say("the store holds the subjects %s and the sessions %s" % had)

@@ -94,7 +94,8 @@ enum Statement {
 };
 
 #define TP_SUBJECT_COLUMNS "s.id, s.name, s.birthyear, s.age, s.gender, s.handedness, s.notes, s.parameters"
-#define TP_SESSION_COLUMNS "se.id, se.subject, se.\"group\", se.experiment, se.\"index\", se.date, se.notes, se.path, se.selected, se.pending"
+#define TP_SESSION_COLUMNS \
+    "se.id, se.subject, se.\"group\", se.experiment, se.\"index\", se.date, se.notes, se.path, se.selected, se.pending"
 
 constexpr std::array<const char*, StatementCount> statementTexts = {
     "SELECT id, expid, name FROM Experiment WHERE expid_key = ? ORDER BY id LIMIT ?",
@@ -478,8 +479,8 @@ std::optional<SubjectDatabase::Verdict> SubjectDatabase::judgeAsFound()
         // SQLite deletes a log or journal that lies beside a missing or empty file: one found there
         // may hold what the file lost.
         if (hasReplayedCompanion(storePath))
-            return Verdict{FileKind::Damaged,
-                           QStringLiteral("its file is missing or empty, but SQLite's log or journal of it lies beside it")};
+            return Verdict{FileKind::Damaged, QStringLiteral("its file is missing or empty, but SQLite's log or "
+                                                             "journal of it lies beside it")};
         return Verdict{FileKind::Empty, {}};
     }
     QFile file(storePath);

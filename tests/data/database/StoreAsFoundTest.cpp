@@ -243,7 +243,8 @@ TEST(StoreAsFound, NothingIsWrittenBeforeTheVerdictAndASetNotSoundIsSetAsideAsFo
             EXPECT_EQ(database.integrityCheck(), "ok") << c.what;
             continue;
         }
-        ASSERT_EQ(opened.outcome, SubjectDatabase::OpenOutcome::SetAside) << c.what << ": " << opened.error.toStdString();
+        ASSERT_EQ(opened.outcome, SubjectDatabase::OpenOutcome::SetAside)
+            << c.what << ": " << opened.error.toStdString();
         EXPECT_EQ(cause, c.setAside) << c.what;
         EXPECT_EQ(noticed, opened.setAsidePath) << c.what;
         EXPECT_EQ(atVerdict, found) << c.what << ": the set was written into before its verdict";
