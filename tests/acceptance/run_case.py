@@ -1365,6 +1365,8 @@ SCREENS = {
 CASES.update({"demo-%s-any-observer" % key: any_observer(key, observers_of_demo, whole)
               for key, (observers_of_demo, whole) in ANY_OBSERVER_CASES.items()})
 CASES.update(__import__("cases_window").CASES)
+import cases_store  # noqa: E402
+CASES.update(cases_store.CASES)
 
 
 def main():

@@ -52,6 +52,11 @@ void selectRows(QItemSelectionModel& selection, const QList<int>& rows)
     selection.select(chosen, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
+bool hasDataFile(const SessionEntry& session)
+{
+    return !session.path.isEmpty() && QFileInfo::exists(paths::resolve(session.path) + QStringLiteral(".dtspx"));
+}
+
 // The import alert's message for importDataFile's answer.
 QString importProblem(int code, const QString& path)
 {
@@ -108,58 +113,126 @@ QString DataController::applicationSupportFolder()
 std::vector<RecoveredSession> DataController::recoverInterruptedSessions(const QString& dataFolder)
 {
     std::vector<RecoveredSession> recovered;
-    const QString suffix = u'.' + QLatin1String(SessionJournal::extension);
+    notFoundAtStart.clear();
+    removedAtStart.clear();
     if (SubjectDatabase* db = managedObjectContext()) {
         QList<qint64> subjectIDs;
         for (const SubjectRow& row : db->subjectsWithSessionCounts())
             subjectIDs.append(row.subject.id);
-        for (const SessionRow& row : db->sessionsOfSubjects(subjectIDs)) {
-            const QString base = paths::resolve(row.session.path);
-            if (row.session.path.isEmpty())
-                continue;
-            if (!QFileInfo(QFileInfo(base).absolutePath()).isDir()) {
-                appLog(QStringLiteral("Session #%1 of '%2' not looked at for recovery: its folder '%3' is gone")
-                           .arg(row.session.index)
-                           .arg(row.subjectName, QFileInfo(base).absolutePath()));
-                continue;
-            }
-            if (!QFileInfo::exists(base + suffix)) {
-                // The program ended between the session sheet's registration and the run's first
-                // record: the entry names a session of which nothing is on disk.
-                if (!QFileInfo::exists(base + QStringLiteral(".dtspx"))
-                    && !QFileInfo::exists(base + QStringLiteral(".rtspx"))) {
-                    appLog(QStringLiteral("Session #%1 of '%2' removed: neither its journal nor its data file nor "
-                                          "its events report is in '%3'")
-                               .arg(row.session.index)
-                               .arg(row.subjectName, QFileInfo(base).absolutePath()));
-                    deleteSession(row.session);
-                }
-                continue;
-            }
-            RecoveredSession outcome = recoverSessionJournal(base + suffix);
-            if (outcome.status == RecoveredSession::Status::Empty && !QFileInfo::exists(outcome.dataPath)) {
-                // As at the close of a run that made no data: no entry is kept without its files.
-                appLog(QStringLiteral("Session #%1 of '%2' removed: it ended before its first trial")
-                           .arg(row.session.index)
-                           .arg(row.subjectName));
-                deleteSession(row.session);
-                continue;
-            }
-            if (outcome.status != RecoveredSession::Status::Recovered)
-                continue;
-            SessionEntry marked = row.session;
-            const QString note = QStringLiteral("Recovered after an interrupted run: %1 trials.").arg(outcome.trials);
-            marked.notes = marked.notes.isEmpty() ? note : marked.notes + u'\n' + note;
-            changeSession(marked);
-            recovered.push_back(outcome);
-        }
+        for (const SessionRow& row : db->sessionsOfSubjects(subjectIDs))
+            if (!row.session.path.isEmpty())
+                lookAtSessionFiles(row, recovered);
     }
     for (const QString& journal : findSessionJournals(paths::resolve(dataFolder), 2)) {
         RecoveredSession outcome = recoverSessionJournal(journal);
         if (outcome.status == RecoveredSession::Status::Recovered)
             recovered.push_back(outcome);
     }
+    tellSessionsNotFound();
     return recovered;
+}
+
+// One entry at start: its journal recovered, its files found, or, when nothing of it is on disk,
+// removed only if its run never recorded a trial; any other entry stays, to be told.
+void DataController::lookAtSessionFiles(const SessionRow& row, std::vector<RecoveredSession>& recovered)
+{
+    const QString base = paths::resolve(row.session.path);
+    const QString folder = QFileInfo(base).absolutePath();
+    const QString journal = base + u'.' + QLatin1String(SessionJournal::extension);
+    if (QFileInfo::exists(journal)) {
+        RecoveredSession outcome = recoverSessionJournal(journal);
+        if (outcome.status == RecoveredSession::Status::Empty && !QFileInfo::exists(outcome.dataPath)) {
+            // As at the close of a run that made no data: no entry is kept without its files.
+            appLog(QStringLiteral("Session #%1 of '%2' removed: it ended before its first trial")
+                       .arg(row.session.index)
+                       .arg(row.subjectName));
+            if (deleteSession(row.session))
+                removedAtStart.push_back(row);
+            return;
+        }
+        if (outcome.status != RecoveredSession::Status::Recovered)
+            return;
+        SessionEntry marked = row.session;
+        const QString note = QStringLiteral("Recovered after an interrupted run: %1 trials.").arg(outcome.trials);
+        marked.notes = marked.notes.isEmpty() ? note : marked.notes + u'\n' + note;
+        marked.pending = false;
+        changeSession(marked);
+        recovered.push_back(outcome);
+        return;
+    }
+    if (QFileInfo::exists(base + QStringLiteral(".dtspx")) || QFileInfo::exists(base + QStringLiteral(".rtspx"))) {
+        SessionEntry begun = row.session;
+        markSessionBegun(begun);
+        return;
+    }
+    if (row.session.pending) {
+        // Registered by the session sheet, its run recorded no trial: the session never began.
+        appLog(QStringLiteral("Session #%1 of '%2' removed: its run recorded no trial and nothing of it is in '%3'")
+                   .arg(row.session.index)
+                   .arg(row.subjectName, folder));
+        if (deleteSession(row.session))
+            removedAtStart.push_back(row);
+        return;
+    }
+    logWarning(QStringLiteral("DataController"),
+               QStringLiteral("Session #%1 of '%2' is kept, but its files are not found: nothing is at '%3'")
+                   .arg(row.session.index)
+                   .arg(row.subjectName, base));
+    notFoundAtStart.push_back(row);
+}
+
+bool DataController::markSessionBegun(SessionEntry& session)
+{
+    SubjectDatabase* db = managedObjectContext();
+    if (!session.pending || !db)
+        return false;
+    SessionEntry begun = session;
+    begun.pending = false;
+    // During a run: a failure is logged, never shown over the stimulus.
+    if (!db->updateSession(begun)) {
+        logWarning(QStringLiteral("markSessionBegun"),
+                   QStringLiteral("session #%1 stays marked as not begun: %2").arg(session.index).arg(db->lastError()));
+        return false;
+    }
+    session = begun;
+    sessions->updateRow(begun);
+    return true;
+}
+
+namespace {
+
+QString sessionLine(const SessionRow& row)
+{
+    return QStringLiteral("\u2022 subject '%1', experiment %2 '%3', session %4: '%5'")
+        .arg(row.subjectName, row.expid, row.experimentName)
+        .arg(row.session.index)
+        .arg(paths::resolve(row.session.path));
+}
+
+}  // namespace
+
+void DataController::tellSessionsNotFound()
+{
+    if (notFoundAtStart.empty() && removedAtStart.empty())
+        return;
+    QStringList told;
+    if (!notFoundAtStart.empty()) {
+        told.append(QStringLiteral("These sessions are kept in the subject database, but nothing is found at their "
+                                   "paths; the Subjects panel marks them \"not found\":"));
+        for (const SessionRow& row : notFoundAtStart)
+            told.append(sessionLine(row));
+        told.append(QStringLiteral("\nIf their files were moved, put them back, or import the session from the "
+                                   "Subjects panel and choose \"Locate Session\".\n"));
+    }
+    if (!removedAtStart.empty()) {
+        told.append(QStringLiteral("These sessions were registered but their runs recorded no trial; their entries "
+                                   "were removed:"));
+        for (const SessionRow& row : removedAtStart)
+            told.append(sessionLine(row));
+    }
+    dialogService().runAlert(notFoundAtStart.empty() ? QStringLiteral("Sessions that never began were removed")
+                                                     : QStringLiteral("The files of some sessions are not found"),
+                             told.join(u'\n').trimmed(), {QStringLiteral("OK")});
 }
 
 SubjectDatabase* DataController::managedObjectContext()
@@ -180,7 +253,8 @@ SubjectDatabase* DataController::managedObjectContext()
         const bool damaged = cause == SubjectDatabase::SetAsideCause::Damaged;
         const QString line =
             (damaged ? QStringLiteral("'%1' is damaged (%2): it was set aside whole as '%3'")
-                     : QStringLiteral("'%1' is not a subject database of this program (%2): it was set aside as '%3'"))
+                     : QStringLiteral("'%1' could not be read as a subject database of this program (%2): it was "
+                                      "set aside as '%3'"))
                 .arg(store->path(), reason, aside)
             + QStringLiteral(" and a new, empty database is made.");
         if (damaged)
@@ -373,6 +447,7 @@ std::optional<SessionEntry> DataController::createNewSessionWithSubject(const Su
     entry.date = now();
     entry.notes = attributes.stringValue(QStringLiteral("notes"));
     entry.path = attributes.stringValue(QStringLiteral("path"));
+    entry.pending = true;
     std::optional<SessionEntry> created = db->insertSession(entry);
     if (!created) {
         storeFailure(QStringLiteral("createNewSessionWithSubject"));
@@ -561,7 +636,11 @@ bool DataController::changeSession(const SessionEntry& session)
         reloadSessions();
         return false;
     }
-    sessions->updateRow(session);
+    const int row = sessions->rowOf(session.id);
+    if (row >= 0 && sessions->rows()[std::size_t(row)].session.path != session.path)
+        reloadSessions();  // found again, or lost, at its new path
+    else
+        sessions->updateRow(session);
     return true;
 }
 
@@ -838,6 +917,8 @@ void DataController::reloadSessions()
     std::vector<SessionRow> rows = database->sessionsOfSubjects(selectedSubjectIDs());
     if (!database->lastError().isEmpty())
         storeFailure(QStringLiteral("reloadSessions"));
+    for (SessionRow& row : rows)
+        row.filesFound = hasDataFile(row.session);
     sessions->setRows(std::move(rows));
     QList<int> kept;
     for (const qint64 id : selected)

@@ -155,9 +155,16 @@ public:
 
     // Recovers, at start, the sessions whose run ended without its close (SessionRecovery.h): the
     // journals of the store's sessions, then those left in the data folder by sessions without an
-    // entry. A recovered session keeps its entry, whose notes say it was recovered; a session whose
-    // folder is gone is left alone with a log line. Answers the sessions recovered.
+    // entry. A recovered session keeps its entry, whose notes say it was recovered. An entry of
+    // which nothing is on disk is removed only when its run recorded no trial (it is still marked
+    // pending); any other stays. The user is told once of both. Answers the sessions recovered.
     std::vector<RecoveredSession> recoverInterruptedSessions(const QString& dataFolder);
+    // What the last look at start found: entries kept whose files are not found, entries removed.
+    const std::vector<SessionRow>& sessionsNotFoundAtStart() const { return notFoundAtStart; }
+    const std::vector<SessionRow>& sessionsRemovedAtStart() const { return removedAtStart; }
+    // The session's run recorded its first trial: its entry is no longer pending. A failure is
+    // logged only (a run may be on screen).
+    bool markSessionBegun(SessionEntry& session);
 
     // Reads every list again from the store, keeping the selections.
     void reloadLists();
@@ -183,6 +190,8 @@ private:
     QList<qint64> selectedSessionIDs() const;
     void setLocking(bool locked);
     void importSession(SessionImportTarget& target, const SessionEntry& session);
+    void lookAtSessionFiles(const SessionRow& row, std::vector<RecoveredSession>& recovered);
+    void tellSessionsNotFound();
     void storeEditedParameters();
 
     std::unique_ptr<SubjectDatabase> database;
@@ -198,6 +207,8 @@ private:
     SessionInformationDataSource* sessionSheet = nullptr;
     std::function<QDateTime()> now;
     QString databaseError;
+    std::vector<SessionRow> notFoundAtStart;
+    std::vector<SessionRow> removedAtStart;
     qint64 parametersSubject = 0;
     int subjectCounter = 0;
     int groupCounter = 0;

@@ -46,6 +46,9 @@ struct SessionEntry {
     QString notes;
     QString path;    // the session's base path: its folder and the stem of its files
     bool selected = false;
+    // Registered by the session sheet, its run has recorded no trial yet: an entry still pending at
+    // start names a session that never began.
+    bool pending = false;
 };
 
 // What the subjects panel lists: an entry with the texts of its relations and its session count.
@@ -65,6 +68,8 @@ struct SessionRow {
     QString groupName;
     QString expid;
     QString experimentName;
+    // Whether the session's data file is at its path, as the list last looked.
+    bool filesFound = true;
 };
 
 // Names and identifiers compare equal regardless of case, in every script: the database keeps the

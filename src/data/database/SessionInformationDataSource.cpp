@@ -706,6 +706,12 @@ void SessionInformationDataSource::noteCurrentSession(const QString& line, const
         currentSession = noted;
 }
 
+void SessionInformationDataSource::sessionBegan()
+{
+    if (currentSession && database)
+        database->markSessionBegun(*currentSession);
+}
+
 void SessionInformationDataSource::cleanSessionInformation()
 {
     if (!currentSession)

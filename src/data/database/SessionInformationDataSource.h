@@ -86,6 +86,7 @@ public:
     // Deletes the database entry of the current session (a run that stopped, failed or made no
     // data); nothing without one.
     void cleanSessionInformation() override;
+    void sessionBegan() override;
     // Adds a line to the notes of the current session's entry, or puts it in place of the line
     // `replaced` when the notes end with that one (not saved here); nothing without an entry.
     void noteCurrentSession(const QString& line, const QString& replaced = QString());

@@ -2,6 +2,7 @@
 
 #include "data/database/DataController.h"
 
+#include <QBrush>
 #include <QLocale>
 
 namespace tp {
@@ -9,7 +10,7 @@ namespace tp {
 namespace {
 
 constexpr const char* kSessionColumnTitles[SessionListModel::ColumnCount] = {
-    "Import", "Exp ID", "Experiment", "Group", "Session", "Date", "Notes"};
+    "Import", "Exp ID", "Experiment", "Group", "Session", "Date", "Notes", "Files"};
 
 }  // namespace
 
@@ -27,8 +28,11 @@ QVariant SessionListModel::data(const QModelIndex& index, int role) const
     if (index.column() == Selected)
         return role == Qt::CheckStateRole ? QVariant(row.session.selected ? Qt::Checked : Qt::Unchecked)
                                           : QVariant();
+    if (role == Qt::ForegroundRole && index.column() == Files)
+        return QBrush(Qt::darkRed);
     if (role == Qt::ToolTipRole)
-        return row.session.path;
+        return row.filesFound ? row.session.path
+                              : QStringLiteral("No data file is at '%1.dtspx'").arg(row.session.path);
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     switch (index.column()) {
@@ -44,6 +48,8 @@ QVariant SessionListModel::data(const QModelIndex& index, int role) const
         return QLocale().toString(row.session.date.toLocalTime(), QLocale::ShortFormat);
     case Notes:
         return row.session.notes;
+    case Files:
+        return row.filesFound ? QString() : QStringLiteral("not found");
     default:
         return {};
     }

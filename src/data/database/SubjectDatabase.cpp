@@ -3,12 +3,14 @@
 #include "model/values/PropertyListIO.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QVariant>
 
 #include <algorithm>
@@ -49,6 +51,7 @@ constexpr const char* schemaStatements[] = {
     " date INTEGER NOT NULL,"
     " notes TEXT NOT NULL DEFAULT '', path TEXT NOT NULL DEFAULT '',"
     " selected INTEGER NOT NULL DEFAULT 0,"
+    " pending INTEGER NOT NULL DEFAULT 0,"
     " UNIQUE (subject, experiment, \"group\", \"index\"))",
     "CREATE INDEX Session_group ON Session (\"group\")",
     "CREATE INDEX Session_experiment ON Session (experiment)",
@@ -91,7 +94,8 @@ enum Statement {
 };
 
 #define TP_SUBJECT_COLUMNS "s.id, s.name, s.birthyear, s.age, s.gender, s.handedness, s.notes, s.parameters"
-#define TP_SESSION_COLUMNS "se.id, se.subject, se.\"group\", se.experiment, se.\"index\", se.date, se.notes, se.path, se.selected"
+#define TP_SESSION_COLUMNS \
+    "se.id, se.subject, se.\"group\", se.experiment, se.\"index\", se.date, se.notes, se.path, se.selected, se.pending"
 
 constexpr std::array<const char*, StatementCount> statementTexts = {
     "SELECT id, expid, name FROM Experiment WHERE expid_key = ? ORDER BY id LIMIT ?",
@@ -124,9 +128,9 @@ constexpr std::array<const char*, StatementCount> statementTexts = {
     " AND (? IS NULL OR g.name_key = ?) AND (? IS NULL OR se.\"index\" = ?) ORDER BY se.id",
     "SELECT MAX(se.\"index\") FROM Session se JOIN Experiment e ON e.id = se.experiment"
     " WHERE se.subject = ? AND e.expid_key = ? AND e.name_key = ?",
-    "INSERT INTO Session (subject, \"group\", experiment, \"index\", date, notes, path, selected)"
-    " VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-    "UPDATE Session SET notes = ?, path = ?, selected = ? WHERE id = ?",
+    "INSERT INTO Session (subject, \"group\", experiment, \"index\", date, notes, path, selected, pending)"
+    " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+    "UPDATE Session SET notes = ?, path = ?, selected = ?, pending = ? WHERE id = ?",
     "DELETE FROM Session WHERE id = ?",
     "SELECT COUNT(*) FROM Session WHERE subject = ?",
     "SELECT COUNT(*) FROM Session WHERE \"group\" = ?",
@@ -138,8 +142,8 @@ constexpr std::array<const char*, StatementCount> statementTexts = {
     " AND gender IS ? AND handedness IS ? AND notes IS ? AND parameters IS ?",
     "SELECT 1 FROM \"Group\" WHERE id = ? AND name IS ? AND name_key IS ? AND notes IS ?",
     "SELECT 1 FROM Session WHERE id = ? AND subject IS ? AND \"group\" IS ? AND experiment IS ?"
-    " AND \"index\" IS ? AND date IS ? AND notes IS ? AND path IS ? AND selected IS ?",
-    "SELECT 1 FROM Session WHERE id = ? AND notes IS ? AND path IS ? AND selected IS ?",
+    " AND \"index\" IS ? AND date IS ? AND notes IS ? AND path IS ? AND selected IS ? AND pending IS ?",
+    "SELECT 1 FROM Session WHERE id = ? AND notes IS ? AND path IS ? AND selected IS ? AND pending IS ?",
 };
 
 #undef TP_SUBJECT_COLUMNS
@@ -225,6 +229,7 @@ SessionEntry sessionFrom(const QSqlQuery& query)
     entry.notes = query.value(6).toString();
     entry.path = query.value(7).toString();
     entry.selected = query.value(8).toBool();
+    entry.pending = query.value(9).toBool();
     return entry;
 }
 
@@ -261,9 +266,31 @@ int primaryCode(const QSqlError& failure)
 // that leave every row readable.
 constexpr const char* openingCheck = "PRAGMA quick_check";
 
+// The files SQLite keeps beside a database. The write-ahead log and the rollback journal are read
+// back into the file at its first open (the log replayed, the journal rolled back); the shared
+// memory index is rebuilt from the log.
+constexpr const char* companionSuffixes[] = {"-wal", "-shm", "-journal"};
+constexpr const char* replayedSuffixes[] = {"-wal", "-journal"};
+
+bool hasReplayedCompanion(const QString& path)
+{
+    return std::any_of(std::begin(replayedSuffixes), std::end(replayedSuffixes), [&path](const char* suffix) {
+        return QFileInfo(path + QLatin1String(suffix)).size() > 0;
+    });
+}
+
+// Copies a file for the look at it, writable by its owner so that SQLite may replay into the copy.
+bool copyForLook(const QString& from, const QString& to)
+{
+    if (!QFile::copy(from, to))
+        return false;
+    return QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 }  // namespace
 
 struct SubjectDatabase::Connection {
+    QString name;
     QSqlDatabase database;
     std::vector<QSqlQuery> statements;
 
@@ -395,41 +422,108 @@ SubjectDatabase::OpenResult SubjectDatabase::open(const SetAsideNotice& notice)
         fail(QStringLiteral("open"), QStringLiteral("'%1' is not a file").arg(storePath));
         return failed();
     }
-    if (info.exists() && info.size() > 0) {
-        QFile file(storePath);
-        if (!file.open(QIODevice::ReadOnly)) {
-            fail(QStringLiteral("open"), QStringLiteral("'%1' cannot be read: %2").arg(storePath, file.errorString()));
-            return failed();
-        }
-        const bool isSQLite = file.read(sizeof sqliteHeader) == QByteArray(sqliteHeader, sizeof sqliteHeader);
-        file.close();
-        if (!isSQLite
-            && !setAside(result, SetAsideCause::Foreign, QStringLiteral("it is not an SQLite database"), notice))
-            return failed();
-    }
-    for (int attempt = 0;; ++attempt) {
-        QString whyNot;
-        const FileKind kind = inspect(whyNot);
-        if (kind == FileKind::Unusable)
-            return failed();
-        if (kind == FileKind::Ours)
-            break;
-        if (kind == FileKind::Empty) {
-            if (!createSchema())
-                return failed();
-            if (result.outcome != OpenOutcome::SetAside)
-                result.outcome = OpenOutcome::Created;
-            break;
-        }
-        // A foreign or damaged file: set aside once, after which the new file must be empty.
-        close();
-        const SetAsideCause cause = kind == FileKind::Damaged ? SetAsideCause::Damaged : SetAsideCause::Foreign;
-        if (attempt > 0 || !setAside(result, cause, whyNot, notice))
+    // Nothing is written into what was found before it is judged sound: a file set aside is the one
+    // found, with its companions as they were.
+    const std::optional<Verdict> verdict = judgeAsFound();
+    if (!verdict)
+        return failed();
+    if (verdict->kind == FileKind::Foreign || verdict->kind == FileKind::Damaged) {
+        const SetAsideCause cause =
+            verdict->kind == FileKind::Damaged ? SetAsideCause::Damaged : SetAsideCause::Foreign;
+        if (!setAside(result, cause, verdict->whyNot, notice))
             return failed();
     }
-    if (!configure() || !prepareStatements())
+    // The file judged sound (SQLite replays its log into it now), an empty one, or none.
+    QString whyNot;
+    switch (inspect(storePath, whyNot, false)) {
+    case FileKind::Ours:
+        break;
+    case FileKind::Empty:
+        if (!createSchema())
+            return failed();
+        if (result.outcome != OpenOutcome::SetAside)
+            result.outcome = OpenOutcome::Created;
+        break;
+    default:
+        // It changed since it was judged: left as it is for the next start to judge.
+        return failed();
+    }
+    if (!configure() || !addMissingColumns() || !prepareStatements())
         return failed();
     return result;
+}
+
+// A file made before a column was added gets it with its default, which reads as older programs
+// meant: a session of such a file has begun. The schema version stays, so that older programs,
+// which name the columns they write, still open the file.
+bool SubjectDatabase::addMissingColumns()
+{
+    QSqlQuery query(connection->database);
+    if (!query.exec(QStringLiteral("SELECT 1 FROM pragma_table_info('Session') WHERE name = 'pending'")))
+        return fail(QStringLiteral("open"), query.lastError().text());
+    if (query.next())
+        return true;
+    query.finish();
+    if (!query.exec(QStringLiteral("ALTER TABLE Session ADD COLUMN pending INTEGER NOT NULL DEFAULT 0")))
+        return fail(QStringLiteral("open"), query.lastError().text());
+    return true;
+}
+
+// Judges the file with its companions as found, without writing into any of them: the header is
+// read, and SQLite looks at a private copy of the set, replaying its log or rolling back its
+// journal there as it would into the file. None when the file cannot be looked at.
+std::optional<SubjectDatabase::Verdict> SubjectDatabase::judgeAsFound()
+{
+    const QFileInfo info(storePath);
+    if (!info.exists() || info.size() == 0) {
+        // SQLite deletes a log or journal that lies beside a missing or empty file: one found there
+        // may hold what the file lost.
+        if (hasReplayedCompanion(storePath))
+            return Verdict{FileKind::Damaged, QStringLiteral("its file is missing or empty, but SQLite's log or "
+                                                             "journal of it lies beside it")};
+        return Verdict{FileKind::Empty, {}};
+    }
+    QFile file(storePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        fail(QStringLiteral("open"), QStringLiteral("'%1' cannot be read: %2").arg(storePath, file.errorString()));
+        return std::nullopt;
+    }
+    const bool isSQLite = file.read(sizeof sqliteHeader) == QByteArray(sqliteHeader, sizeof sqliteHeader);
+    file.close();
+    if (!isSQLite)
+        return Verdict{FileKind::Foreign, QStringLiteral("it is not an SQLite database")};
+
+    QTemporaryDir folder;
+    const QString copy = folder.filePath(info.fileName());
+    bool copied = folder.isValid() && copyForLook(storePath, copy);
+    bool withCompanion = false;
+    for (const char* suffix : replayedSuffixes)
+        if (copied && QFileInfo::exists(storePath + QLatin1String(suffix))) {
+            copied = copyForLook(storePath + QLatin1String(suffix), copy + QLatin1String(suffix));
+            withCompanion = true;
+        }
+    if (!copied) {
+        fail(QStringLiteral("open"),
+             QStringLiteral("'%1' cannot be looked at: no copy of it can be made in '%2'")
+                 .arg(storePath, QDir::tempPath()));
+        return std::nullopt;
+    }
+    Verdict verdict;
+    verdict.kind = inspect(copy, verdict.whyNot, true);
+    close();
+    if (verdict.kind == FileKind::Unusable)
+        return std::nullopt;
+    if ((verdict.kind == FileKind::Foreign || verdict.kind == FileKind::Damaged) && withCompanion)
+        verdict.whyNot = QStringLiteral("read with the log or journal beside it, ") + verdict.whyNot;
+    // What the user had may lie in the file alone, the log beside it being another's.
+    const QString alone = folder.filePath(QStringLiteral("alone"));
+    QString unused;
+    if ((verdict.kind == FileKind::Foreign || verdict.kind == FileKind::Damaged) && withCompanion
+        && copyForLook(storePath, alone) && inspect(alone, unused, true) == FileKind::Ours)
+        verdict.whyNot += QStringLiteral("; the file alone, without the files beside it, is a sound subject "
+                                         "database of this program, which keeps its entries");
+    close();
+    return verdict;
 }
 
 struct SubjectDatabase::PageCheck {
@@ -437,15 +531,17 @@ struct SubjectDatabase::PageCheck {
     std::optional<QSqlError> failure;  // the check itself failed
 };
 
-// Opens the connection and tells whose the file is from its header fields: ours (application
+// Opens the connection to the file and tells whose it is from its header fields: ours (application
 // identifier and a schema this program knows), empty (no identifier and nothing in it) or foreign;
-// a file of ours is then damaged unless SQLite's check finds every page sound. A file whose schema
-// SQLite cannot read is damaged too.
-SubjectDatabase::FileKind SubjectDatabase::inspect(QString& whyNot)
+// with checkPages, a file of ours is then damaged unless SQLite's check finds every page sound. A
+// file whose schema SQLite cannot read is damaged too.
+SubjectDatabase::FileKind SubjectDatabase::inspect(const QString& file, QString& whyNot, bool withPageCheck)
 {
+    close();
     connection = std::make_unique<Connection>();
-    connection->database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-    connection->database.setDatabaseName(storePath);
+    connection->name = file == storePath ? connectionName : connectionName + QStringLiteral("-look");
+    connection->database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection->name);
+    connection->database.setDatabaseName(file);
     connection->database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
     const auto kindOfFailure = [this, &whyNot](const QSqlError& failure) {
         whyNot = failure.databaseText().isEmpty() ? failure.text() : failure.databaseText();
@@ -476,6 +572,8 @@ SubjectDatabase::FileKind SubjectDatabase::inspect(QString& whyNot)
             return FileKind::Unusable;
         }
         probe.finish();
+        if (!withPageCheck)
+            return FileKind::Ours;
         const PageCheck checked = checkPages(openingCheck);
         if (checked.failure)
             return kindOfFailure(*checked.failure);
@@ -571,14 +669,16 @@ void SubjectDatabase::close()
 {
     if (!connection)
         return;
+    const QString name = connection->name;
     connection->statements.clear();
     connection->database.close();
     connection.reset();
-    QSqlDatabase::removeDatabase(connectionName);
+    QSqlDatabase::removeDatabase(name);
 }
 
-// Renames a foreign or damaged file, with the journal files SQLite may keep beside it, so that
-// nothing of it is lost and a new database can take its place.
+// Renames a foreign or damaged file, with the files SQLite may keep beside it, each as it was
+// found, so that nothing of it is lost and a new database can take its place. A companion found
+// without its file is set aside under the name it would have beside it.
 bool SubjectDatabase::setAside(OpenResult& result, SetAsideCause cause, const QString& reason,
                                const SetAsideNotice& notice)
 {
@@ -589,12 +689,16 @@ bool SubjectDatabase::setAside(OpenResult& result, SetAsideCause cause, const QS
     for (int n = 2; QFileInfo::exists(aside); ++n)
         aside = info.absolutePath() + u'/' + info.completeBaseName()
                 + QStringLiteral(" (set aside %1 %2).").arg(stamp).arg(n) + info.suffix();
-    if (!QFile::rename(storePath, aside))
+    if (info.exists() && !QFile::rename(storePath, aside))
         return fail(QStringLiteral("open"),
                     QStringLiteral("'%1' cannot be used (%2) and cannot be set aside").arg(storePath, reason));
-    for (const char* companion : {"-wal", "-shm", "-journal"})
-        if (QFileInfo::exists(storePath + QLatin1String(companion)))
-            QFile::rename(storePath + QLatin1String(companion), aside + QLatin1String(companion));
+    for (const char* suffix : companionSuffixes) {
+        const QString companion = storePath + QLatin1String(suffix);
+        if (QFileInfo::exists(companion) && !QFile::rename(companion, aside + QLatin1String(suffix)))
+            return fail(QStringLiteral("open"),
+                        QStringLiteral("'%1' cannot be used (%2) and its '%3' cannot be set aside beside '%4'")
+                            .arg(storePath, reason, companion, aside));
+    }
     result.outcome = OpenOutcome::SetAside;
     result.cause = cause;
     result.setAsidePath = aside;
@@ -771,8 +875,8 @@ std::vector<SessionRow> SubjectDatabase::sessionsOfSubjects(const QList<qint64>&
             return {};
         }
         while (query.next())
-            rows.push_back({sessionFrom(query), query.value(9).toString(), query.value(10).toString(),
-                            query.value(11).toString(), query.value(12).toString()});
+            rows.push_back({sessionFrom(query), query.value(10).toString(), query.value(11).toString(),
+                            query.value(12).toString(), query.value(13).toString()});
         query.finish();
     }
     if (subjects.size() > 1)
@@ -814,7 +918,7 @@ std::optional<SessionEntry> SubjectDatabase::insertSession(const SessionEntry& e
     const std::optional<qint64> id =
         writeRow(InsertSession, CheckSession, "insert", QStringLiteral("the session #%1").arg(entry.index),
                  {entry.subject, entry.group, entry.experiment, entry.index, dateValue(entry.date), text(entry.notes),
-                  text(entry.path), entry.selected ? 1 : 0});
+                  text(entry.path), entry.selected ? 1 : 0, entry.pending ? 1 : 0});
     if (!id)
         return std::nullopt;
     SessionEntry stored = entry;
@@ -825,7 +929,7 @@ std::optional<SessionEntry> SubjectDatabase::insertSession(const SessionEntry& e
 bool SubjectDatabase::updateSession(const SessionEntry& entry)
 {
     return writeRow(UpdateSession, CheckSessionChange, "update", QStringLiteral("the session #%1").arg(entry.index),
-                    {text(entry.notes), text(entry.path), entry.selected ? 1 : 0}, entry.id)
+                    {text(entry.notes), text(entry.path), entry.selected ? 1 : 0, entry.pending ? 1 : 0}, entry.id)
         .has_value();
 }
 

@@ -54,11 +54,13 @@ public:
     using SetAsideNotice =
         std::function<void(SetAsideCause cause, const QString& setAsidePath, const QString& reason)>;
 
-    // Opens the file, making it when missing. A file that is not a database of ours, or one that
-    // SQLite's own check of every page finds damaged, is renamed whole beside itself (with its
-    // write-ahead log), the notice is given, and then a new one is made: nothing is ever read from
-    // or written into a damaged file. A file that cannot be opened for any other reason (rights, a
-    // lock, a newer schema) is never touched.
+    // Opens the file, making it when missing. The file and its companions (-wal, -shm, -journal)
+    // are first judged as found, with nothing written into them: a file that is not a database of
+    // ours, or one that SQLite's own check of every page finds damaged once its log is replayed, is
+    // renamed beside itself with its companions, each as found, the notice is given, and then a new
+    // one is made. A log or journal found beside a missing or empty file is set aside the same way.
+    // A file that cannot be opened for any other reason (rights, a lock, a newer schema) is never
+    // touched.
     OpenResult open(const SetAsideNotice& notice = {});
     bool isOpen() const;
     const QString& path() const { return storePath; }
@@ -105,7 +107,7 @@ public:
     // (regardless of case), in any group; none when there is no such session.
     std::optional<qint64> largestSessionIndex(qint64 subject, const ExperimentEntry& experiment);
     std::optional<SessionEntry> insertSession(const SessionEntry& entry);
-    // Writes the notes, path and import flag of a stored session.
+    // Writes the notes, path, import flag and pending mark of a stored session.
     bool updateSession(const SessionEntry& entry);
     bool removeSessions(const QList<qint64>& ids);
     // The number of sessions of the subjects, and of the groups.
@@ -122,13 +124,19 @@ private:
     struct Connection;
     enum class FileKind { Ours, Empty, Foreign, Damaged, Unusable };
     struct PageCheck;
+    struct Verdict {
+        FileKind kind = FileKind::Empty;
+        QString whyNot;  // why a foreign or damaged file is not taken
+    };
 
-    // Opens the connection and tells whose the file is and whether it is sound; why it is not
-    // taken goes to whyNot.
-    FileKind inspect(QString& whyNot);
+    std::optional<Verdict> judgeAsFound();
+    // Opens the connection to the file and tells whose it is and, with withPageCheck, whether it is
+    // sound; why it is not taken goes to whyNot.
+    FileKind inspect(const QString& file, QString& whyNot, bool withPageCheck);
     PageCheck checkPages(const char* pragma);
     bool createSchema();
     bool configure();
+    bool addMissingColumns();
     bool prepareStatements();
     void close();
     bool setAside(OpenResult& result, SetAsideCause cause, const QString& reason, const SetAsideNotice& notice);

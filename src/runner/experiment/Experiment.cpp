@@ -310,6 +310,10 @@ void Experiment::openJournal(const ExperimentNode& node, const Dictionary& prope
     if (state.preview || !session.isDictionary())
         return;
     journal->open(session.toDictionary(), sessionHeader(properties, session), node, eventsReport->isWritingLive());
+    trialLoop->setFirstTrialRecorded([this] {
+        if (sessionInformationController)
+            sessionInformationController->sessionBegan();
+    });
 }
 
 bool Experiment::writeSessionDataFile(const ExperimentNode& node, const Dictionary& session)

@@ -144,6 +144,8 @@ void ExperimentTrialLoop::trialEnded()
         ++finished;
     report.syncLiveReport();
     journal.endTrial(int(variables.getTrial().toFloat()), report.liveRecordCount());
+    if (firstTrialRecorded)
+        std::exchange(firstTrialRecorded, nullptr)();
 }
 
 int ExperimentTrialLoop::countTrial()

@@ -16,8 +16,10 @@
 #include "model/values/PropertyList.h"
 #include "runner/events/EventList_p.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace tp {
 
@@ -58,6 +60,8 @@ public:
     // The trials that ended without the run being aborted in them: the trial a stop cut short is
     // in the session's data (its answer "Aborted") but was never finished.
     int finishedTrials() const { return finished; }
+    // Told once, when the journal's first trial mark is durable: the session has begun.
+    void setFirstTrialRecorded(std::function<void()> told) { firstTrialRecorded = std::move(told); }
 
     stimulusTrial* getDefaultTrial() const { return defaultTrial.get(); }
     void setDefaultTrial(std::unique_ptr<stimulusTrial> trial);
@@ -88,6 +92,7 @@ private:
     ExperimentReport& report;
     int depth = 0;  // of the nested lists being run; 1 is the top level
     int finished = 0;
+    std::function<void()> firstTrialRecorded;
     std::unique_ptr<stimulusTrial> defaultTrial;
 };
 

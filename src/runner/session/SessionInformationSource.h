@@ -11,6 +11,9 @@ public:
 
     // Deletes the database entry of the session (a run that produced no data).
     virtual void cleanSessionInformation() = 0;
+    // The run has recorded its first trial: the session has begun, and its entry is kept from now
+    // on even when its files are not found at a start.
+    virtual void sessionBegan() {}
 };
 
 }  // namespace tp

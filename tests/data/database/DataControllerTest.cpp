@@ -16,6 +16,8 @@
 
 #include <QFileInfo>
 #include <QItemSelectionModel>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -464,4 +466,102 @@ TEST(SubjectDatabase, RecoveryRemovesTheEntryOfASessionKilledBeforeItsFirstTrial
     EXPECT_TRUE(left[0].session.notes.contains("Recovered after an interrupted run: 2 trials"));
     EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath("Ann_3.dtspx")));
     EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath("Ann_1.journal")));
+}
+
+// A kept session whose files were moved by hand stays in the database, marked and told once at
+// start; an entry still pending (its run recorded no trial) of which nothing is on disk goes, and is
+// told too; a session that began is no longer pending.
+TEST(SubjectDatabase, AtStartOnlyAnEntryThatNeverBeganIsRemovedAndOneWhoseFilesAreNotFoundIsKeptAndTold)
+{
+    SubjectDatabaseFixture f;
+    const SubjectEntry ann = f.subject("Ann");
+    const GroupEntry controls = f.group("Controls");
+    const ExperimentEntry contrast = f.experiment("00001", "Contrast");
+    const QString folder = f.home.file("Data/Exp_00001/Subject_Ann");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    std::optional<SessionEntry> moved = f.session(ann, controls, contrast, 1, QDir(folder).filePath("ANN_1"));
+    std::optional<SessionEntry> neverBegun = f.session(ann, controls, contrast, 2, QDir(folder).filePath("ANN_2"));
+    std::optional<SessionEntry> whole = f.session(ann, controls, contrast, 3, QDir(folder).filePath("ANN_3"));
+    ASSERT_TRUE(moved && neverBegun && whole);
+    EXPECT_TRUE(moved->pending) << "a registration is pending until the run's first trial";
+    ASSERT_TRUE(f.controller.markSessionBegun(*moved));
+    EXPECT_FALSE(moved->pending);
+    f.home.writeFile("Data/Exp_00001/Subject_Ann/ANN_3.dtspx", "");
+    // The first session's files, moved into a subfolder by hand.
+    f.home.writeFile("Data/Exp_00001/Subject_Ann/kept/ANN_1.dtspx", "");
+
+    f.controller.recoverInterruptedSessions(f.home.file("Data"));
+
+    std::map<qint64, SessionEntry> left;
+    for (const SessionRow& row : f.sessionsOf(ann))
+        left[row.session.index] = row.session;
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_TRUE(left.count(1)) << "the moved session keeps its entry";
+    EXPECT_FALSE(left.count(2)) << "the session that never began is removed";
+    EXPECT_FALSE(left[3].pending) << "a session with its data file has begun";
+    ASSERT_EQ(f.dialogs.alerts.size(), 1u);
+    const QString told = f.dialogs.alerts[0].message;
+    EXPECT_EQ(f.dialogs.alerts[0].title, "The files of some sessions are not found");
+    EXPECT_TRUE(told.contains(QDir(folder).filePath("ANN_1"))) << told.toStdString();
+    EXPECT_TRUE(told.contains("removed") && told.contains(QDir(folder).filePath("ANN_2"))) << told.toStdString();
+    EXPECT_FALSE(told.contains("ANN_3")) << told.toStdString();
+
+    // The panel marks it; once it is located at its new path the mark goes.
+    selectRow(f.controller.subjectsSelection(), 0);
+    SessionListModel& listed = f.controller.getSubjectSessionsController();
+    ASSERT_EQ(listed.rowCount(), 2);
+    const int row = listed.rowOf(moved->id);
+    EXPECT_EQ(listed.index(row, SessionListModel::Files).data().toString(), "not found");
+    SessionEntry located = left[1];
+    located.path = f.home.file("Data/Exp_00001/Subject_Ann/kept/ANN_1");
+    ASSERT_TRUE(f.controller.changeSession(located));
+    EXPECT_EQ(listed.index(listed.rowOf(moved->id), SessionListModel::Files).data().toString(), "");
+
+    // The next start tells nothing more.
+    f.controller.recoverInterruptedSessions(f.home.file("Data"));
+    EXPECT_EQ(f.dialogs.alerts.size(), 1u);
+}
+
+// A store made before entries were marked pending: its sessions read as begun, so none of them is
+// ever removed for files not found, and the program writes the mark from then on.
+TEST(SubjectDatabase, AStoreWithoutThePendingMarkReadsItsSessionsAsBegun)
+{
+    test::TemporaryHome home;
+    const QString path = home.file("subjects.stspx");
+    qint64 sessionID = 0;
+    {
+        SubjectDatabase store(path);
+        ASSERT_EQ(store.open().outcome, SubjectDatabase::OpenOutcome::Created);
+        const SubjectEntry ann = *store.insertSubject(SubjectEntry{0, "Ann", {}, {}, {}, {}, {}, std::nullopt});
+        const GroupEntry controls = *store.insertGroup(GroupEntry{0, "Controls", {}});
+        const ExperimentEntry contrast = *store.insertExperiment("00001", "Contrast");
+        SessionEntry session;
+        session.subject = ann.id;
+        session.group = controls.id;
+        session.experiment = contrast.id;
+        session.index = 1;
+        session.date = QDateTime::currentDateTimeUtc();
+        session.path = QStringLiteral("/nowhere/ANN_1");
+        session.pending = true;
+        sessionID = store.insertSession(session)->id;
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("older"));
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec("ALTER TABLE Session DROP COLUMN pending"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("older"));
+
+    SubjectDatabase store(path);
+    ASSERT_EQ(store.open().outcome, SubjectDatabase::OpenOutcome::Opened);
+    const std::optional<SessionEntry> read = store.session(sessionID);
+    ASSERT_TRUE(read);
+    EXPECT_FALSE(read->pending);
+    SessionEntry marked = *read;
+    marked.pending = true;
+    ASSERT_TRUE(store.updateSession(marked));
+    EXPECT_TRUE(store.session(sessionID)->pending);
 }

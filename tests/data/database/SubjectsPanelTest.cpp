@@ -1,5 +1,6 @@
 #include "data/database/GroupListModel.h"
 #include "data/database/PopUpColumnDelegate_p.h"
+#include "data/database/SessionListModel_p.h"
 #include "data/database/SubjectListModel.h"
 #include "data/database/SubjectsPanel.h"
 #include "support/Pictures.h"
@@ -195,4 +196,29 @@ TEST(SubjectsPanel, TheDrawerFollowsTheSelectionAndTheLock)
     panel.subjectNotesEdit()->setPlainText(QStringLiteral("changed while locked"));
     panel.closeAllDrawer();
     EXPECT_EQ(f.controller.subject(ann.id)->notes, "left eye dominant");
+}
+
+// A session whose data file is not at its path is listed, marked "not found", with where it was
+// looked for; one whose file is there is not marked.
+TEST(SubjectsPanel, ASessionWhoseFilesAreNotFoundIsMarked)
+{
+    PanelFixture f;
+    const SubjectEntry ann = f.subject("Ann");
+    const GroupEntry controls = f.group("Controls");
+    const ExperimentEntry contrast = f.experiment("00001", "Contrast");
+    const QString kept = f.home.writeFile("Data/Exp_00001/Subject_ANN/ANN_1.dtspx", "");
+    ASSERT_TRUE(f.session(ann, controls, contrast, 1, kept.chopped(6)));
+    ASSERT_TRUE(f.session(ann, controls, contrast, 2, f.home.file("Data/Exp_00001/Subject_ANN/ANN_2")));
+    SubjectsPanel panel(f.controller);
+    panel.resize(900, 600);
+    panel.show();
+    f.controller.subjectsSelection().select(f.controller.getSubjectsController().index(0, 0),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const QAbstractItemModel& sessions = *panel.sessionsTable()->model();
+    ASSERT_EQ(sessions.rowCount(), 2);
+    EXPECT_EQ(sessions.headerData(SessionListModel::Files, Qt::Horizontal).toString(), "Files");
+    EXPECT_EQ(sessions.index(0, SessionListModel::Files).data().toString(), "");
+    EXPECT_EQ(sessions.index(1, SessionListModel::Files).data().toString(), "not found");
+    EXPECT_TRUE(sessions.index(1, SessionListModel::Files).data(Qt::ToolTipRole).toString().contains("ANN_2.dtspx"));
+    test::keepPicture(panel, QStringLiteral("subjects-session-not-found"));
 }

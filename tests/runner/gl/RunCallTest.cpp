@@ -152,6 +152,7 @@ TEST_F(RunCall, ASessionWritesItsDataFileAndHandsItsResultsOn)
     EXPECT_EQ(view.reported.count(), 6) << "three trials of the method and of the procedure";
     EXPECT_TRUE(QFile::exists(sessionFile("rtspx")));
     EXPECT_EQ(sessions.cleans, 0);
+    EXPECT_EQ(sessions.begun, 1) << "the session is told begun once, at its first trial";
     EXPECT_EQ(app.runningStatus, (std::vector<bool>{true, false}));
     EXPECT_EQ(app.resumed, std::vector<Array>{app.stopped});
     EXPECT_TRUE(logText().contains("EXPERIMENT SUMMARY\n\tSession #3\n\tSubject: Ann\n\tGroup: Controls"));
@@ -181,6 +182,7 @@ TEST_F(RunCall, ASessionWithoutDataRemovesItsEntryAndWritesNoDataFile)
     EXPECT_EQ(shown["Welcome"], 1);
     EXPECT_TRUE(logText().contains("\tNo data was produced during this session!\n"));
     EXPECT_EQ(sessions.cleans, 1);
+    EXPECT_EQ(sessions.begun, 0) << "a run that records no trial never begins its session";
     EXPECT_FALSE(QFile::exists(sessionFile("dtspx")));
     EXPECT_TRUE(view.headers.empty());
 }

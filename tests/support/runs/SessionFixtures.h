@@ -78,7 +78,9 @@ public:
 class CountingSessionSource : public SessionInformationSource {
 public:
     int cleans = 0;
+    int begun = 0;
     void cleanSessionInformation() override { ++cleans; }
+    void sessionBegan() override { ++begun; }
 };
 
 // Colour matrices and a reference white in the calibration source: a set-up without colour warnings.

@@ -1,0 +1,157 @@
+"""Acceptance cases of the subject database as a lab finds it between two starts: a companion file
+left beside it by a copy restored by hand, and a kept session's files moved by hand."""
+
+import contextlib
+import os
+import shutil
+import sqlite3
+import tempfile
+
+from desktop import Failure, wait_for
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def say(text):
+    print(text, flush=True)
+
+
+def digest(path):
+    import hashlib
+    with open(path, "rb") as handle:
+        return hashlib.sha256(handle.read()).hexdigest()
+
+
+def case_helpers():
+    """run_case.py, which runs the case and imports this module: its helpers that drive the program."""
+    import __main__
+    return __main__
+
+
+def store_path(user):
+    return user.desktop.path(".local", "share", "Tessaphorine", "DefaultSubjects.stspx")
+
+
+def entries_of(path):
+    """The subjects and sessions a store file holds, read from a copy of it alone, so that no file
+    beside it is replayed or touched."""
+    with tempfile.TemporaryDirectory() as folder:
+        alone = os.path.join(folder, "alone.stspx")
+        shutil.copyfile(path, alone)
+        with contextlib.closing(sqlite3.connect(alone)) as db:
+            subjects = sorted(row[0] for row in db.execute("SELECT name FROM Subject"))
+            sessions = sorted(db.execute('SELECT s."index", s.path FROM Session s'))
+    return subjects, sessions
+
+
+def foreign_log_beside(store):
+    """Another database's write-ahead log, as SQLite leaves it while that database is open, put beside
+    the store under the store's own log name."""
+    with tempfile.TemporaryDirectory() as folder:
+        other = os.path.join(folder, "other.db")
+        db = sqlite3.connect(other)
+        db.execute("PRAGMA journal_mode = WAL")
+        db.execute("PRAGMA wal_autocheckpoint = 0")
+        db.execute("CREATE TABLE notes (text TEXT)")
+        db.execute("INSERT INTO notes VALUES ('a note of another program')")
+        db.commit()
+        shutil.copyfile(other + "-wal", store + "-wal")
+        db.close()
+
+
+def store_with_a_foreign_log(user):
+    """A store with subjects and a session, beside which another database's write-ahead log is left
+    (a copy restored by hand, a sync tool): the next start sets the store aside with that log, each
+    file byte for byte as found, tells where, and every subject and session is still in the file set
+    aside."""
+    case_helpers().ready_with_subject(user, "Ada")
+    user.make_subject_and_group("Bea")
+    user.desktop.quit()
+    store = store_path(user)
+    # A session of Ada's, as the session sheet registers one.
+    with contextlib.closing(sqlite3.connect(store)) as db:
+        db.execute("INSERT INTO Experiment (expid, expid_key, name, name_key)"
+                   " VALUES ('00001', '00001', 'Contrast', 'contrast')")
+        db.execute('INSERT INTO Session (subject, "group", experiment, "index", date, path)'
+                   " SELECT s.id, g.id, e.id, 1, 0, '/data/Exp_00001/ADA_1'"
+                   " FROM Subject s, \"Group\" g, Experiment e WHERE s.name = 'Ada' LIMIT 1")
+        db.commit()
+    had = entries_of(store)
+    say("the store holds the subjects %s and the sessions %s" % had)
+    check(had[0] == ["Ada", "Bea"] and len(had[1]) == 1, "the store was not made as meant")
+    foreign_log_beside(store)
+    found = {suffix: digest(store + suffix) for suffix in ("", "-wal")}
+
+    user.desktop.launch()
+    user.attach()
+    alert = user.alert_with("set aside", bound=60.0)
+    told = user.alert_text(alert)
+    say("the program said: " + told.replace("\n", " / "))
+    support = os.path.dirname(store)
+    aside = [name for name in os.listdir(support) if "set aside" in name and name.endswith(".stspx")]
+    check(len(aside) == 1, "not one file set aside beside the database: %s" % os.listdir(support))
+    aside_path = os.path.join(support, aside[0])
+    check(aside_path in told, "the alert does not say where the file went")
+    user.click_button(alert, "OK")
+    for suffix, value in found.items():
+        check(os.path.exists(aside_path + suffix), "no %s set aside beside %s" % (suffix or "file", aside_path))
+        check(digest(aside_path + suffix) == value, "the %s set aside is not the one found" % (suffix or "file"))
+    kept = entries_of(aside_path)
+    say("the file set aside holds the subjects %s and the sessions %s" % kept)
+    check(kept == had, "the file set aside holds %s, not what the store had %s" % (kept, had))
+    user.skip_calibration_reminder()
+
+    # The program goes on with a new database, which keeps what is added to it.
+    user.make_subject_and_group("Cy")
+    shown = user.subjects_table_cells()
+    check("Cy" in shown and "Ada" not in shown, "the subjects panel shows %s" % shown)
+    user.desktop.quit()
+    check(entries_of(store)[0] == ["Cy"], "the new database holds %s" % (entries_of(store),))
+
+
+def moved_session_is_kept(user):
+    """A kept session whose files the user moved into a subfolder by hand: at the next start its entry
+    stays, the user is told in one alert at each start where its files were looked for, and the
+    Subjects panel marks it; it is still there after another start."""
+    case_helpers().ready_with_subject(user, "Ada")
+    alert = case_helpers().stop_session_at_question(user, 21, 2)
+    user.click_button(alert, "Yes")
+    wait_for("the keep question to go", lambda: not user.alerts(), bound=30.0)
+    data = user.newest(".dtspx")
+    check(data is not None and os.path.basename(data) == "ADA_1.dtspx", "the kept session's data file: %s" % data)
+    user.desktop.quit()
+    folder = os.path.dirname(data)
+    moved = os.path.join(folder, "moved")
+    os.mkdir(moved)
+    for name in os.listdir(folder):
+        if name.startswith("ADA_1."):
+            os.rename(os.path.join(folder, name), os.path.join(moved, name))
+    say("moved into %s: %s" % (moved, sorted(os.listdir(moved))))
+
+    for start in (1, 2):
+        user.desktop.launch()
+        user.attach()
+        alert = user.alert_with("The files of some sessions are not found", bound=90.0)
+        told = user.alert_text(alert)
+        say("start %d: the program said: %s" % (start, told.replace("\n", " / ")))
+        check(os.path.join(folder, "ADA_1") in told, "the alert does not name where the files were looked for")
+        user.click_button(alert, "OK")
+        user.skip_calibration_reminder()
+        rows = user.sessions_of("Ada")
+        say("the Subjects panel lists: %s" % rows)
+        check(len(rows) == 1 and rows[0].get("Session") == "1", "the session's entry is gone: %s" % rows)
+        check(rows[0].get("Files") == "not found", "the entry is not marked as not found: %s" % rows)
+        user.desktop.quit()
+    log = user.desktop.application_log()
+    check("are not found" in log and "Session #1 of 'Ada' removed" not in log,
+          "the log after the second start:\n" + log[-2000:])
+    check(len(entries_of(store_path(user))[1]) == 1, "the store no longer holds the session")
+
+
+CASES = {
+    "store-with-a-foreign-log": store_with_a_foreign_log,
+    "moved-session-is-kept": moved_session_is_kept,
+}
