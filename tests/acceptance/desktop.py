@@ -38,6 +38,21 @@ def wait_for(what, condition, bound=DEFAULT_BOUND, step=0.05):
         time.sleep(step)
 
 
+# What scripts/sanitize gives every test of its instrumented build, handed on to the program a case
+# starts: the leak check's suppressions of system libraries, and the software OpenGL driver kept
+# loaded until the check, without which its leaks carry no name a suppression can match. A plain run
+# of the tests sets none of them, and the program then gets a desktop's environment alone.
+SANITIZER_SETTINGS = ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS")
+SANITIZER_REPORT = re.compile(r"ERROR: [A-Za-z]+Sanitizer|runtime error: ")
+
+
+def sanitizer_settings():
+    settings = {name: os.environ[name] for name in SANITIZER_SETTINGS if name in os.environ}
+    if settings and os.environ.get("TP_SANITIZE_PRELOAD"):
+        settings["LD_PRELOAD"] = os.environ["TP_SANITIZE_PRELOAD"]
+    return settings
+
+
 class Desktop:
     """One user's session: start() gives the display and the buses, launch() the program."""
 
@@ -138,8 +153,8 @@ class Desktop:
     def launch(self):
         self.output = open(os.path.join(self.runtime, "program-output.txt"), "ab")
         self.launched_at = time.monotonic()
-        self.process = subprocess.Popen([self.program], env=self.environment(), cwd=self.home,
-                                        stdout=self.output, stderr=subprocess.STDOUT,
+        self.process = subprocess.Popen([self.program], env={**self.environment(), **sanitizer_settings()},
+                                        cwd=self.home, stdout=self.output, stderr=subprocess.STDOUT,
                                         preexec_fn=_ends_with_this_process)
         return self.process
 
@@ -185,6 +200,15 @@ class Desktop:
 
     def application_log(self):
         return read_text(self.path(".local", "state", "Tessaphorine", "Tessaphorine.log"))
+
+    def sanitizer_reports(self):
+        """The sanitizer's reports the program wrote, in its output or in its log (its standard error
+        once started) or the log's copy of its previous start; none when it ran uninstrumented."""
+        if not sanitizer_settings():
+            return []
+        log = self.path(".local", "state", "Tessaphorine", "Tessaphorine.log")
+        texts = (read_text(os.path.join(self.runtime, "program-output.txt")), read_text(log), read_text(log + ".1"))
+        return [line for text in texts for line in text.split("\n") if SANITIZER_REPORT.search(line)]
 
     def data_folder(self):
         return self.path("Desktop", "MyExperiments")

@@ -1398,6 +1398,10 @@ def main():
         except Failure as error:
             say(str(error))
             passed = False
+        reports = desktop.sanitizer_reports()
+        if reports:
+            say("\nThe sanitizer reported:\n" + "\n".join(reports[:20]))
+            passed = False
         desktop.close()
     print("%d passed, %d failed" % (int(passed), int(not passed)))
     return 0 if passed else 1
