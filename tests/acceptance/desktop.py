@@ -15,11 +15,22 @@ import time
 
 DEFAULT_BOUND = 30.0
 PR_SET_PDEATHSIG = 1
+PR_CAPBSET_DROP = 24
+CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER = 1, 2, 3
 
 
 def _ends_with_this_process():
     # Every process a case starts goes when the case's process goes, however it ends.
     ctypes.CDLL("libc.so.6", use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
+def _meets_file_permissions():
+    # Root passes every file permission; the user the program stands for does not. Taken out of the
+    # bounding set, these capabilities are not the program's once it starts. A case run by a user who
+    # is not root has none of them to drop, and meets the permissions anyway.
+    libc = ctypes.CDLL("libc.so.6", use_errno=True)
+    for capability in (CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER):
+        libc.prctl(PR_CAPBSET_DROP, capability)
 
 
 class Failure(AssertionError):
@@ -150,12 +161,19 @@ class Desktop:
 
     # ---- The program ----
 
-    def launch(self):
+    def launch(self, meeting_permissions=False):
+        """Starts the program; meeting_permissions starts it as a user who, unlike root, is kept out
+        of what the permissions of a file or folder keep out."""
+        def prepare():
+            _ends_with_this_process()
+            if meeting_permissions:
+                _meets_file_permissions()
+
         self.output = open(os.path.join(self.runtime, "program-output.txt"), "ab")
         self.launched_at = time.monotonic()
         self.process = subprocess.Popen([self.program], env={**self.environment(), **sanitizer_settings()},
                                         cwd=self.home, stdout=self.output, stderr=subprocess.STDOUT,
-                                        preexec_fn=_ends_with_this_process)
+                                        preexec_fn=prepare)
         return self.process
 
     def running(self):

@@ -1364,6 +1364,7 @@ SCREENS = {
 }
 CASES.update({"demo-%s-any-observer" % key: any_observer(key, observers_of_demo, whole)
               for key, (observers_of_demo, whole) in ANY_OBSERVER_CASES.items()})
+CASES.update(__import__("cases_startup").CASES)
 
 
 def main():
