@@ -15,11 +15,22 @@ import time
 
 DEFAULT_BOUND = 30.0
 PR_SET_PDEATHSIG = 1
+PR_CAPBSET_DROP = 24
+CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER = 1, 2, 3
 
 
 def _ends_with_this_process():
     # Every process a case starts goes when the case's process goes, however it ends.
     ctypes.CDLL("libc.so.6", use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
+def _meets_file_permissions():
+    # Root passes every file permission; the user the program stands for does not. Taken out of the
+    # bounding set, these capabilities are not the program's once it starts. A case run by a user who
+    # is not root has none of them to drop, and meets the permissions anyway.
+    libc = ctypes.CDLL("libc.so.6", use_errno=True)
+    for capability in (CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER):
+        libc.prctl(PR_CAPBSET_DROP, capability)
 
 
 class Failure(AssertionError):
@@ -36,6 +47,21 @@ def wait_for(what, condition, bound=DEFAULT_BOUND, step=0.05):
         if time.monotonic() > end:
             raise Failure("timed out after %.0f s waiting for %s" % (bound, what))
         time.sleep(step)
+
+
+# What scripts/sanitize gives every test of its instrumented build, handed on to the program a case
+# starts: the leak check's suppressions of system libraries, and the software OpenGL driver kept
+# loaded until the check, without which its leaks carry no name a suppression can match. A plain run
+# of the tests sets none of them, and the program then gets a desktop's environment alone.
+SANITIZER_SETTINGS = ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS")
+SANITIZER_REPORT = re.compile(r"ERROR: [A-Za-z]+Sanitizer|runtime error: ")
+
+
+def sanitizer_settings():
+    settings = {name: os.environ[name] for name in SANITIZER_SETTINGS if name in os.environ}
+    if settings and os.environ.get("TP_SANITIZE_PRELOAD"):
+        settings["LD_PRELOAD"] = os.environ["TP_SANITIZE_PRELOAD"]
+    return settings
 
 
 class Desktop:
@@ -135,12 +161,19 @@ class Desktop:
 
     # ---- The program ----
 
-    def launch(self):
+    def launch(self, meeting_permissions=False):
+        """Starts the program; meeting_permissions starts it as a user who, unlike root, is kept out
+        of what the permissions of a file or folder keep out."""
+        def prepare():
+            _ends_with_this_process()
+            if meeting_permissions:
+                _meets_file_permissions()
+
         self.output = open(os.path.join(self.runtime, "program-output.txt"), "ab")
         self.launched_at = time.monotonic()
-        self.process = subprocess.Popen([self.program], env=self.environment(), cwd=self.home,
-                                        stdout=self.output, stderr=subprocess.STDOUT,
-                                        preexec_fn=_ends_with_this_process)
+        self.process = subprocess.Popen([self.program], env={**self.environment(), **sanitizer_settings()},
+                                        cwd=self.home, stdout=self.output, stderr=subprocess.STDOUT,
+                                        preexec_fn=prepare)
         return self.process
 
     def running(self):
@@ -185,6 +218,15 @@ class Desktop:
 
     def application_log(self):
         return read_text(self.path(".local", "state", "Tessaphorine", "Tessaphorine.log"))
+
+    def sanitizer_reports(self):
+        """The sanitizer's reports the program wrote, in its output or in its log (its standard error
+        once started) or the log's copy of its previous start; none when it ran uninstrumented."""
+        if not sanitizer_settings():
+            return []
+        log = self.path(".local", "state", "Tessaphorine", "Tessaphorine.log")
+        texts = (read_text(os.path.join(self.runtime, "program-output.txt")), read_text(log), read_text(log + ".1"))
+        return [line for text in texts for line in text.split("\n") if SANITIZER_REPORT.search(line)]
 
     def data_folder(self):
         return self.path("Desktop", "MyExperiments")

@@ -1367,6 +1367,7 @@ CASES.update({"demo-%s-any-observer" % key: any_observer(key, observers_of_demo,
 CASES.update(__import__("cases_window").CASES)
 import cases_store  # noqa: E402
 CASES.update(cases_store.CASES)
+CASES.update(__import__("cases_startup").CASES)
 
 
 def main():
@@ -1400,6 +1401,10 @@ def main():
                 desktop.quit()
         except Failure as error:
             say(str(error))
+            passed = False
+        reports = desktop.sanitizer_reports()
+        if reports:
+            say("\nThe sanitizer reported:\n" + "\n".join(reports[:20]))
             passed = False
         desktop.close()
     print("%d passed, %d failed" % (int(passed), int(not passed)))

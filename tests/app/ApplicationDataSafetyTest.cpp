@@ -1,5 +1,6 @@
 // The application in the test's process, offscreen in a temporary home, against the ways a user's
-// work could be lost: another copy holding the store, the previous run's log, edits between quits.
+// work could be lost: another copy holding the store, a folder that cannot be written, the previous
+// run's log, edits between quits.
 #include "app/common/AppVersion.h"
 #include "app/designer/AppController.h"
 #include "app/designer/DesignerPage_p.h"
@@ -9,11 +10,14 @@
 #include "app/shell/start/ProgramStart.h"
 #include "app/shell/start/StoreLock_p.h"
 #include "app/shell/window/MainToolBar_p.h"
+#include "data/database/DataController.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
 #include "model/settings/UserDefaults.h"
 #include "support/app/ApplicationRun.h"
+#include "support/Pictures.h"
 #include "support/TestEnvironment.h"
+#include "support/WithoutFileOverride.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +34,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
+
+#include <vector>
 
 using namespace tp;
 
@@ -54,6 +60,29 @@ void answerNextAlert(SeenAlert& seen)
         alert->accept();
     });
 }
+
+// Every modal alert shown while alive, each pictured as <picture>-<n> and answered with its default.
+class AlertsAnswered {
+public:
+    explicit AlertsAnswered(const QString& picture)
+    {
+        QObject::connect(&poll, &QTimer::timeout, [this, picture] {
+            auto* alert = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!alert)
+                return;
+            seen.push_back({alert->text(), alert->informativeText(), true});
+            test::keepPicture(*alert, QStringLiteral("%1-%2").arg(picture).arg(seen.size()));
+            alert->accept();
+        });
+        poll.start(20);
+    }
+    std::vector<SeenAlert> seen;
+
+private:
+    QTimer poll;
+};
+
+constexpr QFileDevice::Permissions readOnlyFolder = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
 
 class ApplicationDataSafetyTest : public ::testing::Test {
 protected:
@@ -87,6 +116,79 @@ TEST_F(ApplicationDataSafetyTest, ASecondCopyAlertsAndQuitsWithoutTouchingTheSto
     EXPECT_EQ(tp::test::readFile(experimentsStoreFile()), storeBytes);
     EXPECT_EQ(tp::test::readFile(paths::applicationLog()), logBytes);
     EXPECT_TRUE(firstCopy.isLocked());
+}
+
+TEST_F(ApplicationDataSafetyTest, ASupportFolderThatCannotBeWrittenIsNamedAndLoggedNotTakenForAnotherCopy)
+{
+    test::completeFirstStart();
+    const QString support = QDir::cleanPath(paths::applicationSupport());
+    ASSERT_TRUE(QDir().mkpath(support));
+    QFile::setPermissions(support, readOnlyFolder);
+    const QByteArray previousLog = "the previous run's log\n";
+    home.writeFile(QDir(home.path()).relativeFilePath(paths::applicationLog()), previousLog);
+
+    AlertsAnswered alerts(QStringLiteral("start-support-folder-not-writable"));
+    char name[] = "tessaphorine";
+    char* arguments[] = {name, nullptr};
+    int count = 1;
+    int status = 0;
+    {
+        test::WithoutFileOverride asAUser;
+        status = startProgram(count, arguments, &runLoadedApplication);
+    }
+    QFile::setPermissions(support, readOnlyFolder | QFileDevice::WriteOwner);
+
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(App::instance(), nullptr);
+    ASSERT_EQ(alerts.seen.size(), 1u);
+    const SeenAlert& alert = alerts.seen[0];
+    EXPECT_TRUE(alert.text.contains(support)) << alert.text.toStdString();
+    EXPECT_FALSE(alert.text.contains(QStringLiteral("another copy"))) << alert.text.toStdString();
+    EXPECT_TRUE(alert.informativeText.contains(QStringLiteral("cannot be written (Permission denied)")))
+        << alert.informativeText.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(StoreLock::lockPath()));
+    // The cause is added to the end of the log, which keeps what it held (it may be another copy's).
+    const QByteArray log = tp::test::readFile(paths::applicationLog());
+    EXPECT_TRUE(log.startsWith(previousLog)) << log.toStdString();
+    EXPECT_TRUE(log.contains("Error in StoreLock: the support folder '" + support.toUtf8() + "' cannot be written"))
+        << log.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(previousLogPath(paths::applicationLog())));
+}
+
+TEST_F(ApplicationDataSafetyTest, ADataFolderAndADatabaseThatCannotBeWrittenAreNamedAndTheProgramGoesOn)
+{
+    test::completeFirstStart();
+    const QString data = QDir(home.path()).filePath(QStringLiteral("Lab data"));
+    ASSERT_TRUE(QDir().mkpath(data));
+    UserDefaults prefs;
+    prefs.setObject(data, QStringLiteral("defaultdirectory"));
+    prefs.synchronize();
+    const QString database = paths::applicationSupport() + QLatin1String(DataController::storeFileName);
+    home.writeFile(QDir(home.path()).relativeFilePath(database), QByteArray());
+    QFile::setPermissions(data, readOnlyFolder);
+    QFile::setPermissions(database, QFileDevice::ReadOwner);
+
+    AlertsAnswered alerts(QStringLiteral("start-data-folder-and-database-not-writable"));
+    int status = -1;
+    {
+        test::WithoutFileOverride asAUser;
+        status = test::runApplication([](App& app) { app.terminate(); });
+    }
+    QFile::setPermissions(data, readOnlyFolder | QFileDevice::WriteOwner);
+    QFile::setPermissions(database, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    EXPECT_EQ(status, 0);
+    ASSERT_GE(alerts.seen.size(), 2u);
+    EXPECT_TRUE(alerts.seen[0].text.contains(QStringLiteral("the data folder \u201c%1\u201d").arg(data)))
+        << alerts.seen[0].text.toStdString();
+    EXPECT_TRUE(alerts.seen[0].informativeText.contains(QStringLiteral("choose another data folder")));
+    EXPECT_TRUE(alerts.seen[1].text.contains(QStringLiteral("the subject database \u201c%1\u201d").arg(database)))
+        << alerts.seen[1].text.toStdString();
+    for (const SeenAlert& seen : alerts.seen)
+        EXPECT_FALSE(seen.text.contains(QStringLiteral("another copy")));
+    const QByteArray log = tp::test::readFile(paths::applicationLog());
+    EXPECT_TRUE(log.contains("Warning in DataFolder: the data folder '" + data.toUtf8() + "' cannot be written"));
+    EXPECT_TRUE(log.contains("Warning in SubjectDatabase: the subject database '" + database.toUtf8() + "'"));
 }
 
 TEST_F(ApplicationDataSafetyTest, TheLockOfACopyThatDiedIsTakenOverAndGivenBackAtQuit)

@@ -22,6 +22,7 @@
 #include "app/shell/panels/SetupAssistant_p.h"
 #include "app/shell/start/FirstWindow_p.h"
 #include "app/shell/start/SplashScreenWindow_p.h"
+#include "app/shell/start/WritablePlaces_p.h"
 #include "app/shell/StartUp_p.h"
 #include "app/shell/TerminationSignals_p.h"
 #include "app/shell/window/BusyIndicator_p.h"
@@ -65,6 +66,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+
+#include <optional>
+#include <utility>
 
 namespace tp {
 
@@ -280,6 +284,8 @@ void App::awakeFromNib()
         return;
     awakened = true;
     startSteps.append({
+        // Before the subject database is opened or a session begun.
+        [this] { tellUnwritablePlaces(); },
         // The preferences window and its pages are not seen at start: made once the main window shows.
         [this] { preferencesWindow(); },
         [this] {
@@ -321,6 +327,20 @@ void App::awakeFromNib()
         [this] { applicationWillFinishLaunching(); },
         [this] { applicationDidFinishLaunching(); },
     });
+}
+
+void App::tellUnwritablePlaces()
+{
+    const std::pair<PlaceKind, QString> places[] = {
+        {PlaceKind::DataFolder, paths::resolve(prefsModel->getSessionDataFolder())},
+        {PlaceKind::Database, paths::applicationSupport() + QLatin1String(DataController::storeFileName)},
+    };
+    for (const auto& [kind, path] : places) {
+        if (const std::optional<UnwritablePlace> place = findUnwritablePlace(kind, path)) {
+            logUnwritablePlace(*place);
+            alertUnwritablePlace(*place, window.get());
+        }
+    }
 }
 
 void App::setPanelMaker(const QString& file, PanelMaker maker, QStringList panels)

@@ -198,6 +198,9 @@ private:
     // Writes the experiments store when the first start was completed; at quit the write is
     // logged. True when the first start was completed.
     bool saveHeldState(bool atQuit);
+    // The data folder and the subject database, when they cannot be written: logged and named to the
+    // user, who can still change the data folder or quit to mend them.
+    void tellUnwritablePlaces();
 
     std::unique_ptr<UserDefaults> defaults;
     std::unique_ptr<Preferences> prefsModel;

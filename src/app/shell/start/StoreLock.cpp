@@ -1,6 +1,5 @@
 #include "app/shell/start/StoreLock_p.h"
 
-#include "model/files/Log.h"
 #include "model/files/Paths.h"
 
 #include <QAbstractButton>
@@ -19,18 +18,30 @@ QString StoreLock::lockPath()
     return paths::applicationSupport() + QStringLiteral("DefaultExperiments.etspx.lock");
 }
 
-bool StoreLock::acquire()
+StoreLock::Outcome StoreLock::acquire()
 {
-    QDir().mkpath(paths::applicationSupport());
+    const QString folder = paths::applicationSupport();
+    QDir().mkpath(folder);
+    // Looked at before the lock: in a folder that cannot be written, a lock left by a copy that died
+    // could not be taken over and would pass for another copy's.
+    if (std::optional<UnwritablePlace> place = findUnwritablePlace(PlaceKind::SupportFolder, folder)) {
+        unwritable = *place;
+        return Outcome::FolderNotWritable;
+    }
     lock = std::make_unique<QLockFile>(lockPath());
     // A running copy may hold the store for days: only a lock whose process is gone is stale.
     lock->setStaleLockTime(0);
     if (lock->tryLock(0))
-        return true;
-    if (lock->error() != QLockFile::LockFailedError)
-        logError(QStringLiteral("StoreLock"), QStringLiteral("cannot make the lock file %1").arg(lockPath()));
+        return Outcome::Taken;
+    const QLockFile::LockError error = lock->error();
     lock.reset();
-    return false;
+    if (error == QLockFile::LockFailedError)
+        return Outcome::HeldElsewhere;
+    // The folder takes files, but not this one (something else in its place, a full disk).
+    unwritable = {PlaceKind::SupportFolder, QDir::cleanPath(folder), lockPath(),
+                  error == QLockFile::PermissionError ? QStringLiteral("the lock file cannot be made: permission denied")
+                                                      : QStringLiteral("the lock file cannot be made")};
+    return Outcome::FolderNotWritable;
 }
 
 void StoreLock::alertHeldElsewhere()
