@@ -77,8 +77,8 @@ inline QStringList reportProseFaults(const QString& html)
     // order, Play until)"), a range of nothing, a level named twice, or a jitter without its unit.
     static const QRegularExpression settingWord(QStringLiteral(
         "\\((Troughs|Peaks|Fused|Temporal Frequency|Contrast Reversal|On-Off)\\b|\\b(Normal|Back and Forth) order\\b|"
-        "\\bPlay (until|once)\\b|Its steps \\(|\\(range 0\\b|range 0,|levels of the stimulus level|"
-        "jitter of [-\\d.]+(?! deg)\\b"));
+        "\\bPlay (until|once)\\b|Its steps \\(|\\(range 0\\b|range 0,|between -0 and 0\\b|levels of the stimulus level|"
+        "jitter of -?\\d+(\\.\\d+)?(?![\\d.]| deg)"));
     static const QRegularExpression bracketedName(QStringLiteral("\\[\\s*[A-Za-z_$][\\w]*\\s*(:[^\\]]*)?\\]"));
     for (const QString& line : reportProseLines(html)) {
         for (const char* slot : emptySlots)
