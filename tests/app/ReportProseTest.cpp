@@ -178,6 +178,17 @@ TEST_F(ReportProse, AMeasuredDisplayIsDescribedWhole)
     }
 }
 
+// The screen's size as the preferences hold it (typed, or reported by the display) gives the field
+// of view a demo's report states, as its run takes it, not the square the calibration started with,
+// which was made from the width alone (260 x 195 mm here).
+TEST_F(ReportProse, TheFieldOfViewFollowsTheScreenSizeOfThePreferences)
+{
+    workstation.screen = QSizeF(347.0, 190.0);
+    workstation.distance = 600.0f;
+    const TreeNode::Ptr demo = designer.experimentsStore().storageNode()->children().front();
+    EXPECT_TRUE(report(demo).contains("at which it covered 32.26 &times; 17.99 degrees")) << report(demo).toStdString();
+}
+
 TEST_F(ReportProse, EveryWizardExperimentReadsAsWholeSentences)
 {
     struct Choice {
