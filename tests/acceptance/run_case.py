@@ -1030,6 +1030,28 @@ def report_reads_in_a_browser(user):
         check(sentence in text, "the browser's page lacks %r:\n%s" % (sentence, text[text.find("Apparatus"):][:3000]))
     check("answered yes or no" not in text and "Intervals were separated" not in text,
           "the dots report reads:\n%s" % text[text.find("Apparatus"):][:3000])
+    # Its answers are yes or no by their keys, so its fit follows the right arrow, not a share correct.
+    for sentence in ("was fitted to the proportions of 'right_arrow' (yes) answers (guess rate 0 %",
+                     "6 levels of the variable Coherence"):
+        check(sentence in text, "the dots report lacks %r:\n%s" % (sentence, text[text.find("Methods"):][:3000]))
+
+    # Every other demo: no setting word for what the run did, no count that does not add up.
+    texts = {}
+    for demo in ("staircase", "constant", "bayesian", "plaid", "adjustment"):
+        saved = user.save_report_as_html(DEMOS[demo], "%s report.html" % demo)
+        text = texts[demo] = read_in_browser(user, saved)
+        for wrong in ("(Troughs", "Its steps (", "a span of", "levels of the stimulus level", "(range 0",
+                      "relative to the start of their timeline"):
+            check(wrong not in text, "the %s report reads %r:\n%s" % (demo, wrong, text[text.find("Methods"):][:3000]))
+    plaid = texts["plaid"]
+    check("proportions of 'y' (yes) answers" in plaid and "proportions of correct responses" not in plaid,
+          "the plaid report scores its yes answers as right or wrong:\n%s" % plaid[plaid.find("Methods"):][:3000])
+
+    # Writing and saving the reports logged what happened, each once, in sentences.
+    log = user.desktop.application_log()
+    for dump in ("Event Properties for", "Unused Properties", "Undefined Properties", "Looking for '", "_(null).html"):
+        check(dump not in log, "the application log holds %r" % dump)
+    check(log.count("Report saved as '") >= 7, "the log does not say where each report went")
 
 
 def read_in_browser(user, saved):

@@ -98,6 +98,26 @@ protected:
         QStringList found;
         std::function<void(const TreeNode::Ptr&)> visit = [&](const TreeNode::Ptr& node) {
             const SimpleNodeData* data = simpleNodeData(node);
+            if (data->kind() == QLatin1String("Method")) {
+                ReportController controller = makeController();
+                controller.startReport(false, ReportController::itemTag(QStringLiteral("equationFormat"), 1));
+                Dictionary method = data->properties().deepMutableCopy();
+                method.setValue("Name", data->name());
+                Dictionary procedure;
+                for (const TreeNode::Ptr& child : node->children())
+                    if (simpleNodeData(child)->kind() == QLatin1String("Procedure") && procedure.isEmpty())
+                        procedure = simpleNodeData(child)->properties();
+                found << methodContradictions(controller.generateReportForEvent(node).value_or(QString()), method, procedure);
+            }
+            const bool shown = data->kind() == QLatin1String("Visual Stimulus") || data->kind() == QLatin1String("Multimedia")
+                               || data->kind() == QLatin1String("Multi-Elements") || data->kind() == QLatin1String("Misc Stimulus");
+            if (shown && data->name() != QLatin1String("Instructions") && !html.contains("<h3>Stimuli</h3>"))
+                found << QStringLiteral("'%1' is described without a Stimuli heading").arg(data->name());
+            const SimpleNodeData* parent = simpleNodeData(node->nodeParent());
+            if (parent && data->properties().contains("Onset") && data->properties().contains("OnsetMode")
+                && parent->properties().stringValue("ComposeName") == QLatin1String("Timeline")
+                && !html.contains(QStringLiteral("On its timeline it began %1 s").arg(data->properties().stringValue("Onset"))))
+                found << QStringLiteral("the onset of '%1' on its timeline is not given").arg(data->name());
             if (data->kind() == QLatin1String("Procedure")) {
                 ReportController controller = makeController();
                 controller.startReport(false, ReportController::itemTag(QStringLiteral("equationFormat"), 1));
@@ -158,6 +178,17 @@ TEST_F(ReportProse, AMeasuredDisplayIsDescribedWhole)
     }
 }
 
+// The screen's size as the preferences hold it (typed, or reported by the display) gives the field
+// of view a demo's report states, as its run takes it, not the square the calibration started with,
+// which was made from the width alone (260 x 195 mm here).
+TEST_F(ReportProse, TheFieldOfViewFollowsTheScreenSizeOfThePreferences)
+{
+    workstation.screen = QSizeF(347.0, 190.0);
+    workstation.distance = 600.0f;
+    const TreeNode::Ptr demo = designer.experimentsStore().storageNode()->children().front();
+    EXPECT_TRUE(report(demo).contains("at which it covered 32.26 &times; 17.99 degrees")) << report(demo).toStdString();
+}
+
 TEST_F(ReportProse, EveryWizardExperimentReadsAsWholeSentences)
 {
     struct Choice {
@@ -214,6 +245,13 @@ TEST(ReportProseFaults, FindTheFaultsUsersMet)
         "<p>The parameters of its expression were:</p>",
         "<ul><li><em>FigureX</em>: 0.362 (#4)</li></ul>",
         "<p>The subject adjusted the level, in Relative steps of 20.</p>",
+        "<p>The threshold was the mean of the levels at reversals 1 to 6 (Troughs), a span of 5 reversals.</p>",
+        "<p>Its steps (Relative) went down by 10 %.</p>",
+        "<p>Dynamic was a dynamic sequence of the stimuli described below (Fused, Normal order, Play until).</p>",
+        "<p>The method of constant stimuli presented 5 levels of the stimulus level (the variable <em>level</em>).</p>",
+        "<p>The subject adjusted the level, which started at 1 (range 0).</p>",
+        "<p>The subject adjusted the level, which started at 1 plus a random amount drawn uniformly between -0 and 0.</p>",
+        "<p>Elements were of this stimulus, with a spatial jitter of 0.1 and an orientation jitter of 10.</p>",
     };
     for (const char* html : faulty)
         EXPECT_FALSE(reportProseFaults(QString::fromUtf8(html)).isEmpty()) << html;

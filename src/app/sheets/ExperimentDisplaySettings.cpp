@@ -316,8 +316,12 @@ void ExperimentDisplaySettings::completeGeometry(Dictionary properties,
     const Dictionary measured =
         calibrationRecord ? calibrationRecord->dictionaryValue(QStringLiteral("GeometryCalibration")) : Dictionary();
     const int width = properties.intValue(QStringLiteral("DisplayWidth"));
+    // A square never measured was made from the screen's width alone: a stored size stands over it.
+    const bool storedSize = properties.floatValue(QStringLiteral("DisplayWidthMM")) > 0.0f
+                            && properties.floatValue(QStringLiteral("DisplayHeightMM")) > 0.0f
+                            && properties.floatValue(QStringLiteral("DisplayViewingDistance")) > 0.0f;
     const std::optional<Dictionary> geometry =
-        hasMeasuredPixel(measured)
+        hasMeasuredPixel(measured) && (isMeasuredGeometry(measured) || !storedSize)
             ? geometryFromCalibration(measured, width, properties.intValue(QStringLiteral("DisplayHeight")),
                                       environment.viewingDistance())
             : std::nullopt;

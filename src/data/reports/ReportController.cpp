@@ -23,6 +23,7 @@
 #include <QLocale>
 #include <QMenu>
 
+#include <algorithm>
 #include <span>
 
 namespace tp {
@@ -108,17 +109,98 @@ QString selectionWords(const TreeNode::Ptr& node)
     return selectionSource(node).value_or(QStringLiteral("the item shown"));
 }
 
+// The levels a staircase's threshold averages, counted as the staircase counts them: a reversal is
+// a trough (the level after which it went up), numbered from 1, and it ends at the last one of its
+// window; peaks count only between the troughs of the window.
+QString thresholdLevelWords(const Dictionary& properties)
+{
+    const int first = std::max(1, properties.intValue(reportKey("FirstReversal")));
+    const int last = properties.intValue(reportKey("LastReversal"));
+    if (last < first)
+        return {};
+    const QString which = properties.stringValue(reportKey("TroughsPeaks"));
+    const int troughs = last - first + 1;
+    const QString span = first == last ? QStringLiteral("trough %1").arg(last)
+                                       : QStringLiteral("troughs %1 to %2").arg(first).arg(last);
+    const auto levels = [](int n) {
+        return n == 1 ? QStringLiteral("the level") : QStringLiteral("the %1 levels").arg(n);
+    };
+    if (which == QLatin1String("Peaks")) {
+        if (troughs < 2)
+            return {};
+        if (troughs == 2)
+            return QStringLiteral("the level at its peak after trough %1").arg(first);
+        return QStringLiteral("%1 at its peaks after troughs %2 to %3").arg(levels(troughs - 1)).arg(first).arg(last - 1);
+    }
+    if (which == QLatin1String("Troughs & Peaks") && troughs > 1)
+        return QStringLiteral("%1 at its %2 and at the %3 peak%4 between them")
+            .arg(levels(2 * troughs - 1), span).arg(troughs - 1).arg(troughs - 1 == 1 ? "" : "s");
+    return QStringLiteral("%1 at its %2").arg(levels(troughs), span);
+}
+
+// The first procedure below a method: the one whose answers the method scores.
+const SimpleNodeData* scoredProcedure(const TreeNode::Ptr& method)
+{
+    for (const TreeNode::Ptr& child : method->children()) {
+        const SimpleNodeData* data = simpleNodeData(child);
+        if (data && data->kind() == QLatin1String("Procedure"))
+            return data;
+    }
+    return nullptr;
+}
+
+bool hasYesRule(const Dictionary& procedure)
+{
+    for (const Value& entry : procedure.arrayValue(reportKey("DecisionVarList")))
+        if (!entry.toDictionary().stringValue(reportKey("varName")).trimmed().isEmpty())
+            return true;
+    return false;
+}
+
+// What a method's proportions count, by the procedure it scores: a yes/no without a rule answers
+// yes or no and is scored by its yes answers, whose floor is a guess rate rather than a chance
+// level; with a rule a yes counts where it was right; every other procedure is right or wrong.
+void addScoringWords(Dictionary& properties, const TreeNode::Ptr& method)
+{
+    const SimpleNodeData* procedure = scoredProcedure(method);
+    const bool yesNo = procedure && procedure->properties().stringValue(reportKey("ProcedureName")) == QLatin1String("Yes/No");
+    QString scored = QStringLiteral("correct responses");
+    if (yesNo && hasYesRule(procedure->properties())) {
+        scored = QStringLiteral("yes answers given where a yes was correct");
+    } else if (yesNo) {
+        // The share of one input is what the data hold: name it.
+        const QString yes = procedure->properties().arrayValue(reportKey("ResponseInput")).first().toString().trimmed();
+        scored = yes.isEmpty() || yes == QLatin1String("undefined")
+                     ? QStringLiteral("yes answers")
+                     : QStringLiteral("'%1' (yes) answers").arg(yes);
+    }
+    properties.setValue(reportKey("SCORED"), scored);
+    properties.setValue(reportKey("FLOOR"), yesNo ? QStringLiteral("guess rate") : QStringLiteral("chance level"));
+}
+
+// A stimulus on a timeline begins where its onset places it: after the start of the timeline, or
+// after the onset (SOA) or the end (ISI) of the event it is linked to.
+void addTimelineOnset(Dictionary& properties, const TreeNode::Ptr& node)
+{
+    const SimpleNodeData* parent = simpleNodeData(node->nodeParent());
+    if (!parent || parent->properties().stringValue(reportKey("ComposeName")) != QLatin1String("Timeline")
+        || !properties.contains(reportKey("Onset")) || !properties.contains(reportKey("OnsetMode")))
+        return;
+    const QString onset = htmlText(properties.stringValue(reportKey("Onset")).trimmed());
+    const QString linked = properties.stringValue(reportKey("SOAEvent")).trimmed();
+    QString words;
+    if (linked.isEmpty() || linked == QLatin1String("undefined"))
+        words = QStringLiteral("On its timeline it began %1 s after the timeline's start.").arg(onset);
+    else if (properties.intValue(reportKey("OnsetMode")) == 1)
+        words = QStringLiteral("On its timeline it began %1 s after '%2' ended.").arg(onset, htmlText(linked));
+    else
+        words = QStringLiteral("On its timeline it began %1 s after '%2' began.").arg(onset, htmlText(linked));
+    properties.setValue(reportKey("TIMELINEONSET"), words);
+}
+
 int selectedTag(const SheetForm& form, const QString& popUp, int fallback)
 {
     return ReportController::itemTag(popUp, form.indexOfSelectedItem(popUp), fallback);
-}
-
-QString listDescription(const QStringList& items)
-{
-    Array array;
-    for (const QString& item : items)
-        array.append(item);
-    return describe(array);
 }
 
 }  // namespace
@@ -160,6 +242,7 @@ void ReportController::generateReport()
     startReport(paneForm.isChecked(QStringLiteral("addStimuliPreview")),
                 selectedTag(paneForm, QStringLiteral("equationFormat"), NoEquations));
     const QString text = assembleReport(selectedTag(paneForm, QStringLiteral("reportType"), 0));
+    appLog(QStringLiteral("Report written: %1 event%2 described").arg(described).arg(described == 1 ? "" : "s"));
     if (webView) {
         webView->setReadOnly(true);
         webView->setHtml(text);
@@ -203,6 +286,7 @@ void ReportController::startReport(bool figuresOn, int equationFormat)
         equationFormat = QuotedEquations;
     }
     equations = equationFormat;
+    described = 0;
     machineFacts.reset();
     displays.clear();
     preview.reset();
@@ -248,7 +332,6 @@ std::optional<QString> ReportController::generateReportForEvent(const TreeNode::
     // with those its run would take.
     if (category == QLatin1String("Experiment"))
         properties = designer.displaySettingsAsRun(properties);
-    appLog(QStringLiteral("Event Properties for '%1' (%2 kind): %3").arg(name, category, describe(properties)));
     // The description a new experiment starts with invites one and describes nothing.
     if (properties.stringValue(reportKey("ExpDescription")).trimmed() == defaultExperimentDescription)
         properties.remove(reportKey("ExpDescription"));
@@ -260,6 +343,10 @@ std::optional<QString> ReportController::generateReportForEvent(const TreeNode::
     addSystemInformation(properties);
     selection.clear();
     addSoundFacts(properties, node);
+    if (category == QLatin1String("Method"))
+        addScoringWords(properties, node);
+    addTimelineOnset(properties, node);
+    markup.insert(reportKey("TIMELINEONSET"));
 
     const QString subCategory = !subCategoryKey.isEmpty() && properties.contains(subCategoryKey)
                                     ? properties.stringValue(subCategoryKey)
@@ -268,16 +355,20 @@ std::optional<QString> ReportController::generateReportForEvent(const TreeNode::
     if (!found)
         return QStringLiteral("<p><small><strong>'%1' event '%2'</strong></small></p><p><small>Missing description...</small></p>")
             .arg(htmlText(category), htmlText(name));
-    return fillTemplate(*found, properties);
+    ++described;
+    return fillTemplate(*found, properties, name);
 }
 
-QString ReportController::fillTemplate(const QString& templateText, const Dictionary& properties)
+QString ReportController::fillTemplate(const QString& templateText, const Dictionary& properties, const QString& name)
 {
     TemplateFiller filler(templateText, properties, markup, equations, conditions);
     filler.fillProperties();
     filler.applyTests();
-    appLog(QStringLiteral("Unused Properties: %1").arg(listDescription(filler.unusedProperties())));
-    appLog(QStringLiteral("Undefined Properties: %1").arg(listDescription(filler.undefinedProperties())));
+    // A value the template asks for and the event lacks shows in red in the report; the log names
+    // it once, for the event it belongs to.
+    if (!filler.undefinedProperties().isEmpty())
+        appLog(QStringLiteral("Warning in report: the description of '%1' lacks %2, shown in red")
+                   .arg(name, proseList(filler.undefinedProperties())));
     return filler.html();
 }
 
@@ -290,8 +381,6 @@ bool ReportController::isSafeTemplateName(const QString& name) const
 
 std::optional<QString> ReportController::getTemplateForKind(const QString& kind, const QString& subCategory)
 {
-    appLog(QStringLiteral("Looking for '%1_%2.html'")
-               .arg(kind, subCategory.isNull() ? reportKey("(null)") : subCategory));
     const QDir folder(paths::resource(reportKey(templatesFolder)));
     QString path;
     if (!subCategory.isEmpty() && designer.subKindsOfCategory(kind).contains(subCategory)) {
@@ -428,6 +517,9 @@ void ReportController::addMethodEntries(Dictionary& properties)
     if (properties.contains(reportKey("LastReversal")) && properties.contains(reportKey("FirstReversal")))
         properties.setValue(reportKey("NBREVERSALSTHRESHOLD"), properties.intValue(reportKey("LastReversal"))
                                                                    - properties.intValue(reportKey("FirstReversal")));
+    if (properties.contains(reportKey("LastReversal")) && properties.contains(reportKey("FirstReversal")))
+        if (const QString words = thresholdLevelWords(properties); !words.isEmpty())
+            properties.setValue(reportKey("THRESHOLDLEVELS"), words);
     if (const std::optional<QString> criterion = thresholdCriterion(properties))
         properties.setValue(reportKey("THRESHOLDCRITERION"), *criterion);
     if (properties.contains(reportKey("ParametersRange"))) {
@@ -450,7 +542,8 @@ void ReportController::addReportFlags(Dictionary& properties)
 {
     const QString category = properties.stringValue(reportKey("Category"));
     properties.setValue(reportKey("STIMULUSSECTION"), stimulusSectionSeen ? reportKey("Yes") : reportKey("No"));
-    if (isOneOf(category, {"Visual Stimulus", "Multi-Elements", "Composed Stimuli"}))
+    // Every event a trial shows or plays is a stimulus, a text or a sound as much as a grating.
+    if (isOneOf(category, {"Visual Stimulus", "Multi-Elements", "Composed Stimuli", "Multimedia", "Misc Stimulus"}))
         stimulusSectionSeen = true;
     if (properties.contains(reportKey("ElementList"))) {
         const Array elements = properties.arrayValue(reportKey("ElementList"));
@@ -507,7 +600,6 @@ QString ReportController::HTMLSourceFromWebView(const ReportView* view) const
 
 void ReportController::saveASHTML()
 {
-    appLog(QStringLiteral("saveASHTML..."));
     const QString path = designer.runSavePanel(paths::resolve(appServices().getDefaultDirectory()),
                                                QStringLiteral("Report.html"), QStringLiteral("html"));
     saveHTMLFilePanelDidEnd(path.isEmpty() ? 0 : 1, path);

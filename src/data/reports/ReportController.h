@@ -118,7 +118,7 @@ private:
     void addReportFlags(Dictionary& properties);
     bool soundIsPlayed(const QString& name) const;
     void addSoundFacts(Dictionary& properties, const TreeNode::Ptr& node);
-    QString fillTemplate(const QString& templateText, const Dictionary& properties);
+    QString fillTemplate(const QString& templateText, const Dictionary& properties, const QString& name);
     bool isSafeTemplateName(const QString& name) const;
 
     ReportDesigner& designer;
@@ -133,6 +133,8 @@ private:
     int conditions = 0;
     int equations = 0;
     int reportFlags = 0;
+    // Events described from a template in this report, for its log line.
+    int described = 0;
 
     // Read once per report.
     std::optional<MachineFacts> machineFacts;

@@ -1,7 +1,6 @@
 #include "data/reports/ReportDerivedValues_p.h"
 
 #include "data/reports/TemplateText_p.h"
-#include "model/files/Log.h"
 #include "model/parameters/ParameterFormat.h"
 #include "runner/experiment/CalibrationSource.h"
 
@@ -17,11 +16,6 @@ bool hasFitParameters(const Dictionary& readingSet)
 {
     const Value fitData = readingSet.value(reportKey("FitData"));
     return fitData.isDictionary() && fitData.toDictionary().contains(reportKey("FitParams"));
-}
-
-QString fitParameters(const Dictionary& readingSet)
-{
-    return describe(readingSet.dictionaryValue(reportKey("FitData")).value(reportKey("FitParams")));
 }
 
 // The luminance at drive x (0 to 1) between a reading set's lowest and highest luminance.
@@ -201,7 +195,6 @@ std::optional<double> meanLuminance(const Dictionary& gammaCalibration, const QS
     if (chromaticMode == QLatin1String("Achromatic")) {
         if (!hasFitParameters(grey))
             return std::nullopt;
-        appLog(QStringLiteral("FitParams: %1").arg(fitParameters(grey)));
         if (r != g || g != b)
             return std::nullopt;
         return level(grey, r);
@@ -213,8 +206,6 @@ std::optional<double> meanLuminance(const Dictionary& gammaCalibration, const QS
         return std::nullopt;
     if (!hasFitParameters(red) || !hasFitParameters(green) || !hasFitParameters(blue))
         return std::nullopt;
-    appLog(QStringLiteral("R,G,B FitParams: %1, %2, %3")
-               .arg(fitParameters(red), fitParameters(green), fitParameters(blue)));
     if (rgb)
         return level(red, r) + level(green, g) + level(blue, b);
     return bitStealingLuminance(readingSets, nineSix ? "MBS9.6" : "MBS10.8", r, g, b);

@@ -26,7 +26,7 @@ constexpr const char* labelEntries[] = {"Name", "ExpVersion", "ExpID"};
 constexpr const char* testedNumbers[] = {
     "NbGood", "NbWrong", "FirstReversal", "LastReversal", "NbLevels", "TrialsLevel", "NbTrials", "NbTraining",
     "BlockRepeat", "AFCn", "DiscN", "AdjustNbReversals", "NbSides", "NbColumnWedges", "NbRowRings",
-    "Duration", "CarrierSF",
+    "Duration", "CarrierSF", "PedestalRange", "AdjustRangeInit", "DynamicTF", "DynamicNbLoop",
 };
 
 // Significant digits of a computed number that no row above rounds.

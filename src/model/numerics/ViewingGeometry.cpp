@@ -38,6 +38,11 @@ std::optional<float> pixelSizeFromGeometryCalibration(const Dictionary& geometry
     return size;
 }
 
+bool isMeasuredGeometry(const Dictionary& geometry)
+{
+    return geometry.value(QStringLiteral("Date")).isDate();
+}
+
 std::optional<float> fieldOfViewDegrees(float lengthMM, float viewingDistanceMM)
 {
     if (!positive(lengthMM) || !positive(viewingDistanceMM))

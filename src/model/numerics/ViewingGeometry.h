@@ -19,6 +19,11 @@ namespace tp {
 // the three is missing or the square has no size.
 std::optional<float> pixelSizeFromGeometryCalibration(const Dictionary& geometry);
 
+// Whether a geometry calibration's square was measured on the screen (the calibration dates it when
+// its side is typed). The square a new calibration starts with is made from the screen's reported
+// width alone, so it says nothing of the height: a screen size given by the user stands over it.
+bool isMeasuredGeometry(const Dictionary& geometry);
+
 // The angle a length subtends centred on the line of sight; none without a length or a distance.
 std::optional<float> fieldOfViewDegrees(float lengthMM, float viewingDistanceMM);
 

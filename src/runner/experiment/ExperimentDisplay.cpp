@@ -5,6 +5,7 @@
 
 #include "model/files/Log.h"
 #include "model/numerics/PsychDisplay.h"
+#include "model/numerics/ViewingGeometry.h"
 #include "model/services/AppServices.h"
 #include "presentation/display/DirectDisplay.h"
 #include "presentation/display/DisplayServices.h"
@@ -193,8 +194,15 @@ void ExperimentDisplay::readGeometry(const Dictionary& properties)
     }
     const Dictionary geometry =
         calibration ? calibration->dictionaryValue(QStringLiteral("GeometryCalibration")) : Dictionary();
-    if (geometry.contains(QStringLiteral("SquarePixelSize")) && geometry.contains(QStringLiteral("SquareUnitSize"))
-        && geometry.contains(QStringLiteral("Unit"))) {
+    // The screen's size as the experiment stores it (typed, or reported by the display) is the one
+    // its settings, the preferences and its report show; only a measured square overrides it.
+    const bool storedSize = properties.floatValue(QStringLiteral("DisplayWidthMM")) > 0.0f
+                            && properties.floatValue(QStringLiteral("DisplayHeightMM")) > 0.0f
+                            && properties.floatValue(QStringLiteral("FOVWidthDeg")) > 0.0f
+                            && properties.floatValue(QStringLiteral("FOVHeightDeg")) > 0.0f;
+    const bool square = geometry.contains(QStringLiteral("SquarePixelSize"))
+                        && geometry.contains(QStringLiteral("SquareUnitSize")) && geometry.contains(QStringLiteral("Unit"));
+    if (square && (isMeasuredGeometry(geometry) || !storedSize)) {
         double size = geometry.doubleValue(QStringLiteral("SquareUnitSize"));
         if (geometry.stringValue(QStringLiteral("Unit")) == QLatin1String("in"))
             size *= kInchInCentimetres;
@@ -205,8 +213,9 @@ void ExperimentDisplay::readGeometry(const Dictionary& properties)
         FOVHeightDeg = float(2.0 * degrees(std::atan(DisplayHeightMM / (2.0 * DisplayViewingDistance))));
         return;
     }
-    appLog(QStringLiteral("Warning: Some calibration information is missing; the geometry calibration may not be "
-                          "up-to-date!"));
+    if (!square)
+        appLog(QStringLiteral("Warning: Some calibration information is missing; the geometry calibration may not be "
+                              "up-to-date!"));
     DisplayWidthMM = properties.floatValue(QStringLiteral("DisplayWidthMM"));
     DisplayHeightMM = properties.floatValue(QStringLiteral("DisplayHeightMM"));
     FOVWidthDeg = properties.floatValue(QStringLiteral("FOVWidthDeg"));

@@ -716,8 +716,8 @@ TEST(ScientistsDay, AnExperimentIsDesignedCalibratedRunAnalysedReportedAndExport
     for (const QString& part :
          {kStudy, QStringLiteral("calibration 'Lab ColorCAL': its size was measured and its primaries were measured with a "
                                 "ColorCal 2 (colorimetric data). Its luminance response was not measured."),
-          QStringLiteral("3 levels of the stimulus level (the variable Level) from 2 to 8"), QStringLiteral("2 trials per level"),
-          QStringLiteral("starting at 8"), QStringLiteral("by 20 % after it"), QStringLiteral("ended at reversal 3"),
+          QStringLiteral("3 levels of the variable Level from 2 to 8"), QStringLiteral("2 trials per level"),
+          QStringLiteral("starting at 8"), QStringLiteral("by 20 % after it"), QStringLiteral("ended at trough 3"),
           QStringLiteral("with the inputs 'j', 'k'"), QStringLiteral("Intervals were separated by 0.2 s"),
           QStringLiteral("Gaussian window of standard deviation 0.5 deg"), QStringLiteral("shown for 0.2 s")})
         EXPECT_TRUE(day.reportShown.contains(part)) << part.toStdString() << "\n" << day.reportShown.toStdString();

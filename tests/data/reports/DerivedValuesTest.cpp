@@ -115,6 +115,18 @@ TEST_F(DerivedValues, EachEventGetsTheEntriesItsPropertiesCallFor)
         {"relative steps", staircase("2", "1", "Relative"), "THRESHOLDCRITERION", "68.92"},
         {"no staircase", Dictionary{{"NbGood", "2"}}, "THRESHOLDCRITERION", std::nullopt},
         {"reversals counted", Dictionary{{"FirstReversal", "2"}, {"LastReversal", "8"}}, "NBREVERSALSTHRESHOLD", "6"},
+        // The staircase counts its troughs from 1, ends at the last of its window and takes a peak
+        // only between two troughs of it: the levels averaged are counted as it counts them.
+        {"six troughs", Dictionary{{"FirstReversal", "1"}, {"LastReversal", "6"}, {"TroughsPeaks", "Troughs"}},
+         "THRESHOLDLEVELS", "the 6 levels at its troughs 1 to 6"},
+        {"troughs and the peaks between", Dictionary{{"FirstReversal", "1"}, {"LastReversal", "4"}, {"TroughsPeaks", "Troughs & Peaks"}},
+         "THRESHOLDLEVELS", "the 7 levels at its troughs 1 to 4 and at the 3 peaks between them"},
+        {"peaks after troughs", Dictionary{{"FirstReversal", "2"}, {"LastReversal", "5"}, {"TroughsPeaks", "Peaks"}},
+         "THRESHOLDLEVELS", "the 3 levels at its peaks after troughs 2 to 4"},
+        {"one trough", Dictionary{{"FirstReversal", "3"}, {"LastReversal", "3"}, {"TroughsPeaks", "Troughs & Peaks"}},
+         "THRESHOLDLEVELS", "the level at its trough 3"},
+        {"a window that ends before it starts", Dictionary{{"FirstReversal", "5"}, {"LastReversal", "3"}},
+         "THRESHOLDLEVELS", std::nullopt},
         {"an achromatic grey background", display("0.5;0.5;0.5;1"), "MEAN_LUMINANCE", "50.5"},
         {"a background that is not grey", display("0.5;0.6;0.5;1"), "MEAN_LUMINANCE", std::nullopt},
         {"a mode without gamma fits", display("0.5;0.5;0.5;1", "RGB"), "MEAN_LUMINANCE", std::nullopt},

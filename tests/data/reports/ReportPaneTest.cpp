@@ -155,6 +155,23 @@ TEST_F(ReportPaneTest, TheSavedFileHoldsWhatTheViewShowsWithItsEditsInUtf8)
     EXPECT_TRUE(designer.alerts.isEmpty());
 }
 
+// Writing a whole report and saving it leaves two sentences in the application log, one for each
+// step: no event's properties, no list of what a template left unused, no file looked for.
+TEST_F(ReportPaneTest, WritingAndSavingAReportLogsOneSentenceEach)
+{
+    log.clear();
+    generate(ReportController::WholeExperiment);
+    const QString path = home.file("report.html");
+    designer.savePanelAnswers = {path};
+    controller.saveASHTML();
+    const QStringList lines = log.lines();
+    ASSERT_EQ(lines.size(), 2) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines[0].startsWith("Report written: ") && lines[0].endsWith(" events described")) << lines[0].toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("Report saved as '%1'").arg(path));
+    for (const char* noise : {"(null)", "Properties", "Looking for", "{", "FitParams"})
+        EXPECT_FALSE(log.contains(noise)) << noise;
+}
+
 TEST_F(ReportPaneTest, AFailedSaveIsShownAndAnEmptyReportIsNotSaved)
 {
     const QString empty = home.file("empty.html");

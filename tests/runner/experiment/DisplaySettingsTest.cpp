@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+
 #include <cmath>
 #include <limits>
 
@@ -17,10 +19,11 @@ namespace {
 using test::experimentNode;
 using test::experimentSettings;
 
+// A square measured on the screen: the calibration window dates it.
 Dictionary geometryCalibration(const Value& pixels, const Value& units, const QString& unit)
 {
-    return Dictionary{
-        {"GeometryCalibration", Dictionary{{"SquarePixelSize", pixels}, {"SquareUnitSize", units}, {"Unit", unit}}}};
+    return Dictionary{{"GeometryCalibration", Dictionary{{"SquarePixelSize", pixels}, {"SquareUnitSize", units},
+                                                         {"Unit", unit}, {"Date", QDateTime::currentDateTimeUtc()}}}};
 }
 
 class DisplaySettings : public ::testing::Test {
@@ -76,6 +79,29 @@ TEST_F(DisplaySettings, WithoutACalibratedGeometryTheSettingsHold)
             << qPrintable(log.lines().join(u'\n'));
         EXPECT_FALSE(log.contains("(null)"));
     }
+}
+
+// The square a new calibration starts with is made from the screen's width alone: the size the
+// experiment stores (typed, or reported by the display) is run, as its sheet and report show it;
+// only an experiment without one takes the square's.
+TEST_F(DisplaySettings, ASquareNeverMeasuredLeavesTheStoredSize)
+{
+    calibrations.calibrations["Default"] = Dictionary{
+        {"GeometryCalibration", Dictionary{{"SquarePixelSize", "100"}, {"SquareUnitSize", "1.8072917"}, {"Unit", "cm"}}}};
+    Dictionary settings = experimentSettings();
+    settings.setValue("CalibrationName", "Default");
+    LogCapture log;
+    ASSERT_EQ(read(settings), 0);
+    EXPECT_FLOAT_EQ(run.getDisplayWidthMM(), 520.0f);
+    EXPECT_FLOAT_EQ(run.getFOVWidthDeg(), 49.0f);
+    EXPECT_FLOAT_EQ(run.getFOVHeightDeg(), 28.6f);
+    EXPECT_FALSE(log.contains("Warning: Some calibration information is missing"));
+
+    for (const char* key : {"DisplayWidthMM", "DisplayHeightMM", "FOVWidthDeg", "FOVHeightDeg"})
+        settings.remove(QLatin1String(key));
+    ASSERT_EQ(read(settings), 0);
+    EXPECT_NEAR(run.getDisplayWidthMM(), 1920 * 0.18072917, 1e-3);
+    EXPECT_NEAR(run.getDisplayHeightMM(), 1080 * 0.18072917, 1e-3);
 }
 
 TEST_F(DisplaySettings, FieldOfViewMustLieBetweenThreeAndNinetyDegrees)

@@ -135,6 +135,43 @@ inline QStringList procedureContradictions(const QString& html, const Dictionary
     return found;
 }
 
+// What the paragraph of a method says that the procedure it scores contradicts: a yes/no without a
+// rule is scored by its yes answers, whose floor is a guess rate; a staircase's threshold averages
+// as many levels as its troughs (and the peaks between them) give.
+inline QStringList methodContradictions(const QString& html, const Dictionary& method, const Dictionary& procedure)
+{
+    using namespace contradictions;
+    QStringList found;
+    const QString name = method.stringValue(QStringLiteral("Name"));
+    const auto contradiction = [&](const QString& what) { found.append(QStringLiteral("%1: %2").arg(name, what)); };
+    const bool yesAnswers = procedure.stringValue(QStringLiteral("ProcedureName")) == QLatin1String("Yes/No")
+                            && !hasYesNoRule(procedure);
+    if (yesAnswers && (html.contains(QLatin1String("proportions of correct responses"))
+                       || html.contains(QLatin1String("% correct responses")) || html.contains(QLatin1String("chance level"))))
+        contradiction(QStringLiteral("its yes/no answers are scored as right or wrong"));
+    if (yesAnswers && html.contains(QLatin1String("fitted to")) && !html.contains(QLatin1String("yes answers")) && !html.contains(QLatin1String("(yes) answers")))
+        contradiction(QStringLiteral("its fit does not say it follows the yes answers"));
+
+    static const QRegularExpression averaged(QStringLiteral(
+        "mean of (the level|the (\\d+) levels) at its (trough (\\d+)|troughs (\\d+) to (\\d+))( and at the (\\d+) peaks? between them)?"));
+    if (method.stringValue(QStringLiteral("MethodName")) == QLatin1String("Staircase")) {
+        const QRegularExpressionMatch match = averaged.match(html);
+        const int first = std::max(1, method.intValue(QStringLiteral("FirstReversal")));
+        const int last = method.intValue(QStringLiteral("LastReversal"));
+        const bool both = method.stringValue(QStringLiteral("TroughsPeaks")) == QLatin1String("Troughs & Peaks");
+        const int expected = both ? 2 * (last - first) + 1 : last - first + 1;
+        const int levels = match.captured(2).isEmpty() ? 1 : match.captured(2).toInt();
+        const int troughs = match.captured(4).isEmpty() ? match.captured(6).toInt() - match.captured(5).toInt() + 1 : 1;
+        const int peaks = match.captured(8).isEmpty() ? (match.captured(7).isEmpty() ? 0 : 1) : match.captured(8).toInt();
+        if (method.stringValue(QStringLiteral("TroughsPeaks")) != QLatin1String("Peaks")
+            && (!match.hasMatch() || levels != expected || troughs + peaks != levels))
+            contradiction(QStringLiteral("its threshold averages %1 levels, not as told: %2").arg(expected).arg(match.captured(0)));
+        if (html.contains(QLatin1String("a span of")))
+            contradiction(QStringLiteral("a span of reversals is no count of the levels averaged"));
+    }
+    return found;
+}
+
 // The parts of a calibration that were measured: its size, its luminance response, its primaries.
 struct MeasuredParts {
     bool size = false;

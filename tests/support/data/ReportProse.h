@@ -6,7 +6,8 @@
 // emphasised, right before a unit ("Contrast %", "Tilt deg") where a number belongs; one of a count
 // takes a plural ("1 element sets"); a stored word for "none" stands as a value ("undefined s"); a
 // line ends on a comma or a colon with nothing after it; a count stands as a code ("(#4)") or a
-// stored kind as a unit ("Relative steps").
+// stored kind as a unit ("Relative steps"); a setting's stored word stands for what the run did
+// ("(Troughs)", "Play until"), a range of 0 is given, or a jitter lacks its unit.
 
 #include <QDir>
 #include <QFile>
@@ -72,6 +73,12 @@ inline QStringList reportProseFaults(const QString& html)
         "dots|elements|thresholds|slopes|blocks|conditions|responses|cycles)\\b"));
     static const QRegularExpression storedNone(QStringLiteral("\\b(undefined|infinity \\w+)\\b"));
     static const QRegularExpression storedCode(QStringLiteral("\\(#\\d+\\)|\\b(Relative|Absolute) steps\\b"));
+    // A setting's stored word standing for what the run did with it ("(Troughs)", "(Fused, Normal
+    // order, Play until)"), a range of nothing, a level named twice, or a jitter without its unit.
+    static const QRegularExpression settingWord(QStringLiteral(
+        "\\((Troughs|Peaks|Fused|Temporal Frequency|Contrast Reversal|On-Off)\\b|\\b(Normal|Back and Forth) order\\b|"
+        "\\bPlay (until|once)\\b|Its steps \\(|\\(range 0\\b|range 0,|between -0 and 0\\b|levels of the stimulus level|"
+        "jitter of -?\\d+(\\.\\d+)?(?![\\d.]| deg)"));
     static const QRegularExpression bracketedName(QStringLiteral("\\[\\s*[A-Za-z_$][\\w]*\\s*(:[^\\]]*)?\\]"));
     for (const QString& line : reportProseLines(html)) {
         for (const char* slot : emptySlots)
@@ -85,6 +92,8 @@ inline QStringList reportProseFaults(const QString& html)
             fault(QStringLiteral("'%1' as a value").arg(match.captured(0)), line);
         if (const QRegularExpressionMatch match = bracketedName.match(line); match.hasMatch())
             fault(QStringLiteral("'%1' in brackets").arg(match.captured(0)), line);
+        if (const QRegularExpressionMatch match = settingWord.match(line); match.hasMatch())
+            fault(QStringLiteral("'%1' for what the run did").arg(match.captured(0)), line);
         if (line.endsWith(u',') || line.endsWith(u':'))
             fault(QStringLiteral("a clause left open"), line);
         if (const QRegularExpressionMatch match = storedCode.match(line); match.hasMatch())
