@@ -16,6 +16,7 @@ import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import cases_adjustment  # noqa: E402
 from desktop import Desktop, Failure, read_text, wait_for  # noqa: E402
 
 DEMOS = {
@@ -1364,6 +1365,7 @@ SCREENS = {
 }
 CASES.update({"demo-%s-any-observer" % key: any_observer(key, observers_of_demo, whole)
               for key, (observers_of_demo, whole) in ANY_OBSERVER_CASES.items()})
+CASES.update(cases_adjustment.cases(sys.modules[__name__]))
 
 
 def main():
