@@ -16,6 +16,7 @@ import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import cases_adjustment  # noqa: E402
 from desktop import Desktop, Failure, read_text, wait_for  # noqa: E402
 
 DEMOS = {
@@ -1390,6 +1391,7 @@ CASES.update(__import__("cases_window").CASES)
 import cases_store  # noqa: E402
 CASES.update(cases_store.CASES)
 CASES.update(__import__("cases_startup").CASES)
+CASES.update(cases_adjustment.cases(sys.modules[__name__]))
 
 
 def main():

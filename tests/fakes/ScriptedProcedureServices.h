@@ -56,6 +56,9 @@ public:
     std::deque<TimingResult> presentationResults;
     std::deque<double> inputWaitResults;
     std::deque<double> responseWaitResults;
+    // When set, the wait after a presentation is this one over the trial's device and accepted input
+    // (a real wait, say) instead of a scripted answer.
+    std::function<double(const WaitGenericInputEvent&)> responseWait;
     // Handed to the calling procedure with every presentation that asks for multiple responses.
     std::optional<Dictionary> multipleCollection;
     // Called with the index of each presentation before its result is taken (to script the subject
@@ -137,6 +140,8 @@ public:
     {
         calls << QStringLiteral("WaitResponseWithEscape");
         responseWaits.push_back({escape, since});
+        if (responseWait)
+            return responseWait(trialInput(trial));
         const double result = next(responseWaitResults, -1.0);
         if (result >= 0.0)
             poll(trialInput(trial));

@@ -2,12 +2,15 @@
 
 #include "model/files/Log.h"
 #include "model/services/AppServices.h"
+#include "presentation/clock/HostClock.h"
 #include "presentation/gl/PresentationState_p.h"
 #include "presentation/input/InputDeviceTable.h"
 #include "presentation/input/X11Input.h"
 #include "platform/libraries/SDLLibrary.h"
 
 #include <hidapi/hidapi.h>
+
+#include <chrono>
 
 #include <QLoggingCategory>
 #include <QStringList>
@@ -57,17 +60,39 @@ constexpr int boundKeyUsages[] = {
     230, 231,
 };
 
+// Readings this close follow one another in a watch of the keyboard (a wait, the frames of a
+// presentation, the steps between them); a reading after a longer pause starts a new watch.
+constexpr double kWatchGap = 2.0;
+
+// The keyboard as a run reads it: the keys down at each reading and, within a watch, those pressed
+// since the reading before, even when already let go. A subject's quick tap that falls between two
+// readings (a presentation's end and the wait for its answer, say) is read once instead of lost; a
+// key pressed while nothing watched (in the designer, before a run) is not carried into the next.
 class X11KeyboardSource : public HIDValueSource {
 public:
     void refresh() override
     {
-        if (!x11input::queryKeymap(keys))
+        if (!x11input::queryKeymap(keys)) {
             keys.fill(0);
+            return;
+        }
+        x11input::PressCounts now;
+        if (!x11input::countKeyPresses(now))
+            return;
+        const MonotonicTime date = hostClock().now();
+        if (watched && std::chrono::duration<double>(date - lastReading).count() <= kWatchGap)
+            x11input::addPressesSince(keys, counts, now);
+        counts = now;
+        lastReading = date;
+        watched = true;
     }
     int value(int code) const override { return x11input::isKeyDown(keys, unsigned(code)) ? 1 : 0; }
 
 private:
     x11input::Keymap keys{};
+    x11input::PressCounts counts{};
+    MonotonicTime lastReading{};
+    bool watched = false;
 };
 
 class X11PointerSource : public HIDValueSource {

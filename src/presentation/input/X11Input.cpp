@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/Xrandr.h>
 
 #include <cmath>
@@ -40,6 +41,8 @@ struct Connection {
     Display* display = nullptr;
     Window root = 0;
     int mainX = 0, mainY = 0, mainWidth = 0, mainHeight = 0;
+    bool watchAsked = false;
+    int inputOpcode = -1;  // the input extension's, once key presses are watched; -1 otherwise
 };
 
 Connection& connection()
@@ -142,6 +145,64 @@ bool queryKeymap(Keymap& keys)
     for (int i = 0; i < 32; ++i)
         keys[std::size_t(i)] = std::uint8_t(raw[i]);
     return true;
+}
+
+namespace {
+
+// Raw key presses reach a client that selects them on the root window whatever window has the
+// focus and whatever grabs are active (from version 2.1 of the extension on).
+void watchKeyPresses(Connection& c)
+{
+    c.watchAsked = true;
+    int opcode = 0, event = 0, error = 0;
+    if (!XQueryExtension(c.display, "XInputExtension", &opcode, &event, &error))
+        return;
+    int major = 2, minor = 2;
+    if (XIQueryVersion(c.display, &major, &minor) != Success)
+        return;
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(bits, XI_RawKeyPress);
+    XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits};
+    XISelectEvents(c.display, c.root, &mask, 1);
+    XSync(c.display, False);
+    c.inputOpcode = opcode;
+}
+
+}  // namespace
+
+bool countKeyPresses(PressCounts& counts)
+{
+    // One count for the process: every reader compares it with its own last copy.
+    static PressCounts pressed{};
+    Connection* c = ready();
+    if (!c)
+        return false;
+    if (!c->watchAsked)
+        watchKeyPresses(*c);
+    if (c->inputOpcode < 0)
+        return false;
+    while (XPending(c->display) > 0) {
+        XEvent event;
+        XNextEvent(c->display, &event);
+        XGenericEventCookie& cookie = event.xcookie;
+        if (cookie.type != GenericEvent || cookie.extension != c->inputOpcode || !XGetEventData(c->display, &cookie))
+            continue;
+        if (cookie.evtype == XI_RawKeyPress) {
+            const int code = static_cast<const XIRawEvent*>(cookie.data)->detail;
+            if (code > 0 && code < int(pressed.size()))
+                ++pressed[std::size_t(code)];
+        }
+        XFreeEventData(c->display, &cookie);
+    }
+    counts = pressed;
+    return true;
+}
+
+void addPressesSince(Keymap& keys, const PressCounts& before, const PressCounts& now)
+{
+    for (std::size_t code = 0; code < now.size(); ++code)
+        if (now[code] != before[code])
+            keys[code >> 3] |= std::uint8_t(1u << (code & 7));
 }
 
 bool queryPointer(PointerState& pointer)

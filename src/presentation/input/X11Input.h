@@ -21,6 +21,15 @@ inline bool isKeyDown(const Keymap& keys, unsigned keycode)
 {
     return keycode < 256 && (keys[keycode >> 3] >> (keycode & 7)) & 1;
 }
+// How many times each key (by key code) has been pressed since the watch began, presses already let
+// go included: a reading of the state alone misses a key pressed and released between two readings,
+// as a quick tap is when the readings are far apart. The first call begins the watch. False (and
+// the counts untouched) when the server has no input extension to watch with.
+using PressCounts = std::array<std::uint32_t, 256>;
+bool countKeyPresses(PressCounts& counts);
+// The keys down in a reading joined by those pressed between it and the reading before it, whose
+// counts were before.
+void addPressesSince(Keymap& keys, const PressCounts& before, const PressCounts& now);
 
 // One reading of the pointer: button states (bit n - 1 for button n) and the position in global
 // coordinates.

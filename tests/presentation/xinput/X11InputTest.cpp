@@ -130,6 +130,52 @@ TEST_F(X11Input, AKeyHeldFromBeforeTheWindowAnswersOnlyWhenPressedAgain)
     expectPressTimedFrom(opened, spaceBarOn(keyboard.get()), *keyboard);
 }
 
+// A subject's quick tap that falls between two readings of a watched keyboard (the end of a
+// presentation and the first poll of the wait for its answer, on a loaded machine) is read once by
+// the next reading, down and named, though the key is up again by then; the reading after it finds
+// the key up. A tap while nothing watched the keyboard for long is not carried into a new watch.
+TEST_F(X11Input, ATapBetweenTwoReadingsIsReadOnceAndNotCarriedPastAPause)
+{
+    auto keyboard = InputOutput::initWith("Keyboard", QString(), -1);
+    ASSERT_TRUE(keyboard);
+    const auto keys = KeyboardEvent::createKeyboardEvent("up_arrow,down_arrow,space");
+    EXPECT_EQ(keyboard->statusKeyboardwithAcceptedKeys(*keys, true), 0);
+    injector.key(XK_space, true);
+    injector.key(XK_space, false);
+    EXPECT_NE(keyboard->statusKeyboardwithAcceptedKeys(*keys, true), 0) << "the tap between the readings is lost";
+    EXPECT_TRUE(keyboard->wasKeyboardKeyPressed(*keys));
+    EXPECT_EQ(keyboard->whichKeyboardKeyPressed(), "Space Bar");
+    EXPECT_EQ(keyboard->statusKeyboardwithAcceptedKeys(*keys, true), 0) << "one tap, read twice";
+
+    injector.key(XK_Up, true);
+    injector.key(XK_Up, false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+    EXPECT_EQ(keyboard->statusKeyboardwithAcceptedKeys(*keys, true), 0) << "a tap from before the pause is read";
+}
+
+// The wait for an answer after a presentation: a tap made after the presentation's last poll and
+// before the wait's first answers the wait. A tap before a response window opens is no answer in
+// it, as a key held then is not.
+TEST_F(X11Input, ATapBeforeTheWaitAnswersItButNotAWindowOpenedAfterIt)
+{
+    auto keyboard = InputOutput::initWith("Keyboard", QString(), -1);
+    ASSERT_TRUE(keyboard);
+    WaitGenericInputEvent input = spaceBarOn(keyboard.get());
+    keyboard->statusKeyboardwithAcceptedKeys(*input.Event.whichKeys, true);
+    const MonotonicTime since = MonotonicClock::now();
+    injector.key(XK_space, true);
+    injector.key(XK_space, false);
+    input.duration = 0.2;
+    EXPECT_GE(WaitEventSince(input, since, WaitFlags::FirstResponse | WaitFlags::Duration), 0.0);
+    EXPECT_EQ(keyboard->whichInputPressed(input), "Space Bar");
+
+    injector.key(XK_space, true);
+    injector.key(XK_space, false);
+    InitInputTimer(input);
+    EXPECT_EQ(WaitEventSince(input, MonotonicClock::now(), WaitFlags::FirstResponse | WaitFlags::Duration),
+              kNoResponse);
+}
+
 TEST_F(X11Input, ButtonsAndPointerReadInGlobalCoordinates)
 {
     auto mouse = InputOutput::initWith("Mouse", QString(), -1);
