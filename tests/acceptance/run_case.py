@@ -1179,17 +1179,17 @@ WIZARD_KEYS = ("left_arrow", "right_arrow", "up_arrow")
 WIZARD_ANSWERS = {"n-Forced Choice": 2, "Discrimination": 2, "Yes/No": 3, "Adjustment": 3}
 
 
-def wizard_experiments(user, table, watch=None):
+def wizard_experiments(user, table, watch=None, ready=ready_with_subject):
     """Each experiment of the table made through the wizard's sheet, then run as made by an observer at
     chance: it ends by itself, with its trials in its data file (as many as its method's skeleton
     runs), the keys the wizard named, no error, and the display's "Default" calibration. Its session
     log, and the application log that holds the wizard's hints, say what each line is about. watch,
-    when given, wraps the observer's answer function and so sees the session's lines first. Returns
-    the last session's log."""
+    when given, wraps the observer's answer function and so sees the session's lines first; ready
+    brings the program to a subject to run with. Returns the last session's log."""
     import observers
     from user import measured, read_data_file, records
 
-    ready_with_subject(user)
+    ready(user)
     for seed, (name, method, procedure, stimulus, interleaving, conditional) in enumerate(table):
         say("%s: %s, %s, %s%s%s" % (name, method, procedure, stimulus, ", interleaved" if interleaving else "",
                                    ", bound" if conditional else ""))
@@ -1385,6 +1385,8 @@ CASES = {
 SCREENS = {
     "laptop-windows-fit": "1366x768",
 }
+import cases_wizard  # noqa: E402
+CASES.update(cases_wizard.CASES)
 CASES.update({"demo-%s-any-observer" % key: any_observer(key, observers_of_demo, whole)
               for key, (observers_of_demo, whole) in ANY_OBSERVER_CASES.items()})
 CASES.update(__import__("cases_window").CASES)

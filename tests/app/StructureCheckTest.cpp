@@ -149,6 +149,19 @@ TEST_F(StructureCheckTest, AFolderMarksEveryChildAndItselfWithoutADesignerLogLin
     EXPECT_TRUE(appLog.contains("Problem with 'Undefined' having 'Visual Stimulus' child"));
 }
 
+// An event just added under an experiment has no category yet: the outline marks it and the
+// designer log says which event it is, but the application log holds no line with an empty sub-kind.
+TEST_F(StructureCheckTest, AnEventWithoutCategoryYetWritesNoProblemLine)
+{
+    const TreeNode::Ptr added = leafNode("Untitled", "Undefined", {});
+    const TreeNode::Ptr experiment = groupNode("E", "Experiment", {}, {visual("V"), added});
+    EXPECT_EQ(check.checkGroupEvent(experiment), validity::unacceptedChild);
+    EXPECT_EQ(validityOf(added), validity::notAccepted);
+    EXPECT_TRUE(log.plainText().contains("does not support event 'Untitled' of category 'Undefined'"));
+    EXPECT_TRUE(appLog.lines().filter("Problem with").isEmpty()) << qPrintable(appLog.lines().join(u'\n'));
+    EXPECT_FALSE(appLog.contains("(null)"));
+}
+
 TEST_F(StructureCheckTest, ANodeWithoutNameOrKindLogsNoContainmentError)
 {
     const TreeNode::Ptr child = visual("V");

@@ -111,7 +111,7 @@ TEST_F(WizardBuilderTest, TheChoicesNestTheNodesAndWriteTheirHints)
         WizardChoices choices;
         Array devices;
         const char* tree;
-        QStringList hints;  // after the first line; "*" stands for any line
+        QStringList hints;  // after the heading; "*" stands for any line
     };
     const Case cases[] = {
         {"all None", chosen("None", "None", "None"), {}, "Instructions", {}},
@@ -163,6 +163,11 @@ TEST_F(WizardBuilderTest, TheChoicesNestTheNodesAndWriteTheirHints)
         const TreeNode::Ptr experiment = build(c.choices, c.devices);
         EXPECT_EQ(designer.treeData()->childAtIndex(0), experiment) << "the first top-level node";
         EXPECT_EQ(shape(experiment->children()), QString::fromUtf8(c.tree));
+        // A skeleton without hints has no heading announcing them either.
+        if (c.hints.isEmpty()) {
+            EXPECT_TRUE(hints.isEmpty()) << qPrintable(hints.join(u'\n'));
+            continue;
+        }
         ASSERT_EQ(hints.size(), c.hints.size() + 1) << qPrintable(hints.join(u'\n'));
         EXPECT_EQ(hints[0], firstHint);
         for (qsizetype i = 0; i < c.hints.size(); ++i) {

@@ -218,6 +218,43 @@ TEST(BayesianGrid, ACellAndLevelWhereTheFunctionGivesNoProbabilityIsFound)
     }
 }
 
+// The range text to change in a grid that cannot estimate anything: the end of the axis whose values
+// leave cells without a probability, or none when every value of every axis does.
+TEST(BayesianGrid, AGridWithoutValueNamesTheRangeTextToChange)
+{
+    constexpr int kIncreasingLogistic = 5;
+    struct Case {
+        const char* title;
+        double ranges[9];
+        int tag;
+        double missRate;
+        bool faulty;
+        int rangeIndex;
+        const char* shortAxis;
+    };
+    const Case cases[] = {
+        {"the default grid", {1, 100, 20, 1, 10, 10, 0, 100, 20}, kIncreasingWeibull, 0.02, false, 0, nullptr},
+        {"a Weibull from threshold 0 at level 0", {0, 100, 20, 1, 10, 10, 0, 100, 20}, kIncreasingWeibull, 0.02, true,
+         0, nullptr},
+        {"a Weibull from level -10", {1, 100, 20, 1, 10, 10, -10, 100, 20}, kIncreasingWeibull, 0.02, true, 6,
+         nullptr},
+        {"a logistic of slope 0", {0, 100, 20, 0, 10, 11, 0, 100, 20}, kIncreasingLogistic, 0.02, true, 3, nullptr},
+        {"a miss rate of 150 %", {1, 100, 20, 1, 10, 10, 0, 100, 20}, kIncreasingWeibull, 1.5, true, -1, nullptr},
+        {"one slope", {1, 100, 20, 1, 10, 1, 0, 100, 20}, kIncreasingWeibull, 0.02, true, 5, "Beta"},
+        {"no level", {1, 100, 20, 1, 10, 10, 0, 100, 0}, kIncreasingWeibull, 0.02, true, 8, "Level"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const std::optional<BayesianGridFault> fault = bayesianGridFault(c.ranges, kLinearSampling, c.tag, c.missRate, 0.5);
+        ASSERT_EQ(fault.has_value(), c.faulty);
+        if (!fault)
+            continue;
+        EXPECT_EQ(fault->rangeIndex, c.rangeIndex);
+        EXPECT_STREQ(fault->shortAxis, c.shortAxis);
+        EXPECT_EQ(fault->undefined.has_value(), c.shortAxis == nullptr && c.rangeIndex >= 0);
+    }
+}
+
 TEST(BayesianGrid, AmongEqualMinimaTheLastLevelKeepsItsPlaceElseTheFirstWins)
 {
     // Every level the same: every expected entropy equal, the last level chosen.

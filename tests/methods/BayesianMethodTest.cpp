@@ -193,7 +193,7 @@ TEST_F(Bayesian, WithoutTrainingTheFirstPrerunBuildsTheGridAndChooses)
     EXPECT_FALSE(method->grid(0).isBuilt()) << "built at the instance's first trial";
     method->Prerun(std::nullopt);
     EXPECT_TRUE(method->grid(0).isBuilt());
-    EXPECT_TRUE(log.contains("initBayesian #0 - Alpha: [0.500000-3.000000]/8\tBeta: [1.000000-5.000000]/5\tLeve: "
+    EXPECT_TRUE(log.contains("initBayesian #0 - Alpha: [0.500000-3.000000]/8\tBeta: [1.000000-5.000000]/5\tLevel: "
                              "[0.200000-4.000000]/9"));
     EXPECT_TRUE(log.contains(QString::asprintf("* 0 Testing Intensity #0 = %f", method->grid(0).selectedLevel)));
     EXPECT_EQ(run.getFloatVariable("[Contrast]"), float(method->grid(0).selectedLevel));

@@ -3,6 +3,7 @@
 #include "app/display/DisplayPreferences_p.h"
 #include "app/preferences/Preferences_p.h"
 #include "calibration/manager/CalibrationController.h"
+#include "calibration/records/CalibrationRecord.h"
 #include "model/services/AppServices.h"
 #include "model/values/ValueStrings.h"
 
@@ -32,6 +33,20 @@ QString ApplicationDisplayEnvironment::defaultChromaticMode() const { return pre
 QString ApplicationDisplayEnvironment::defaultRendering() const { return preferences.getDefaultRendering(); }
 bool ApplicationDisplayEnvironment::useGPUPreference() const { return preferences.getUseGPU(); }
 bool ApplicationDisplayEnvironment::isGLSLEnabled() const { return appServices().isGLSLEnabled(); }
+void ApplicationDisplayEnvironment::useSelectionInCalibrations() const
+{
+    if (!manager || calibrations() != manager)
+        return;
+    // At start the manager is left alone (it would make a record before the user saw one), so on a
+    // screen the account has not met yet its current record is still another mode's, or none.
+    const std::optional<Dictionary> current = manager->getCurrentCalibration();
+    const bool taken = current
+                    && current->intValue(QLatin1String(calibration::kDisplayIndex)) == display.selectedDisplayIndex()
+                    && current->stringValue(QLatin1String(calibration::kResolution)) == display.selectedResolution();
+    if (!taken)
+        manager->syncWithDisplayResolution(false);
+}
+
 CalibrationSource* ApplicationDisplayEnvironment::calibrations() const
 {
     return source ? source() : manager;

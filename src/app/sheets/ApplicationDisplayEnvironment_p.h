@@ -31,6 +31,7 @@ public:
     QString defaultRendering() const override;
     bool useGPUPreference() const override;
     bool isGLSLEnabled() const override;
+    void useSelectionInCalibrations() const override;
     CalibrationSource* calibrations() const override;
     std::optional<Dictionary> currentCalibration() const override;
     bool isCalibrationExpired(const Dictionary& calibration) const override;

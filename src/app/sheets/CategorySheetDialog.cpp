@@ -48,7 +48,12 @@ CategorySheetDialog::CategorySheetDialog(SheetsHost& designer, SheetForm& form, 
         // Ends editing in the field that has the focus first, so that its observer runs.
         if (QWidget* focused = focusWidget())
             focused->clearFocus();
-        sheets.theSheetOK();
+        if (const std::optional<SheetRefusal> refused = sheets.theSheetOK()) {
+            // The refused value is where the user looks next.
+            if (QWidget* control = findChild<QWidget*>(refused->control))
+                control->setFocus();
+            return;
+        }
         accept();
     });
 

@@ -37,6 +37,12 @@ public:
     virtual bool useGPUPreference() const = 0;
     virtual bool isGLSLEnabled() const = 0;
 
+    // Has the calibration manager take up the display and mode of the Display preferences, as the
+    // calibration panel does when it shows them: a mode without any calibration gets its "Default".
+    // Asked before settings take the preferences' display and mode, so that they find a
+    // calibration whatever screen the program started on. Nothing by default.
+    virtual void useSelectionInCalibrations() const {}
+
     // The calibration manager; null when there is none (nothing is then found).
     virtual CalibrationSource* calibrations() const = 0;
     // The manager's current calibration, none without one.

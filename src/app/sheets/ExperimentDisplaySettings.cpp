@@ -288,6 +288,7 @@ std::optional<QString> ExperimentDisplaySettings::completeDisplaySettings(Dictio
 // experiment that has no display mode.
 void ExperimentDisplaySettings::addSelectedDisplayMode(Dictionary properties) const
 {
+    environment.useSelectionInCalibrations();
     int width = 0, height = 0, bits = 0, rate = 0;
     getResolutionDetails(environment.selectedResolution(), &width, &height, &bits, &rate);
     properties.setValue(QStringLiteral("DisplayIndex"), QString::number(environment.selectedDisplayIndex()));
@@ -558,6 +559,7 @@ void ExperimentDisplaySettings::showGeometry(const Dictionary& geometryCalibrati
 
 void ExperimentDisplaySettings::resetExperimentDisplaySettings()
 {
+    environment.useSelectionInCalibrations();
     initDisplayComboBox(environment.displaymodesArray(), environment.selectedDisplayIndex(),
                         environment.selectedResolution());
     changeExperimentDisplaySettings(Sender::Resolution);
@@ -565,6 +567,7 @@ void ExperimentDisplaySettings::resetExperimentDisplaySettings()
 
 void ExperimentDisplaySettings::setDefaultExperimentDisplaySettingsGUI()
 {
+    environment.useSelectionInCalibrations();
     initDisplayComboBox(environment.displaymodesArray(), environment.selectedDisplayIndex(),
                         environment.selectedResolution());
     form.setText(QLatin1String(backgroundColor), environment.defaultBackgroundColor());

@@ -274,6 +274,18 @@ void PropertySheets::lockunlockProperties(bool locked)
 
 // ---- Ending ----
 
+std::optional<SheetRefusal> PropertySheets::theSheetOK()
+{
+    const SheetOperations* operations = openedOperations();
+    if (operations && operations->refusal)
+        if (std::optional<SheetRefusal> refused = operations->refusal()) {
+            dialogs.runAlert(refused->title, refused->message, {QStringLiteral("OK")});
+            return refused;
+        }
+    sheetDidEnd(1);
+    return std::nullopt;
+}
+
 void PropertySheets::sheetDidEnd(int returnCode)
 {
     Q_EMIT sheetEnding();

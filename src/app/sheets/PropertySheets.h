@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace tp {
 
@@ -28,6 +29,13 @@ class ExperimentDisplayEnvironment;
 class SheetForm;
 
 // What a category's sheet gives the framework.
+// Why a sheet's values cannot be stored: the control to change, and the alert that says so.
+struct SheetRefusal {
+    QString control;
+    QString title;
+    QString message;
+};
+
 struct SheetOperations {
     // The sheet's controls; its selected tab is the category's tab view's.
     SheetForm* form = nullptr;
@@ -43,6 +51,8 @@ struct SheetOperations {
     std::function<void()> stopMedia;
     // The sheet's lock button changed: the sheet's own rules (state: locked).
     std::function<void(bool locked)> lockChanged;
+    // Asked at OK: the reason the sheet's values cannot be stored, none when they can.
+    std::function<std::optional<SheetRefusal>()> refusal;
     // A tab change on a node without properties changes nothing (all but method and procedure).
     bool ignoreTabChangeWithoutProperties = true;
     // The experiment's tabs are sections of one experiment, not sub-kinds.
@@ -92,7 +102,9 @@ public:
     bool lockedDuration() const { return durationLocked; }
 
     // ---- Ending ----
-    void theSheetOK() { sheetDidEnd(1); }
+    // OK: the sheet ends and writes its values back, or, when it refuses them, stays open and shows
+    // the refusal, which it answers.
+    std::optional<SheetRefusal> theSheetOK();
     void theSheetCancel() { sheetDidEnd(0); }
     void sheetDidEnd(int returnCode);
 

@@ -24,22 +24,22 @@ bool isProtectedGroup(const SimpleNodeData* data)
            (data->name() == QLatin1String("Storage") || data->name() == QLatin1String("Trash"));
 }
 
-// The sub-kind as the log line shows it, "(null)" for none.
+// The sub-kind as the log line shows it, "none" for none.
 QString shown(const QString& text)
 {
-    return text.isNull() ? QStringLiteral("(null)") : text;
+    return text.isNull() ? QStringLiteral("none") : text;
 }
 
 // The application-log line of a refused child. A folder holding folders or experiments is how the
-// store is organised, not a mistake, so it says nothing.
+// store is organised, not a mistake, and an event without a category is one just added, whose
+// category the experimenter is about to choose: neither says anything.
 void logRefusedChild(const SimpleNodeData& parent, const SimpleNodeData& child,
                      const QString& childSubKind)
 {
-    const bool folderContent = parent.kind() == QLatin1String("Undefined") &&
-                               (child.kind() == QLatin1String("Undefined") ||
-                                child.kind() == QLatin1String("Experiment")) &&
-                               childSubKind.isNull();
-    if (folderContent)
+    const bool uncategorised = child.kind() == QLatin1String("Undefined") && childSubKind.isNull();
+    const bool experimentInFolder = parent.kind() == QLatin1String("Undefined") &&
+                                    child.kind() == QLatin1String("Experiment") && childSubKind.isNull();
+    if (uncategorised || experimentInFolder)
         return;
     appLog(QStringLiteral("Problem with '%1' having '%2' child with subkind '%3': {%4}")
                .arg(parent.kind(), child.kind(), shown(childSubKind), child.name()));

@@ -224,15 +224,26 @@ void WizardBuilder::fillThroughSheet(const TreeNode::Ptr& node, const QString& k
         operations->writeBack(node);
 }
 
+// The hints' heading goes right above the first of them, and not at all for a skeleton that needs
+// none.
+void WizardBuilder::hint(const QString& line)
+{
+    if (!hinted)
+        designer.designerLog().LogWarning(
+            QStringLiteral("Wizard Warnings: Make sure to check and customize each event as hinted below:"));
+    hinted = true;
+    designer.designerLog().LogWarning(line);
+}
+
 TreeNode::Ptr WizardBuilder::build(const WizardChoices& choices)
 {
+    hinted = false;
     designer.stimulusSheets().stimulusControl().setStimuliControl(std::nullopt);
 
     WizardSkeleton skeleton;
     skeleton.experiment = insert(designer.treeData(), 0, choices.name, false, kExperiment, {}, {});
     fillExperiment(skeleton.experiment);
     const Array devices = propertiesOf(skeleton.experiment).arrayValue(QStringLiteral("Devices"));
-    designer.designerLog().LogWarning(QStringLiteral("Wizard Warnings: Make sure to check and customize each event as hinted below:"));
     insertInstructions(skeleton.experiment);
 
     TreeNode::Ptr parent = skeleton.experiment;
@@ -260,9 +271,9 @@ TreeNode::Ptr WizardBuilder::build(const WizardChoices& choices)
     }
     if (choices.stimulus != kNoWizardChoice) {
         skeleton.stimulus = insertStimulus(parent, index, choices.stimulus);
-        const QString hint = variablesHint(choices);
-        if (!hint.isEmpty())
-            designer.designerLog().LogWarning(hint);
+        const QString line = variablesHint(choices);
+        if (!line.isEmpty())
+            hint(line);
     }
     completeWizardSkeleton(skeleton, choices);
     return skeleton.experiment;
@@ -285,9 +296,9 @@ TreeNode::Ptr WizardBuilder::insertMethod(const TreeNode::Ptr& parent, int index
     fillThroughSheet(node, kMethod, choices.method);
     propertiesOf(node).setValue(QLatin1String(ExperimentVariables::nameLevelKey), choices.methodParameter);
     setSkeletonMethod(node);
-    const QString hint = wizardMethodHint(node, choices.methodParameter, choices.method);
-    if (!hint.isEmpty())
-        designer.designerLog().LogWarning(hint);
+    const QString line = wizardMethodHint(node, choices.methodParameter, choices.method);
+    if (!line.isEmpty())
+        hint(line);
     return node;
 }
 
@@ -340,10 +351,10 @@ void WizardBuilder::setResponseDevice(const TreeNode::Ptr& node, const QString& 
         propertiesOf(node).setValue(QLatin1String(entry.key), inputs);
     }
     if (keys->size() == 3)
-        designer.designerLog().LogWarning(QStringLiteral("\t- Check response device (%1) and response keys (%2, %3, %4) in '%5' event.")
+        hint(QStringLiteral("\t- Check response device (%1) and response keys (%2, %3, %4) in '%5' event.")
                                 .arg(type, keys->at(0), keys->at(1), keys->at(2), procedure));
     else
-        designer.designerLog().LogWarning(
+        hint(
             QStringLiteral("\t- Check response device (%1) and response keys (%2, %3, %4, %5, %6) in '%7' event.")
                 .arg(type, keys->at(0), keys->at(1), keys->at(2), keys->at(3), keys->at(4), procedure));
 }
@@ -361,9 +372,9 @@ void WizardBuilder::setDecision(const TreeNode::Ptr& node, const QString& kind, 
         properties.setValue(QStringLiteral("DecisionVarCombine"), QStringLiteral("&"));
         properties.setValue(QStringLiteral("DecisionVarList"),
                             Array{Dictionary{{"varName", bracketed(variable)}, {"valueName", "YES"}}});
-        designer.designerLog().LogWarning(
+        hint(
             QStringLiteral("\t- Check Yes/No decision ('%1 <> 0/NO') in '%2' event.").arg(variable, procedure));
-        designer.designerLog().LogWarning(defineValues);
+        hint(defineValues);
     } else if (kind == QLatin1String("Disc")) {
         const auto condition = [&variable](const char* value) {
             return Dictionary{{"Combination", "&"},
@@ -374,10 +385,10 @@ void WizardBuilder::setDecision(const TreeNode::Ptr& node, const QString& kind, 
         const Array inputs = properties.arrayValue(keyIntervalInput);
         const QString first = inputs.count() > 0 ? inputs.at(0).toString() : QString();
         const QString second = inputs.count() > 1 ? inputs.at(1).toString() : QString();
-        designer.designerLog().LogWarning(QStringLiteral("\t- Check Discrimination decisions ('%1' key for '%2 <> 0/NO', '%3' key "
+        hint(QStringLiteral("\t- Check Discrimination decisions ('%1' key for '%2 <> 0/NO', '%3' key "
                                            "for '%4 == 0/NO') in '%5' event.")
                                 .arg(first, variable, second, variable, procedure));
-        designer.designerLog().LogWarning(defineValues);
+        hint(defineValues);
     }
 }
 

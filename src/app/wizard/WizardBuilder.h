@@ -89,8 +89,12 @@ private:
     TreeNode::Ptr insertStimulus(const TreeNode::Ptr& parent, int index, const QString& stimulus);
     TreeNode::Ptr insertVisual(const TreeNode::Ptr& parent, int index, const QString& name, const QString& subKind);
 
+    // A line of the designer log's hints, under their heading.
+    void hint(const QString& line);
+
     WizardHost& designer;
     std::function<void(const TreeNode::Ptr&)> fillExperiment;
+    bool hinted = false;
 };
 
 }  // namespace tp

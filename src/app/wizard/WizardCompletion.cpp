@@ -172,9 +172,17 @@ Array generatedLevels(const Dictionary& properties)
     return levels.getLevels();
 }
 
+// A number of a setting as the experimenter reads it ("50." is 50); any other text as it is.
+QString shown(const QString& text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok ? QString::number(value, 'g', 12) : text;
+}
+
 QString rangeOf(const Array& ranges, int first)
 {
-    return QStringLiteral("%1 to %2").arg(ranges.at(first).toString(), ranges.at(first + 1).toString());
+    return QStringLiteral("%1 to %2").arg(shown(ranges.at(first).toString()), shown(ranges.at(first + 1).toString()));
 }
 
 }  // namespace
@@ -193,7 +201,7 @@ void setSkeletonMethod(const TreeNode::Ptr& method)
 QString wizardMethodHint(const TreeNode::Ptr& method, const QString& variable, const QString& title)
 {
     const Dictionary settings = propertiesOf(method);
-    const auto text = [&settings](const char* key) { return settings.stringValue(QLatin1String(key)); };
+    const auto text = [&settings](const char* key) { return shown(settings.stringValue(QLatin1String(key))); };
     const QString kind = text("MethodName");
     QString what;
     if (kind == QLatin1String("Staircase")) {
@@ -206,7 +214,7 @@ QString wizardMethodHint(const TreeNode::Ptr& method, const QString& variable, c
         if (ranges.count() < 9)
             return QString();
         what = QStringLiteral("levels (%1 from %2), alpha (%3), beta (%4) and trials (%5 training, %6 testing)")
-                   .arg(ranges.at(8).toString(), rangeOf(ranges, 6), rangeOf(ranges, 0), rangeOf(ranges, 3),
+                   .arg(shown(ranges.at(8).toString()), rangeOf(ranges, 6), rangeOf(ranges, 0), rangeOf(ranges, 3),
                         text("NbTraining"), text("NbTrials"));
     } else {
         return QString();

@@ -157,7 +157,11 @@ void SessionInformationDataSource::setSessionInformation(const Dictionary& infor
 {
     experimentID = information.stringValue(QStringLiteral("ExpID"));
     experimentTitle = information.stringValue(QStringLiteral("ExpTitle"));
-    viewingDistance = information.stringValue(QStringLiteral("DisplayViewingDistance"));
+    // Shown as the experimenter reads a distance: the settings store it with six decimals.
+    const QString distance = information.stringValue(QStringLiteral("DisplayViewingDistance"));
+    bool isNumber = false;
+    const double millimetres = distance.trimmed().toDouble(&isNumber);
+    viewingDistance = isNumber ? QString::number(millimetres, 'g', 10) : distance;
     currentlySelectedExperiment.reset();
     if (database)
         currentlySelectedExperiment = database->fetchExperimentWithAttributes(

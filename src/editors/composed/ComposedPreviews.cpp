@@ -1,6 +1,5 @@
 #include "editors/composed/ComposedPreviews_p.h"
 
-#include "model/files/Log.h"
 #include "model/imaging/Image.h"
 #include "model/numerics/PsychDisplay.h"
 #include "model/parameters/ParameterFormat.h"
@@ -226,8 +225,6 @@ std::unique_ptr<Image> CreateComposedImage(const std::vector<ComposedPart>& part
         if (!part.image)
             continue;
         const Image& picture = *part.image;
-        appLogf("Combined with Image: %d x %d with op/strength = %ld/%f and cnt = %f", picture.getWidth(),
-                picture.getHeight(), part.operation, double(part.strength), double(picture.getContrast()));
         if (!picture.getData())
             continue;
         composed->CombineWith(picture.getData(), picture.getWidth(), picture.getHeight(),

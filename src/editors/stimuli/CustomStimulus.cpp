@@ -409,7 +409,11 @@ void CustomStimulus::createStimulusPreview(int size, const QString& fileName)
     float rgb1[4] = {};
     float rgb2[4] = {};
     ElementBuffer image;
-    if (params.hasImageFile() && !customColour) {
+    // The placeholder program names the function the experimenter is to write: there is nothing to
+    // evaluate yet, and evaluating it would only log its unknown function at every refresh.
+    const bool placeholder =
+        properties.stringValue(kExpressionKey).trimmed() == QLatin1String(kDefaultExpression);
+    if ((params.hasImageFile() && !customColour) || placeholder) {
         flags |= PreviewNotGenerated;
     } else {
         float stimulusSize = 0.0f;

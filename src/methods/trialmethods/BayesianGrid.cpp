@@ -5,6 +5,7 @@
 #include "model/values/PropertyListIO.h"
 
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -142,6 +143,60 @@ std::optional<UndefinedLikelihood> undefinedLikelihood(const BayesianData& data)
             return UndefinedLikelihood{data.alphaValues[cell / B], data.betaValues[cell % B], data.levelValues[i % L]};
         }
     return std::nullopt;
+}
+
+namespace {
+
+// The index of the range text at the end of an axis nearer to the value: its minimum or maximum.
+int nearerEnd(int axis, double value, double min, double max)
+{
+    return 3 * axis + (std::abs(value - min) <= std::abs(value - max) ? 0 : 1);
+}
+
+}  // namespace
+
+std::optional<BayesianGridFault> bayesianGridFault(const double (&ranges)[9], int spacing, int tag, double missRate,
+                                                   double chanceLevel)
+{
+    // A proportion outside 0..1 puts the function outside 0..1 wherever it reaches it.
+    for (const double proportion : {missRate, chanceLevel})
+        if (!(proportion >= 0.0 && proportion <= 1.0))
+            return BayesianGridFault{};
+    const int counts[3] = {int(ranges[2]), int(ranges[5]), int(ranges[8])};
+    if (const char* axis = shortBayesianAxis(counts[0], counts[1], counts[2]))
+        return BayesianGridFault{.rangeIndex = *axis == 'A' ? 2 : *axis == 'B' ? 5 : 8, .shortAxis = axis};
+    BayesianData grid;
+    if (!initBayesian(grid, ranges[0], ranges[1], counts[0], spacing, ranges[3], ranges[4], counts[1], spacing,
+                      ranges[6], ranges[7], counts[2], spacing, tag, missRate, chanceLevel))
+        return std::nullopt;
+    const std::optional<UndefinedLikelihood> undefined = undefinedLikelihood(grid);
+    if (!undefined)
+        return std::nullopt;
+    // Per axis, its values at which some cell has no probability. The axis to mend is the one with
+    // the fewest such values: a value out of the function's domain spoils all of its own cells but
+    // only some of the other axes' values.
+    const std::vector<double>* axes[3] = {&grid.alphaValues, &grid.betaValues, &grid.levelValues};
+    std::vector<bool> spoilt[3] = {std::vector<bool>(std::size_t(counts[0])), std::vector<bool>(std::size_t(counts[1])),
+                                   std::vector<bool>(std::size_t(counts[2]))};
+    const std::size_t L = std::size_t(counts[2]);
+    const std::size_t B = std::size_t(counts[1]);
+    for (std::size_t i = 0; i < grid.likelihood.size(); ++i)
+        if (!(grid.likelihood[i] >= 0.0 && grid.likelihood[i] <= 1.0)) {
+            spoilt[0][i / L / B] = spoilt[1][(i / L) % B] = spoilt[2][i % L] = true;
+        }
+    BayesianGridFault fault{.undefined = undefined};
+    double fewest = 1.0;
+    for (int axis = 0; axis < 3; ++axis) {
+        const auto bad = std::count(spoilt[axis].begin(), spoilt[axis].end(), true);
+        const double share = double(bad) / double(spoilt[axis].size());
+        if (share >= fewest)
+            continue;
+        fewest = share;
+        const auto first = std::find(spoilt[axis].begin(), spoilt[axis].end(), true);
+        const double value = (*axes[axis])[std::size_t(first - spoilt[axis].begin())];
+        fault.rangeIndex = nearerEnd(axis, value, ranges[3 * axis], ranges[3 * axis + 1]);
+    }
+    return fault;
 }
 
 void optimalBayesian(BayesianData& data)

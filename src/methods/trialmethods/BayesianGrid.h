@@ -100,6 +100,25 @@ struct UndefinedLikelihood {
 // that holds one cannot estimate anything.
 std::optional<UndefinedLikelihood> undefinedLikelihood(const BayesianData& data);
 
+// Where a grid of numbers cannot estimate anything, said in the terms of the nine texts of its
+// ranges (alpha minimum, maximum and samples, then beta's and the level's, as the method stores
+// them): the text to change, -1 when none of them; the axis short of samples, or the first cell and
+// level without a probability. A miss rate or chance level outside 0..1 is a fault of neither.
+struct BayesianGridFault {
+    int rangeIndex = -1;
+    const char* shortAxis = nullptr;
+    std::optional<UndefinedLikelihood> undefined;
+};
+// The fault of the grid the nine numbers, the spacing, the function's tag, the miss rate and the
+// chance level (proportions) build, none when it can be built and gives a probability everywhere.
+// A value without a probability is laid to the axis with the smallest share of values at which some
+// cell has none (the first of alpha, beta and level among equal shares), at the end of the axis
+// nearer to the first such value: a Weibull's alpha of 0 beside a level of 0 is the alpha minimum's
+// fault, a negative level the level minimum's, a logistic's slope of 0 the slope minimum's. When
+// every value of every axis has such a cell, no range text is to blame either.
+std::optional<BayesianGridFault> bayesianGridFault(const double (&ranges)[9], int spacing, int tag, double missRate,
+                                                   double chanceLevel);
+
 // Fills both posterior tables, chooses the level of minimum expected entropy (the last level unless
 // an earlier one is strictly lower; among earlier equal minima the lowest index) and counts it
 // presented.

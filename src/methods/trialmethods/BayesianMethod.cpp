@@ -139,7 +139,7 @@ bool BayesianMethod::buildGrid(unsigned instance)
     const int alphaCount = int(AlphaSamples.value);
     const int betaCount = int(BetaSamples.value);
     const int levelCount = int(LevelSamples.value);
-    appLogf("initBayesian #%u - Alpha: [%f-%f]/%d\tBeta: [%f-%f]/%d\tLeve: [%f-%f]/%d", instance,
+    appLogf("initBayesian #%u - Alpha: [%f-%f]/%d\tBeta: [%f-%f]/%d\tLevel: [%f-%f]/%d", instance,
             double(AlphaMin.value), double(AlphaMax.value), alphaCount, double(BetaMin.value), double(BetaMax.value),
             betaCount, double(LevelMin.value), double(LevelMax.value), levelCount);
     if (!checkSampleCounts(alphaCount, betaCount, levelCount, QStringLiteral(" of instance %1").arg(instance)))

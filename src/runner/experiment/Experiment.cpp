@@ -435,6 +435,7 @@ void Experiment::useDisplayMode(int display, int width, int height, int bitsPerP
 int Experiment::openWindow(bool fullScreen) { return display->openWindow(fullScreen, openglImages() != nullptr); }
 int Experiment::initDisplay(const ExperimentNode& node, bool withFullScreen)
 {
+    display->useColourSpaces(colourSpacesNamedUnder(node));
     return display->initDisplay(experimentProperties(node), withFullScreen, openglImages() != nullptr);
 }
 void Experiment::restoreDisplay(bool fullScreen)

@@ -7,6 +7,7 @@
 #include "model/numerics/PsychDisplay.h"
 #include "model/numerics/ViewingGeometry.h"
 #include "model/services/AppServices.h"
+#include "model/tree/SimpleTreeNode.h"
 #include "presentation/display/DirectDisplay.h"
 #include "presentation/display/DisplayServices.h"
 #include "presentation/display/GLCaps.h"
@@ -89,8 +90,58 @@ constexpr ColourMatrix kColourMatrices[] = {
     {&CalibrationSource::returnRGBtoLMS, "RGB to LMS"},
     {&CalibrationSource::returnRGBtoXYZ, "RGB to XYZ"},
 };
+constexpr const char* kReferenceWhite = "Reference White";
+
+// The colour spaces that convert through each matrix and the reference white: cone contrasts
+// through the LMS matrices, the CIE spaces through the XYZ ones, the uniform spaces also through
+// the white. RGB, achromatic and HSB colours need none.
+struct SpaceNeed {
+    const char* space;
+    const char* needs[3];
+};
+constexpr SpaceNeed kSpaceNeeds[] = {
+    {"LMS", {"LMS to RGB", "RGB to LMS", nullptr}},
+    {"XYZ", {"XYZ to RGB", "RGB to XYZ", nullptr}},
+    {"xyY", {"XYZ to RGB", "RGB to XYZ", nullptr}},
+    {"Yu'v'", {"XYZ to RGB", "RGB to XYZ", nullptr}},
+    {"L*a*b*", {"XYZ to RGB", "RGB to XYZ", kReferenceWhite}},
+    {"L*u*v*", {"XYZ to RGB", "RGB to XYZ", kReferenceWhite}},
+};
+
+void collectColourSpaces(const Value& value, const QString& key, QStringList& names)
+{
+    if (value.isDictionary()) {
+        const Dictionary dictionary = value.toDictionary();
+        if (key.endsWith(QLatin1String("ColorSpace"))) {
+            const QString name = dictionary.stringValue(QStringLiteral("Name"));
+            if (!name.isEmpty() && !names.contains(name))
+                names.append(name);
+        }
+        for (const QString& inner : dictionary.keys())
+            collectColourSpaces(dictionary.value(inner), inner, names);
+    } else if (value.isArray()) {
+        for (const Value& item : value.toArray())
+            collectColourSpaces(item, QString(), names);
+    }
+}
+
+void collectColourSpacesUnder(const std::shared_ptr<TreeNode>& node, QStringList& names)
+{
+    if (const SimpleNodeData* data = node ? simpleNodeData(node) : nullptr)
+        collectColourSpaces(Value(data->properties()), QString(), names);
+    if (node)
+        for (const std::shared_ptr<TreeNode>& child : node->children())
+            collectColourSpacesUnder(child, names);
+}
 
 }  // namespace
+
+QStringList colourSpacesNamedUnder(const std::shared_ptr<TreeNode>& node)
+{
+    QStringList names;
+    collectColourSpacesUnder(node, names);
+    return names;
+}
 
 ExperimentDisplay::ExperimentDisplay(ExperimentLog& log, const RunState& state) : log(log), state(state) {}
 
@@ -231,7 +282,7 @@ int ExperimentDisplay::checkFieldOfView()
     if (finite && larger >= kMinimumFieldOfView && smaller <= kMaximumFieldOfView)
         return 0;
     log.LogError(QStringLiteral(
-        "The experiment display settings specify an invalid field of view (3 deg < valid FOV < 90 deg)).\n\tSOLUTION: "
+        "The experiment display settings specify an invalid field of view (3 deg < valid FOV < 90 deg).\n\tSOLUTION: "
         "review the Display settings, in particular the viewing distance (click on the Experiment event, press "
         "Ctrl+I, and select the Display tab)."));
     return 1;
@@ -466,6 +517,18 @@ int ExperimentDisplay::setGammaSettings(const Dictionary& properties)
     return 0;
 }
 
+bool ExperimentDisplay::colourSpacesNeed(const char* matrix) const
+{
+    if (!colourSpaces)
+        return true;
+    for (const SpaceNeed& row : kSpaceNeeds)
+        if (colourSpaces->contains(QLatin1String(row.space)))
+            for (const char* need : row.needs)
+                if (need && qstrcmp(need, matrix) == 0)
+                    return true;
+    return false;
+}
+
 void ExperimentDisplay::rebuildDisplayDescription()
 {
     const double* matrices[4];
@@ -474,7 +537,7 @@ void ExperimentDisplay::rebuildDisplayDescription()
         if (matrices[i])
             continue;
         matrices[i] = idMatrix.data();
-        if (!state.preview)
+        if (!state.preview && colourSpacesNeed(kColourMatrices[i].name))
             log.LogWarning(
                 QStringLiteral("No color calibration data for the %1 matrix: set to the default Identity matrix!")
                     .arg(QLatin1String(kColourMatrices[i].name)));
@@ -482,7 +545,7 @@ void ExperimentDisplay::rebuildDisplayDescription()
     const double* white = calibrationController ? calibrationController->returnXYZref() : nullptr;
     if (!white) {
         white = kEqualEnergyWhite;
-        if (!state.preview)
+        if (!state.preview && colourSpacesNeed(kReferenceWhite))
             log.LogWarning(
                 QStringLiteral("No color calibration data for the Reference White: set to Equal Energy white "
                                "point!"));

@@ -13,6 +13,7 @@
 #include "model/values/ValueStrings.h"
 
 #include <QPointF>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -27,6 +28,11 @@ class FrameClock;
 class GLWindow;
 class PacedFrameClock;
 struct RunState;
+class TreeNode;
+
+// The names of the colour spaces that the colours of the node and of every node under it name (the
+// "Name" of each colour under a key ending in "ColorSpace", at any depth of their properties).
+QStringList colourSpacesNamedUnder(const std::shared_ptr<TreeNode>& node);
 
 class ExperimentDisplay {
 public:
@@ -70,6 +76,11 @@ public:
     // window's own): installed when the window opens, withdrawn when it closes. A display without
     // a vertical blank is paced by a fixed-rate clock this way.
     void setWindowFrameClock(FrameClock* clock) { windowFrameClock = clock; }
+
+    // The colour spaces the experiment's stimuli name ("LMS", "xyY", ...; colourSpacesNamedUnder):
+    // a colour matrix the calibration lacks is warned of only when one of them converts through it.
+    // Until this is given, every missing matrix is warned of.
+    void useColourSpaces(const QStringList& names) { colourSpaces = names; }
 
     // Reads the display settings of the experiment's properties and works out the geometry (from
     // the named calibration, else the settings): 0, or 1 after a run error (no settings, or a field
@@ -117,6 +128,9 @@ private:
     // The calibration named by the settings for the run's display and mode, when one is attached.
     std::optional<Dictionary> namedCalibration(const Dictionary& properties);
     void rebuildDisplayDescription();
+    // Whether a colour space of the experiment converts through the matrix or white (its name in
+    // the run-log warning); true when the experiment's colour spaces are not known.
+    bool colourSpacesNeed(const char* matrix) const;
     int checkVideoTiming(int repetitions);
     // Paces the window's frames at the nominal rate when the display has no vertical retrace to
     // wait for; the reason goes to the run log.
@@ -131,6 +145,7 @@ private:
     FrameClock* windowFrameClock = nullptr;
     std::unique_ptr<PacedFrameClock> pacedClock;
     CalibrationSource* calibrationController = nullptr;
+    std::optional<QStringList> colourSpaces;
 
     int DisplayIndex = 0;
     int ResolutionIndex = 0;

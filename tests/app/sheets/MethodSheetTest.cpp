@@ -243,6 +243,60 @@ TEST_F(MethodSheetTest, ABayesianGridShorterThanNineLeavesItsLastCellsEmpty)
               QStringList({"1", "2", "3", "4", "5", "", "", "", ""}));
 }
 
+// OK on a Bayesian grid that the chosen function cannot evaluate everywhere is refused with an alert
+// naming the cell to change; the sheet stays open and the method keeps what it had. A grid holding a
+// variable is only known at run time and is taken as it is.
+TEST_F(MethodSheetTest, OkRefusesABayesianGridWithoutValueNamingTheCell)
+{
+    struct Case {
+        const char* title;
+        int cell;
+        const char* typed;
+        const char* named;  // empty: accepted
+    } cases[] = {
+        {"threshold minimum 0 beside level 0", 0, "0", "Threshold minimum (0)"},
+        {"a negative level", 6, "-5", "Level minimum (-5)"},
+        {"one slope sample", 5, "1", "Slope samples"},
+        {"a variable threshold", 0, "[low]", ""},
+        {"the defaults", 0, "1", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        dialogs.alerts.clear();
+        store(Dictionary{{"MethodName", "Bayesian"}, {"NbTrials", "30"}});
+        open();
+        form().setText(MethodSheet::bayesianCell(c.cell), QString::fromLatin1(c.typed));
+        const std::optional<SheetRefusal> refused = sheets().theSheetOK();
+        if (!*c.named) {
+            EXPECT_FALSE(refused);
+            EXPECT_TRUE(dialogs.alerts.empty());
+            EXPECT_EQ(properties().arrayValue("ParametersRange").toStringList().value(c.cell), c.typed);
+            continue;
+        }
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->control, MethodSheet::bayesianCell(c.cell));
+        ASSERT_EQ(dialogs.alerts.size(), 1u);
+        EXPECT_EQ(dialogs.alerts[0].title, "The Bayesian grid cannot estimate anything");
+        EXPECT_TRUE(dialogs.alerts[0].message.contains(QLatin1String(c.named))) << dialogs.alerts[0].message.toStdString();
+        EXPECT_EQ(sheets().currentPropertiesSheet(), "Method") << "the sheet stays open";
+        EXPECT_NE(properties().arrayValue("ParametersRange").toStringList().value(c.cell), c.typed)
+            << "nothing is written";
+        sheets().theSheetCancel();
+    }
+}
+
+// A miss rate or chance level that is no proportion is refused at the miss rate's field.
+TEST_F(MethodSheetTest, OkRefusesAChanceLevelThatIsNoProportion)
+{
+    store(Dictionary{{"MethodName", "Bayesian"}});
+    open();
+    form().setText("methodBayesianChanceLevel", "150");
+    const std::optional<SheetRefusal> refused = sheets().theSheetOK();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->control, "methodBayesianMissRate");
+    EXPECT_TRUE(refused->message.contains("chance level (150 %)")) << refused->message.toStdString();
+}
+
 TEST_F(MethodSheetTest, AControlClickOnAnotherKindStoresThatKindFromItsDefaults)
 {
     store(Dictionary{{"MethodName", "Staircase"}});

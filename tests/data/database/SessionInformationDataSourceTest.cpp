@@ -312,6 +312,20 @@ TEST(SessionInformationDataSource, NoSessionReplacesTheFilesOfAnother)
 // The sheet's form shows the fields, the chosen entries by their identifiers and the states of the
 // switch, the button and the warning; what the user types in the identifier, index and notes is
 // taken back at each change, and nothing else is.
+// The viewing distance as the experiment's settings store it (six decimals) reads as the
+// experimenter typed it; a text that is no number is shown as it is.
+TEST(SessionInformationDataSource, TheViewingDistanceReadsAsTyped)
+{
+    SheetFixture f;
+    for (const auto& [stored, shown] :
+         {std::pair{"600.000000", "600"}, std::pair{"572.500000", "572.5"}, std::pair{"far", "far"}}) {
+        f.source.setSessionInformation(Dictionary{{"ExpID", "0000C"}, {"DisplayViewingDistance", stored}});
+        SheetForm form;
+        f.source.showIn(form);
+        EXPECT_EQ(form.text("viewingDistance"), shown) << stored;
+    }
+}
+
 TEST(SessionInformationDataSource, TheFormShowsTheSheetsFieldsAndTakesTheTypedOnesBack)
 {
     SheetFixture f;

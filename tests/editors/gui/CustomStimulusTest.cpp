@@ -113,6 +113,9 @@ TEST_F(CustomStimulusTest, SetDefaultAndTheDesignersOrderGiveTheDefaultProgram)
     // The rows are the event's entries.
     EXPECT_TRUE(editor.parameters().list().at(0).toDictionary().isIdenticalTo(params.at(0).toDictionary()));
     EXPECT_EQ(editor.modulationTypes().last(), "Custom");
+    // The placeholder names a function still to be written: it is not evaluated for a preview, so
+    // the log holds no error about it.
+    EXPECT_FALSE(log.contains("checkExpression returned")) << qPrintable(log.lines().join(u'\n'));
 }
 
 }  // namespace

@@ -28,6 +28,9 @@
 #include <QDir>
 #include <QTextDocument>
 
+#include <algorithm>
+#include <vector>
+
 namespace tp {
 namespace {
 
@@ -66,6 +69,8 @@ protected:
     {
         fullScreen = full;
         node = experimentNode(settings);
+        for (const std::shared_ptr<SimpleTreeNode>& stimulus : stimuli)
+            node->insertChild(stimulus, node->numberOfChildren());
         return run.initExperiment(node, fullScreen);
     }
     // Colour matrices in the calibration manager and a keyboard in the experiment: a set-up with
@@ -86,6 +91,8 @@ protected:
     test::FakeCalibrationSource calibrations;
     Dictionary settings;
     Array devices;
+    // The experiment's stimuli, of which only their colours count here.
+    std::vector<std::shared_ptr<SimpleTreeNode>> stimuli;
     std::shared_ptr<SimpleTreeNode> node;
     bool fullScreen = false;
     Experiment run;
@@ -112,9 +119,21 @@ TEST_F(RunSetUp, AWindowedRunOpensCentredOnTheMainDisplayWithTheTheoreticalFrame
     EXPECT_EQ(run.getTrial(), Value(0));
 }
 
+// A stimulus in a colour space that converts through the calibration's colour matrices, nested as
+// the sheets store it.
+std::shared_ptr<SimpleTreeNode> stimulusIn(const char* space, const char* key = "ContrastColorSpace")
+{
+    auto stimulus = SimpleTreeNode::create(SimpleNodeData::leafDataWithName(space, "Visual Stimulus", false, 4));
+    stimulus->simpleData()->setProperties(Dictionary{
+        {"VisualName", "Advanced"},
+        {"ElementList", Array{Dictionary{{key, Dictionary{{"Name", space}, {"Val1", "1"}}}}}}});
+    return stimulus;
+}
+
 TEST_F(RunSetUp, WithoutColourDataTheDisplayGetsIdentityMatricesAndFiveWarnings)
 {
     LogCapture log;
+    stimuli = {stimulusIn("LMS"), stimulusIn("L*a*b*", "LightContrastColorSpace")};
     ASSERT_EQ(setUp(), 0);
     ASSERT_NE(thePsychDisplay, nullptr);
     EXPECT_EQ(thePsychDisplay->LMStoRGB, idMatrix);
@@ -126,6 +145,35 @@ TEST_F(RunSetUp, WithoutColourDataTheDisplayGetsIdentityMatricesAndFiveWarnings)
         EXPECT_TRUE(log.contains(warning)) << warning;
     // The sixth is the keyboard the experiment did not list.
     EXPECT_EQ(run.warningCount(), 6);
+}
+
+// A calibration without colour data warns only of the matrices the experiment's colours convert
+// through (indexes of kColourWarnings); the display still gets identity matrices for all of them.
+void expectColourWarnings(const LogCapture& log, const std::vector<int>& warned)
+{
+    EXPECT_EQ(thePsychDisplay->LMStoRGB, idMatrix);
+    EXPECT_EQ(thePsychDisplay->XYZtoRGB, idMatrix);
+    for (int i = 0; i < int(std::size(kColourWarnings)); ++i)
+        EXPECT_EQ(log.contains(kColourWarnings[i]), std::find(warned.begin(), warned.end(), i) != warned.end())
+            << kColourWarnings[i];
+}
+
+TEST_F(RunSetUp, RGBAndAchromaticColoursNeedNoColourCalibration)
+{
+    LogCapture log;
+    stimuli = {stimulusIn("RGB"), stimulusIn("Achromatic", "ColorSpace")};
+    ASSERT_EQ(setUp(), 0);
+    expectColourWarnings(log, {});
+    EXPECT_EQ(run.warningCount(), 1) << "only the keyboard the experiment did not list";
+}
+
+TEST_F(RunSetUp, AnXyYColourWarnsOfTheXYZMatricesOnly)
+{
+    LogCapture log;
+    stimuli = {stimulusIn("xyY")};
+    ASSERT_EQ(setUp(), 0);
+    expectColourWarnings(log, {1, 3});
+    EXPECT_EQ(run.warningCount(), 3);
 }
 
 TEST_F(RunSetUp, APreviewWarnsOfNothingAndOpensAtThePreviewSize)

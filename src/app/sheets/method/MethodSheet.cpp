@@ -4,6 +4,8 @@
 #include "app/sheets/SheetsHost_p.h"
 #include "app/sheets/SheetValues_p.h"
 #include "app/structure/ExperimentVariables.h"
+#include "methods/fitting/PsychometricFunctions.h"
+#include "methods/trialmethods/BayesianGrid.h"
 #include "model/files/Log.h"
 #include "widgets/forms/FormKeys.h"
 
@@ -245,8 +247,90 @@ void MethodSheet::registerWith(PropertySheets& sheets)
     operations.writeBack = [this](const TreeNode::Ptr& node) { setMethodProperties(node); };
     operations.setUp = [this](const QString& kind, const TreeNode::Ptr&) { setMethodGUI(kind); };
     operations.lockChanged = [this](bool locked) { lockChanged(locked); };
+    operations.refusal = [this] { return refusedBayesianGrid(); };
     operations.ignoreTabChangeWithoutProperties = false;
     sheets.registerSheet(QStringLiteral("Method"), std::move(operations));
+}
+
+// ---- Refusal ----
+
+namespace {
+
+// The names the sheet gives the rows and columns of its grid.
+constexpr const char* gridRowNames[] = {"Threshold", "Slope", "Level"};
+constexpr const char* gridColumnNames[] = {"minimum", "maximum", "samples"};
+
+QString gridCellName(int tag)
+{
+    return QStringLiteral("%1 %2").arg(QLatin1String(gridRowNames[tag / 3]), QLatin1String(gridColumnNames[tag % 3]));
+}
+
+std::optional<double> numberIn(const QString& text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+}
+
+}  // namespace
+
+std::optional<SheetRefusal> MethodSheet::refusedBayesianGrid() const
+{
+    if (sheetForm.selectedTab() != QLatin1String("Bayesian"))
+        return std::nullopt;
+    // A text that is not a number (a variable) is only known at run time; the run checks it there.
+    double ranges[9];
+    for (int tag = 0; tag < 9; ++tag) {
+        const std::optional<double> value = numberIn(sheetForm.text(bayesianCell(tag)));
+        if (!value)
+            return std::nullopt;
+        ranges[tag] = *value;
+    }
+    const std::optional<double> missRate = numberIn(sheetForm.text(QStringLiteral("methodBayesianMissRate")));
+    const std::optional<double> chanceLevel = numberIn(sheetForm.text(QStringLiteral("methodBayesianChanceLevel")));
+    const QString family = sheetForm.titleOfSelectedItem(QStringLiteral("methodBayesianFittingFunction"));
+    const QString direction = sheetForm.titleOfSelectedItem(QStringLiteral("methodBayesianFittingDirection"));
+    const int tag = functionTag(family, direction);
+    const LevelSpacing spacing =
+        levelSpacingOf(sheetForm.titleOfSelectedItem(QLatin1String(bayesianSelectionLevel)));
+    if (!missRate || !chanceLevel || !psychometricFunctionForTag(tag) || !isGeneratedSpacing(spacing))
+        return std::nullopt;
+    const std::optional<BayesianGridFault> fault =
+        bayesianGridFault(ranges, int(spacing), tag, *missRate / 100.0, *chanceLevel / 100.0);
+    if (!fault)
+        return std::nullopt;
+
+    const QString title = QStringLiteral("The Bayesian grid cannot estimate anything");
+    if (fault->shortAxis)
+        return SheetRefusal{bayesianCell(fault->rangeIndex), title,
+                            QStringLiteral("The %1 row of the grid has %2 samples; a grid needs at least 2. Change "
+                                           "the %3.")
+                                .arg(QLatin1String(gridRowNames[fault->rangeIndex / 3]))
+                                .arg(int(ranges[fault->rangeIndex]))
+                                .arg(gridCellName(fault->rangeIndex))};
+    if (!fault->undefined)
+        return SheetRefusal{QStringLiteral("methodBayesianMissRate"), title,
+                            QStringLiteral("The miss rate (%1 %) and the chance level (%2 %) are proportions of the "
+                                           "answers: each must lie between 0 and 100 %.")
+                                .arg(*missRate)
+                                .arg(*chanceLevel)};
+    const QString where = QStringLiteral("The %1 %2 function gives no probability at threshold %3, slope %4 and level "
+                                         "%5")
+                              .arg(direction, family)
+                              .arg(fault->undefined->alpha)
+                              .arg(fault->undefined->beta)
+                              .arg(fault->undefined->level);
+    if (fault->rangeIndex < 0)
+        return SheetRefusal{QStringLiteral("methodBayesianMissRate"), title,
+                            QStringLiteral("%1, with a miss rate of %2 % and a chance level of %3 %. Change the miss "
+                                           "rate or the chance level.")
+                                .arg(where)
+                                .arg(*missRate)
+                                .arg(*chanceLevel)};
+    return SheetRefusal{bayesianCell(fault->rangeIndex), title,
+                        QStringLiteral("%1. Change the %2 (%3) so that the grid keeps to where the function is "
+                                       "defined.")
+                            .arg(where, gridCellName(fault->rangeIndex), sheetForm.text(bayesianCell(fault->rangeIndex)))};
 }
 
 // ---- Defaults ----

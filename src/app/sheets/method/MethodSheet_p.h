@@ -8,6 +8,7 @@
 
 #include "methods/editors/BlockDesignDataSource.h"
 #include "methods/editors/ConstantStimuliLevels.h"
+#include "app/sheets/PropertySheets.h"
 #include "model/tree/SimpleTreeNode.h"
 #include "widgets/forms/FormRows.h"
 #include "widgets/forms/SheetForm.h"
@@ -120,6 +121,11 @@ public:
     void updateMixingConditions();
     // The lock button changed (the staircase's bounds follow their modes again).
     void lockChanged(bool locked);
+
+    // At OK on the Bayesian tab: a grid of numbers that the chosen function cannot evaluate
+    // everywhere (a cell and level without a probability, an axis of fewer than 2 samples), named
+    // by the cell to change. A grid holding a variable is left to the run.
+    std::optional<SheetRefusal> refusedBayesianGrid() const;
 
 private:
     void setVariable(const char* comboBox, const QString& stored);

@@ -60,7 +60,8 @@ StimulusSheetWidget::StimulusSheetWidget(Layout layout, SheetForm& form, Propert
     connect(ok, &QPushButton::clicked, &lambdaScope, [this] {
         if (QWidget* focused = focusWidget())
             focused->clearFocus();
-        this->sheets.theSheetOK();
+        if (this->sheets.theSheetOK())
+            return;
         accept();
     });
     buttons->addStretch();

@@ -1,0 +1,104 @@
+"""Wizard experiments as a newcomer meets them: made at the first start on another screen than the one
+the account was set up on, and the application log of a first hour with the wizard read through.
+Each case runs inside run_case.py, whose helpers it takes from the running harness."""
+
+import re
+import sys
+
+
+def _harness():
+    return sys.modules["__main__"]
+
+
+def _made_on_this_screen(user):
+    """After the set-up on another screen: the calibration reminder skipped, a subject made."""
+    user.attach()
+    user.skip_calibration_reminder()
+    user.make_subject_and_group("Ada")
+
+
+# What the application log of a wizard experiment run on a new screen never says: that the
+# experiment's display settings lacked a calibration or a geometry.
+MISSING_DISPLAY_SETTINGS = ("cannot default to missing calibration", "calibration named 'undefined'",
+                            "invalid field of view", "deg))")
+
+
+def wizard_after_screen_change(user):
+    """An account set up on a full-HD screen (the assistant, then Quit), started next on a laptop's
+    1366 x 768: a wizard experiment made at once runs to its end with the display's "Default"
+    calibration and a field of view taken from the Display preferences."""
+    h = _harness()
+    user.attach()
+    user.finish_setup_assistant()
+    h.check(user.desktop.quit() == 0, "the program did not quit cleanly on Ctrl+C")
+
+    user.desktop.change_screen("1366x768")
+    user.desktop.launch()
+    log = h.wizard_experiments(user, (("Wizard Laptop Staircase", "Staircase", "Yes/No", "Grating", False, False),),
+                               ready=_made_on_this_screen)
+    view = re.search(r"Field of View: ([0-9.]+) x ([0-9.]+) deg, Viewing distance: (\d+) mm", log)
+    h.check(view, "the session log gives no field of view:\n%s" % log[:3000])
+    width, height, distance = float(view.group(1)), float(view.group(2)), int(view.group(3))
+    h.say("the session ran with a field of view of %.1f x %.1f deg at %d mm" % (width, height, distance))
+    h.check(3.0 < height <= width < 90.0, "the field of view %.1f x %.1f deg is not a display's" % (width, height))
+    h.check(distance > 0, "the viewing distance is %d mm" % distance)
+    h.check("Resolution: 1366 x 768 pixels" in log, "the session did not run at the laptop's 1366 x 768")
+    application = user.desktop.application_log()
+    for words in MISSING_DISPLAY_SETTINGS:
+        h.check(words not in application, "the application log says %r:\n%s" % (
+            words, "\n".join(line for line in application.splitlines() if words in line)[:2000]))
+
+
+# What the application log of a first hour never holds: the noise of a skeleton's making (a
+# placeholder program checked, a preview's parts listed, a new event's empty category), a
+# heading without its hints, a clipped word, a setting's trailing point, and warnings of colour
+# matrices the experiment does not convert through.
+FIRST_HOUR_NOISE = (
+    "checkExpression returned code", "Combined with Image", "Problem with 'Experiment' having 'Undefined'",
+    "Leve:", "(50.)", "(10.)", "No color calibration data",
+)
+
+
+def first_hour_log(user):
+    """A newcomer's first hour: the set-up assistant, a Bayesian custom stimulus made by the wizard
+    and run by an observer at chance, a static composition made, an event added under it and the
+    experiment checked. The session warns of no colour matrix; the application log holds no property list,
+    no "(null)", none of FIRST_HOUR_NOISE, and the wizard's heading stands right above its hints."""
+    import accessible as a
+    h = _harness()
+    log = h.wizard_experiments(user, (("Wizard First Custom", "Bayesian", "Yes/No", "Custom", False, False),))
+    colour = [line for line in log.splitlines() if "No color calibration data" in line]
+    h.check(not colour, "the session warns of colour matrices its achromatic stimuli do not use:\n%s"
+            % "\n".join(colour))
+
+    user.make_wizard_experiment("Wizard First Static", "None", "n-Forced Choice", "Static")
+    user.select_in_outline("Wizard First Static")
+    user.click_button(user.main_window(), "Add Event")
+    a.settle(1.0)
+    # The experiment checked with its new event, whose category is still to be chosen.
+    user.select_in_outline("Wizard First Static")
+    user.click_button(user.main_window(), "Check")
+    h.wait_for("the check to name the new event",
+               lambda: "does not support event 'New Event'" in user.desktop.application_log())
+
+    application = user.desktop.application_log()
+    h.check_log_reads(application, "the application log")
+    lines = application.splitlines()
+    for words in FIRST_HOUR_NOISE:
+        noisy = [line for line in lines if words in line]
+        h.check(not noisy, "the application log holds %d lines with %r:\n%s" % (len(noisy), words,
+                                                                                "\n".join(noisy[:5])))
+    dumped = [line for line in lines if re.match(r"^\s*([{}()],?|\w+ = .*;)\s*$", line)]
+    h.check(not dumped, "the application log holds %d lines of property lists:\n%s" % (
+        len(dumped), "\n".join(dumped[:20])))
+    headings = [i for i, line in enumerate(lines) if line.startswith("Wizard Warnings:")]
+    h.check(len(headings) == 2, "%d hint headings for two wizard experiments" % len(headings))
+    for i in headings:
+        h.check(i + 1 < len(lines) and lines[i + 1].startswith("\t- "),
+                "the hint heading is not followed by a hint: %r" % lines[i + 1:i + 2])
+
+
+CASES = {
+    "first-hour-log": first_hour_log,
+    "wizard-after-screen-change": wizard_after_screen_change,
+}
