@@ -1081,7 +1081,9 @@ def fit_outside_the_tilts_is_marked(user):
     check(threshold is not None and threshold > 4.0, "the threshold %s is not the fit's, beyond the tilts" % threshold)
     check(fitting.get("Outside Tested Levels") is True and fitting.get("Never Above Chance") is True,
           "the data file's fit is not marked: %s" % fitting)
-    phrases = "threshold outside the levels tested (0.5 to 4); performance never above chance (50 %)"
+    phrases = "threshold outside the levels tested (0.5 to 4); performance never above chance (50 %); answers not " \
+              "shown to depend on the level (trend test p = 1.00); 15 scored trials are too few to tell an " \
+              "observer from chance"
     check(fitting.get("Note") == phrases[0].upper() + phrases[1:] + ".", "the data file's note: %r" % fitting.get("Note"))
 
     row = user.analysis_session_row("Ada")
@@ -1364,6 +1366,7 @@ SCREENS = {
 }
 CASES.update({"demo-%s-any-observer" % key: any_observer(key, observers_of_demo, whole)
               for key, (observers_of_demo, whole) in ANY_OBSERVER_CASES.items()})
+CASES.update(__import__("cases_judgement").cases(sys.modules[__name__]))
 
 
 def main():

@@ -240,6 +240,9 @@ TEST(EstimateStanding, AFitThatRanAwayIsNoEstimate)
         {"dots at chance", -99021295651212.95, 207142039302693.75, 5, dots,
          "alpha -9.90213e+13 lies far outside the levels tested (-40 to 40)"},
         {"spread far wider than the levels", 3.0, 5000.0, 5, dots, "beta 5000 is far wider than the levels tested (-40 to 40)"},
+        // Twice the span of the coherences wide: the curve rises by less than a quarter across them.
+        {"a nearly flat logistic", -8.7, 419.2, 5, dots, "beta 419.2 is far wider than the levels tested (-40 to 40)"},
+        {"a shallow logistic, still a rise", -8.7, 150.0, 5, dots, QString()},
         {"not a number", std::nan(""), 1.0, 1, tilts({0, 50, 100, 100, 100}), "alpha nan is not a finite number"},
         {"infinite beta", 2.0, INFINITY, 1, tilts({0, 50, 100, 100, 100}), "beta inf is not a finite number"},
         // The always-wrong tilt fit lies outside the tilts, but near them: an estimate, marked.

@@ -19,8 +19,10 @@ constexpr double kLevelTolerance = 1e-6;  // relative to the largest magnitude o
 constexpr double kTrendLevel = 0.05;
 constexpr double kTrendCriticalScore = 1.6448536269514722;
 constexpr double kTwoSidedCriticalScore = 1.959963984540054;
-// A parameter this many spans of the levels tested beyond them describes no curve seen there.
+// A position this many spans of the levels tested beyond them describes no curve seen there; a
+// spread this many spans wide rises by less than a quarter of its range across them.
 constexpr double kRunawaySpans = 10.0;
+constexpr double kRunawaySpreadSpans = 2.0;
 
 bool isTested(const TestedLevel& level) { return level.trials > 0.0 && std::isfinite(level.level); }
 
@@ -253,7 +255,7 @@ QString runawayFitReason(double alpha, double beta, long tag, std::span<const Te
                                      .arg(readableNumber(range.lowestTested), readableNumber(range.highestTested));
     if (alpha < range.lowestTested - kRunawaySpans * span || alpha > range.highestTested + kRunawaySpans * span)
         return QStringLiteral("alpha %1 lies far outside %2").arg(readableNumber(alpha), tested);
-    if (measuredInLevelUnits(tag) && std::abs(beta) > kRunawaySpans * span)
+    if (measuredInLevelUnits(tag) && std::abs(beta) > kRunawaySpreadSpans * span)
         return QStringLiteral("beta %1 is far wider than %2").arg(readableNumber(beta), tested);
     return {};
 }

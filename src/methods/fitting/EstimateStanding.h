@@ -112,9 +112,9 @@ EstimateStanding judgeEstimate(std::optional<double> estimate, std::span<const T
 // the steady observer that judges the design.
 LevelDependence judgeLevelDependence(std::span<const TestedLevel> levels, Rise rise, double chanceLevel);
 
-// Why a fitted function is no estimate: a parameter that is not a finite number, or a position
-// (alpha) or spread (beta, for the families measured in units of the level) more than ten times
-// the span of the levels tested beyond them. Empty for a fit that may be read; for a fit without
+// Why a fitted function is no estimate: a parameter that is not a finite number, a position
+// (alpha) more than ten times the span of the levels tested beyond them, or a spread (beta, for the
+// families measured in units of the level) more than twice that span. Empty for a fit that may be read; for a fit without
 // tested levels only finiteness is judged. The reason reads "alpha -9.9e+13 lies far outside the
 // levels tested (-40 to 40)".
 QString runawayFitReason(double alpha, double beta, long tag, std::span<const TestedLevel> levels);

@@ -420,7 +420,10 @@ void ConstantStimuliMethod::addNotFitted(Dictionary& entry, Dictionary fitting, 
                QStringLiteral("%1; the scores are reported without a fit").arg(reason));
     fitting.setValue(kNotFittedKey, reason);
     addStandingToFitting(fitting, judgeEstimate(std::nullopt, tested, ChanceLevel, evidence),
-                         QStringLiteral("threshold"), notFittedPhrase(reason));
+                         QStringLiteral("threshold"));
+    // The missing fit is what a reader must learn first; what the answers show follows.
+    const QString standing = fitting.stringValue(kFittingNoteKey);
+    fitting.setValue(kFittingNoteKey, (asSentence({notFittedPhrase(reason)}) + u' ' + standing).trimmed());
     entry.setValue(QStringLiteral("Fitting"), fitting);
 }
 
