@@ -211,4 +211,41 @@ void BM_AnalysisWindowMadeWithKeptSessions(benchmark::State& state)
 }
 BENCHMARK(BM_AnalysisWindowMadeWithKeptSessions)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond);
 
+// The window's first view of 100 kept sessions of the orientation demo, each holding its run's
+// fit, which the window judges by its evidence as it lists the session.
+void BM_AnalysisWindowFirstViewOfFittedSessions(benchmark::State& state)
+{
+    const auto application = tp::bench::makeGuiApplication();
+    tp::test::PreferenceValues prefs;
+    QTemporaryDir folder;
+    Array kept;
+    for (int session = 1; session <= state.range(0); ++session) {
+        const QString base = folder.filePath(QStringLiteral("Ann_%1").arg(session));
+        const Dictionary description{{"Subject", Dictionary{{"Name", "Ann"}}},
+                                     {"Group", "Controls"},
+                                     {"Session", QString::number(session)},
+                                     {"Date", QDateTime(QDate(2024, 5, 6), QTime(10, session % 60))}};
+        const Dictionary experiment{
+            {"Name", "Tilts"},
+            {"Kind", "Experiment"},
+            {"Properties", Dictionary{{"Session", description}, {"ExpID", "E2"}, {"ExpTitle", "Tilts"}}}};
+        Dictionary record = tp::test::constantRecord();
+        record.setValue("Levels", col(Array{0.5, 1.375, 2.25, 3.125, 4.0}));
+        record.setValue("Scoring", col(Array{66.7, 66.7, 100.0, 100.0, 100.0}));
+        record.setValue("Nb Samples", col(Array{3, 3, 3, 3, 3}));
+        tp::plist::writeFile(base + ".dtspx", Dictionary{{"Experiment", experiment}, {"Data", Array{record}}},
+                             tp::plist::Format::Xml);
+        kept.append(base);
+    }
+    prefs.setPrefsObject(kept, QLatin1String(tp::PlotterDataSource::kSessionsKey));
+    int shown = 0;
+    for (auto _ : state) {
+        tp::AnalysisWindow window;
+        shown = window.resultModel()->rowCount();
+        benchmark::DoNotOptimize(shown);
+    }
+    state.counters["sessions"] = double(shown);
+}
+BENCHMARK(BM_AnalysisWindowFirstViewOfFittedSessions)->Arg(100)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -16,7 +16,6 @@ import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-import cases_adjustment  # noqa: E402
 from desktop import Desktop, Failure, read_text, wait_for  # noqa: E402
 
 DEMOS = {
@@ -1104,7 +1103,9 @@ def fit_outside_the_tilts_is_marked(user):
     check(threshold is not None and threshold > 4.0, "the threshold %s is not the fit's, beyond the tilts" % threshold)
     check(fitting.get("Outside Tested Levels") is True and fitting.get("Never Above Chance") is True,
           "the data file's fit is not marked: %s" % fitting)
-    phrases = "threshold outside the levels tested (0.5 to 4); performance never above chance (50 %)"
+    phrases = "threshold outside the levels tested (0.5 to 4); performance never above chance (50 %); answers not " \
+              "shown to depend on the level (trend test p = 1.00); 15 scored trials are too few to tell an " \
+              "observer from chance"
     check(fitting.get("Note") == phrases[0].upper() + phrases[1:] + ".", "the data file's note: %r" % fitting.get("Note"))
 
     row = user.analysis_session_row("Ada")
@@ -1385,15 +1386,13 @@ CASES = {
 SCREENS = {
     "laptop-windows-fit": "1366x768",
 }
-import cases_wizard  # noqa: E402
-CASES.update(cases_wizard.CASES)
 CASES.update({"demo-%s-any-observer" % key: any_observer(key, observers_of_demo, whole)
               for key, (observers_of_demo, whole) in ANY_OBSERVER_CASES.items()})
-CASES.update(__import__("cases_window").CASES)
-import cases_store  # noqa: E402
-CASES.update(cases_store.CASES)
-CASES.update(__import__("cases_startup").CASES)
-CASES.update(cases_adjustment.cases(sys.modules[__name__]))
+# Cases kept in modules of their own: each names its cases, some built from the helpers here.
+for module_name in ("cases_window", "cases_store", "cases_startup", "cases_adjustment",
+                    "cases_wizard", "cases_judgement"):
+    module = __import__(module_name)
+    CASES.update(module.cases(sys.modules[__name__]) if hasattr(module, "cases") else module.CASES)
 
 
 def main():

@@ -2,6 +2,7 @@
 // reports, interleaved instances each on its own grid, the answers it scores as correct, the settings
 // it refuses, its settings dump, and simulated observers whose threshold it finds.
 
+#include "methods/fitting/EstimateStanding.h"
 #include "methods/trialmethods/BayesianMethod.h"
 #include "methods/procedures/ProcedureResponse.h"
 #include "model/files/Log.h"
@@ -160,7 +161,7 @@ TEST_F(Bayesian, AnEstimateFromAnswersNeverAboveChanceIsMarked)
         const char* notePrefix;
     };
     const Case cases[] = {
-        {"alpha within the levels", "3", false, "Performance never above chance (50 %)."},
+        {"alpha within the levels", "3", false, "Performance never above chance (50 %); answers not shown"},
         {"alpha beyond the levels", "8", true, "Alpha outside the levels tested ("},
     };
     for (const Case& c : cases) {
@@ -181,7 +182,12 @@ TEST_F(Bayesian, AnEstimateFromAnswersNeverAboveChanceIsMarked)
         EXPECT_EQ(fitting.doubleValue("Alpha") > 4.0, c.outside);
         const QString note = fitting.stringValue("Note");
         EXPECT_TRUE(note.startsWith(QString::fromUtf8(c.notePrefix)));
-        EXPECT_TRUE(note.contains("erformance never above chance (50 %)."));
+        EXPECT_TRUE(note.contains("erformance never above chance (50 %); answers not shown to depend on the level "
+                                  "(trend test p = 1.00); answers not shown to be above chance (binomial test "
+                                  "p = 1.00); the posterior on alpha still spreads "));
+        EXPECT_EQ(fitting.value(kAnswersAtChanceKey), Value(true));
+        EXPECT_GT(fitting.doubleValue(kAlphaPosteriorStdKey), 0.0);
+        EXPECT_GT(fitting.doubleValue(kAlphaPriorStdKey), fitting.doubleValue(kAlphaPosteriorStdKey));
         EXPECT_TRUE(note.endsWith(" Estimated from trials 3 to 14 (trials 1 to 2 were training)."));
     }
 }

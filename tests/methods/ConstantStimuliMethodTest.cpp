@@ -3,6 +3,7 @@
 // unsure answers in the slice of each procedure, interleaved instances, the fit with its threshold
 // and slope, and the method built by the runner's factory and run by its trial loop.
 
+#include "methods/fitting/EstimateStanding.h"
 #include "methods/trialmethods/ConstantStimuliMethod.h"
 #include "methods/startup/MethodsStartUp.h"
 #include "methods/procedures/ProcedureResponse.h"
@@ -386,25 +387,33 @@ TEST_F(ConstantStimuli, TheThresholdOfASimulatedObserverLiesAtItsCriterion)
     EXPECT_NEAR(slopes / kSeeds, 0.587, 0.15);
 }
 
-// The orientation demo's method: five tilts from 0.5 to 4 degrees, three trials each, an increasing
-// Weibull with chance at 50 % and 1 % misses.
+// The orientation demo's method: five tilts from 0.5 to 4 degrees, three trials each (and ten, to
+// show what more trials tell), an increasing Weibull with chance at 50 % and 1 % misses.
 TEST_F(ConstantStimuli, AThresholdOutsideTheTiltsOrFromAnswersNeverAboveChanceIsMarked)
 {
     struct Case {
         const char* name;
+        int trials;
         std::map<float, int> hits;
-        bool outside, neverAboveChance;
+        bool outside, neverAboveChance, atChance;
         const char* note;  // empty: none
     };
     const Case cases[] = {
-        {"always wrong", {{0.5f, 0}, {1.375f, 0}, {2.25f, 0}, {3.125f, 0}, {4.0f, 0}}, true, true,
-         "Threshold outside the levels tested (0.5 to 4); performance never above chance (50 %)."},
-        {"sees from 2 degrees on", {{0.5f, 2}, {1.375f, 2}, {2.25f, 3}, {3.125f, 3}, {4.0f, 3}}, false, false, ""},
+        {"always wrong", 3, {{0.5f, 0}, {1.375f, 0}, {2.25f, 0}, {3.125f, 0}, {4.0f, 0}}, true, true, true,
+         "Threshold outside the levels tested (0.5 to 4); performance never above chance (50 %); answers not shown "
+         "to depend on the level (trend test p = 1.00); 15 scored trials are too few to tell an observer from "
+         "chance."},
+        // Three answers a tilt cannot show a rise that two of three right at the easiest tilts leaves.
+        {"sees from 2 degrees on", 3, {{0.5f, 2}, {1.375f, 2}, {2.25f, 3}, {3.125f, 3}, {4.0f, 3}}, false, false, true,
+         "Answers not shown to depend on the level (trend test p = 0.11); 15 scored trials are too few to tell an "
+         "observer from chance."},
+        {"sees more as the tilt grows, ten answers a tilt", 10,
+         {{0.5f, 5}, {1.375f, 7}, {2.25f, 8}, {3.125f, 9}, {4.0f, 10}}, false, false, false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Experiment fresh;
-        auto method = make(with(test::uniformConstantStimuli(5, "0.5", "4", 3),
+        auto method = make(with(test::uniformConstantStimuli(5, "0.5", "4", c.trials),
                                 {{"NameLevel", "Contrast"}, {"FittingName", "Weibull"}, {"FittingDirection", "Increasing"},
                                  {"MissRate", "1"}}),
                            std::nullopt, &fresh);
@@ -416,6 +425,7 @@ TEST_F(ConstantStimuli, AThresholdOutsideTheTiltsOrFromAnswersNeverAboveChanceIs
         SCOPED_TRACE(describe(last).toStdString());
         EXPECT_EQ(fitting.value("Outside Tested Levels"), Value(c.outside));
         EXPECT_EQ(fitting.value("Never Above Chance"), Value(c.neverAboveChance));
+        EXPECT_EQ(fitting.value(kAnswersAtChanceKey), Value(c.atChance));
         EXPECT_EQ(fitting.stringValue("Note"), QString::fromUtf8(c.note));
         // The numbers stay as computed: the marks only say how to read them.
         ASSERT_TRUE(last.contains("Threshold"));
@@ -449,9 +459,14 @@ TEST_F(ConstantStimuli, WithoutAFitOrThresholdTheScoresAreStillReported)
 
         const Dictionary last = lastEntry(*method);
         EXPECT_EQ(last.value("Scoring"), Value(Array{100.0, 75.0, 50.0}));
-        EXPECT_EQ(last.contains("Fitting"), c.fitted);
+        // A fit that could not be made says why in the file as well as in the log, and holds no
+        // parameters.
+        const Dictionary fitting = last.dictionaryValue("Fitting");
+        EXPECT_EQ(fitting.contains(kNotFittedKey), !c.fitted);
+        EXPECT_EQ(fitting.contains("Alpha") && fitting.contains("Beta"), c.fitted);
+        EXPECT_EQ(fitting.stringValue("Note").contains("Not fitted: the "), !c.fitted) << fitting.stringValue("Note").toStdString();
         EXPECT_EQ(log.contains("Warning in Constant Stimuli event 'Levels': the "), !c.fitted);
-        EXPECT_EQ(log.contains("cannot be fitted to the scores (100, 75, 50 %); they are reported without a fit"),
+        EXPECT_EQ(log.contains("cannot be fitted to the scores (100, 75, 50 %); the scores are reported without a fit"),
                   !c.fitted);
         EXPECT_FALSE(last.contains("Threshold"));
         EXPECT_FALSE(last.contains("Slope"));

@@ -133,6 +133,131 @@ TEST(EstimateStanding, AFitCarriesTheJudgementAndANoteOnlyWhenThereIsSomethingTo
                                                     "to 14 (trials 1 to 2 were training).");
 }
 
+// Counted answers per level: the level and how many of n answers were correct (or yes).
+std::vector<TestedLevel> counted(std::initializer_list<std::pair<double, int>> levels, int n)
+{
+    std::vector<TestedLevel> tested;
+    for (const auto& [level, correct] : levels)
+        tested.push_back({level, 100.0 * correct / n, double(n)});
+    return tested;
+}
+
+TEST(EstimateStanding, AnswersThatDoNotRiseWithTheLevelAreMarkedWhateverTheChanceLevel)
+{
+    struct Case {
+        const char* name;
+        std::vector<TestedLevel> levels;
+        Rise rise;
+        double chance;
+        bool judged, notShown, tooFewTrials;
+    };
+    const Case cases[] = {
+        // Two levels right twice each, the others half right: no level "never above chance", and
+        // still no sign that the answers followed the level.
+        {"Bayesian at chance, 6 of 12 right", {{5, 100, 2}, {10, 25, 4}, {15, 100, 2}, {20, 25, 4}}, Rise::Increasing,
+         0.5, true, true, true},
+        // In yes/no chance is 0 %: every level is "above chance" for a random responder.
+        {"plaid at chance", counted({{0, 2}, {2, 1}, {4, 2}, {6, 1}, {8, 2}}, 3), Rise::Increasing, 0.0, true, true,
+         false},
+        {"plaid seen", counted({{0, 0}, {2, 0}, {4, 2}, {6, 3}, {8, 3}}, 3), Rise::Increasing, 0.0, true, false, false},
+        {"always yes", counted({{0, 3}, {2, 3}, {4, 3}, {6, 3}, {8, 3}}, 3), Rise::Increasing, 0.0, true, true, false},
+        {"always wrong", counted({{0.5, 0}, {1.375, 0}, {2.25, 0}, {3.125, 0}, {4, 0}}, 3), Rise::Increasing, 0.5,
+         true, true, true},
+        // The direction is the fitted function's: a fall is no rise.
+        {"falling, for a falling function", counted({{1, 3}, {2, 3}, {3, 1}, {4, 0}, {5, 0}}, 3), Rise::Decreasing,
+         0.0, true, false, false},
+        {"falling, for a rising function", counted({{1, 3}, {2, 3}, {3, 1}, {4, 0}, {5, 0}}, 3), Rise::Increasing,
+         0.0, true, true, false},
+        // Many answers: a small steady rise shows, and the design is long enough.
+        {"many trials", counted({{1, 52}, {2, 58}, {3, 66}, {4, 70}}, 100), Rise::Increasing, 0.5, true, false, false},
+        {"one level tested", counted({{30, 2}}, 3), Rise::Increasing, 0.5, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LevelDependence dependence = judgeLevelDependence(c.levels, c.rise, c.chance);
+        EXPECT_EQ(dependence.judged, c.judged);
+        EXPECT_EQ(dependence.notShown, c.notShown) << "p = " << dependence.p;
+        EXPECT_EQ(dependence.tooFewTrials, c.tooFewTrials);
+    }
+    // The orientation demo's tilts, 1, 2, 3, 3 and 3 of 3 right: by hand, the trend over the ranks
+    // is 5 against a variance of 0.8 x 0.2 x 30, z = (5 - 0.5) / sqrt(4.8) = 2.054; exactly, the
+    // three wrong answers fall on ranks summing to 1 or less in 10 of the C(15, 3) = 455 ways.
+    const LevelDependence orientation =
+        judgeLevelDependence(counted({{0.5, 1}, {1.375, 2}, {2.25, 3}, {3.125, 3}, {4, 3}}, 3), Rise::Increasing, 0.5);
+    EXPECT_NEAR(orientation.z, 2.054, 1e-3);
+    EXPECT_NEAR(orientation.p, 10.0 / 455.0, 1e-12);
+    EXPECT_EQ(orientation.scoredTrials, 15);
+}
+
+TEST(EstimateStanding, AMarkNamesTheFigureThatDecidedIt)
+{
+    const std::vector<TestedLevel> plaid = counted({{0, 2}, {2, 1}, {4, 2}, {6, 1}, {8, 2}}, 3);
+    EXPECT_EQ(standingPhrases(judgeEstimate(5.96, plaid, 0.0, EstimateEvidence{}), "threshold"),
+              QStringList{"answers not shown to depend on the level (trend test p = 0.57)"});
+    // Without evidence the answers' dependence is not judged.
+    EXPECT_EQ(standingPhrases(judgeEstimate(5.96, plaid, 0.0), "threshold"), QStringList{});
+
+    const std::vector<TestedLevel> bayesian = {{5, 100, 2}, {10, 25, 4}, {15, 100, 2}, {20, 25, 4}};
+    const EstimateEvidence posterior{Rise::Increasing, PosteriorSpread{4.9, 5.77}};
+    const EstimateStanding standing = judgeEstimate(15.77, bayesian, 0.5, posterior);
+    EXPECT_FALSE(standing.isSound());
+    const QStringList phrases = standingPhrases(standing, "alpha");
+    ASSERT_EQ(phrases.size(), 3);
+    EXPECT_TRUE(phrases[0].startsWith("answers not shown to depend on the level (trend test p = ")) << phrases[0].toStdString();
+    EXPECT_EQ(phrases[1], "the posterior on alpha still spreads 4.9 (sd; the prior's 5.8)");
+    EXPECT_EQ(phrases[2], "12 scored trials are too few to tell an observer from chance");
+
+    // Three answers at each of five tilts cannot show even a steady rise from chance to the top.
+    EXPECT_EQ(standingPhrases(judgeEstimate(27.0, tilts({0, 0, 0, 0, 0}), 0.5, EstimateEvidence{}), "threshold"),
+              (QStringList{"threshold outside the levels tested (0.5 to 4)", "performance never above chance (50 %)",
+                           "answers not shown to depend on the level (trend test p = 1.00)",
+                           "15 scored trials are too few to tell an observer from chance"}));
+
+    Dictionary fitting{{"FittingFunction", 1}, {kAlphaPosteriorStdKey, 4.9}, {kAlphaPriorStdKey, 5.77}};
+    addStandingToFitting(fitting, judgeEstimate(15.77, bayesian, 0.5, evidenceOfFitting(fitting)), "alpha");
+    EXPECT_EQ(fitting.value(kAnswersAtChanceKey), Value(true));
+    EXPECT_EQ(fitting.value(kTooFewTrialsKey), Value(true));
+    // Its levels followed the answers: the answers as a whole are weighed against chance too, 6 or
+    // more of 12 at a half being likely (p = 1 - 1586 / 4096).
+    EXPECT_NEAR(fitting.doubleValue(kAboveChancePKey), 1.0 - 1586.0 / 4096.0, 1e-9);
+    EXPECT_TRUE(fitting.stringValue(kFittingNoteKey).contains("answers not shown to be above chance (binomial test p = 0.61)"));
+    EXPECT_GE(fitting.doubleValue(kTrendPKey), 0.05);
+    EXPECT_TRUE(fitting.stringValue(kFittingNoteKey).startsWith("Answers not shown to depend on the level"));
+    EXPECT_EQ(fitting.value(kNeverAboveChanceKey), Value(false)) << "the old rule's finding is kept as it was";
+}
+
+TEST(EstimateStanding, AFitThatRanAwayIsNoEstimate)
+{
+    struct Case {
+        const char* name;
+        double alpha, beta;
+        long tag;
+        std::vector<TestedLevel> levels;
+        QString reason;
+    };
+    const std::vector<TestedLevel> dots = counted({{-40, 1}, {-24, 2}, {-8, 1}, {8, 2}, {24, 1}, {40, 2}}, 3);
+    const Case cases[] = {
+        {"dots at chance", -99021295651212.95, 207142039302693.75, 5, dots,
+         "alpha -9.90213e+13 lies far outside the levels tested (-40 to 40)"},
+        {"spread far wider than the levels", 3.0, 5000.0, 5, dots, "beta 5000 is far wider than the levels tested (-40 to 40)"},
+        // Twice the span of the coherences wide: the curve rises by less than a quarter across them.
+        {"a nearly flat logistic", -8.7, 419.2, 5, dots, "beta 419.2 is far wider than the levels tested (-40 to 40)"},
+        {"a shallow logistic, still a rise", -8.7, 150.0, 5, dots, QString()},
+        {"not a number", std::nan(""), 1.0, 1, tilts({0, 50, 100, 100, 100}), "alpha nan is not a finite number"},
+        {"infinite beta", 2.0, INFINITY, 1, tilts({0, 50, 100, 100, 100}), "beta inf is not a finite number"},
+        // The always-wrong tilt fit lies outside the tilts, but near them: an estimate, marked.
+        {"outside, but near", 28.26, 18.52, 1, tilts({0, 0, 0, 0, 0}), QString()},
+        // A Weibull's beta is an exponent, not a width in units of the level.
+        {"steep Weibull", 2.0, 400.0, 1, tilts({50, 50, 100, 100, 100}), QString()},
+        {"sound", 1.8, 3.0, 1, tilts({50, 66.7, 100, 100, 100}), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(runawayFitReason(c.alpha, c.beta, c.tag, c.levels), c.reason);
+    }
+    EXPECT_EQ(notFittedPhrase("alpha nan is not a finite number"), "not fitted: alpha nan is not a finite number");
+}
+
 TEST(EstimateStanding, TestedLevelsComeFromParallelArrays)
 {
     const Array counts{3, 0};

@@ -100,12 +100,11 @@ TEST(PsychometricCriterion, WeibullThresholdAndSlopeBothDirections)
 {
     double threshold = 0, slope = 0;
     ASSERT_EQ(PsychometricCriterion(1, 3, 0.5, 0, 0.75, 1, &threshold, &slope), kCriterionFound);
-    EXPECT_NEAR(threshold, std::cbrt(std::log(2.0)), 0.001);
-    EXPECT_NEAR(threshold, 0.88452, 1e-5);
+    EXPECT_NEAR(threshold, std::cbrt(std::log(2.0)), 1e-11);
     EXPECT_NEAR(slope, 0.587, 0.001);
 
     ASSERT_EQ(PsychometricCriterion(1, 3, 0.5, 0, 0.75, 2, &threshold, &slope), kCriterionFound);
-    EXPECT_NEAR(threshold, std::cbrt(std::log(2.0)), 0.001);
+    EXPECT_NEAR(threshold, std::cbrt(std::log(2.0)), 1e-11);
     EXPECT_NEAR(slope, -0.587, 0.001);
 }
 
@@ -130,8 +129,29 @@ TEST(PsychometricCriterion, EveryFamilyReachesItsClosedFormThreshold)
         double threshold = 0, slope = 0;
         ASSERT_EQ(PsychometricCriterion(c.alpha, c.beta, 0.5, 0.02, 0.75, c.tag, &threshold, &slope),
                   kCriterionFound);
-        EXPECT_NEAR(threshold, c.threshold, std::abs(c.alpha) / 1000);
+        EXPECT_NEAR(threshold, c.threshold, 1e-11);
         EXPECT_GT(slope * c.slopeSign, 0.0);
+    }
+}
+
+// A threshold is where the function meets the criterion, to the precision a reader inverting the
+// fitted function by hand gets: not a thousandth of alpha away from it.
+TEST(PsychometricCriterion, ThresholdIsTheInverseOfItsOwnAlphaAndBeta)
+{
+    struct Case {
+        double alpha, beta, gamma, delta, criterion;
+    };
+    const Case cases[] = {{28.26, 18.52, 0.5, 0.01, 0.75}, {27.1, 3.2, 0.5, 0.01, 0.75},
+                          {2.5, 2.0, 0.0, 0.01, 0.75},     {1500.0, 1.3, 1.0 / 3.0, 0.02, 0.8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "alpha " << c.alpha << " beta " << c.beta);
+        double threshold = 0, slope = 0;
+        ASSERT_EQ(PsychometricCriterion(c.alpha, c.beta, c.gamma, c.delta, c.criterion, 1, &threshold, &slope),
+                  kCriterionFound);
+        const double inverse =
+            c.alpha * std::pow(-std::log((1 - c.delta - c.criterion) / (1 - c.delta - c.gamma)), 1 / c.beta);
+        EXPECT_NEAR(threshold, inverse, 1e-9 * c.alpha);
+        EXPECT_NEAR(IncreasingWeibull(threshold, c.alpha, c.beta, c.gamma, c.delta), c.criterion, 1e-9);
     }
 }
 

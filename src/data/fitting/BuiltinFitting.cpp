@@ -4,6 +4,7 @@
 #include "data/plot/PlotNames.h"
 #include "data/tables/ResultValues_p.h"
 #include "methods/fitting/DataSetFit.h"
+#include "methods/fitting/EstimateStanding.h"
 #include "methods/fitting/FitRandom.h"
 #include "methods/fitting/PsychometricFunctions.h"
 #include "model/files/Log.h"
@@ -42,6 +43,20 @@ Dictionary fitData(const Array& result, long tag, const Array& fixed)
                       {"FitStaticParams", fixed}};
 }
 
+QString fitLegendPosition(const BuiltinFitRequest& request)
+{
+    return request.choices.xyDirection == QLatin1String("Increasing") ? QStringLiteral("Bottom Right")
+                                                                       : QStringLiteral("Top Right");
+}
+
+// Why the pipeline's parameters are no estimate (see runawayFitReason); empty when they may be read.
+QString runawayReason(const Array& result, const BuiltinFitRequest& request, long tag)
+{
+    return runawayFitReason(result.at(0).toDictionary().doubleValue(QStringLiteral("MeanValue")),
+                            result.at(1).toDictionary().doubleValue(QStringLiteral("MeanValue")), tag,
+                            testedLevels(request.x, request.y, request.hasN ? &request.n : nullptr));
+}
+
 void addLegendAndMarkers(Dictionary& out, const Array& result, const BuiltinFitRequest& request, long tag,
                          FitRandom& random)
 {
@@ -56,10 +71,15 @@ void addLegendAndMarkers(Dictionary& out, const Array& result, const BuiltinFitR
     if (estimate.draws > 0)
         appLog(QString::asprintf("threshold = %f±%f, slope: %f±%f", estimate.threshold, estimate.thresholdSd,
                                  estimate.slope, estimate.slopeSd));
-    const QString position = request.choices.xyDirection == QLatin1String("Increasing")
-                                 ? QStringLiteral("Bottom Right")
-                                 : QStringLiteral("Top Right");
-    out.setValue(QStringLiteral("Legends"), createDataGraphViewLegend(criterionEstimateLegend(k, estimate), position));
+    const QString position = fitLegendPosition(request);
+    // A refit is read as the run's own fit is: its threshold against the levels and the answers.
+    const QStringList phrases =
+        judgedFitPhrases(request.x, request.y, request.hasN ? &request.n : nullptr, request.choices.chanceLevel / 100.0,
+                         tag, estimate.draws > 0 ? std::optional(estimate.threshold) : std::nullopt);
+    out.setValue(QStringLiteral("Legends"),
+                 createDataGraphViewLegend(legendWithPhrases(criterionEstimateLegend(k, estimate), phrases), position));
+    if (!phrases.isEmpty())
+        out.setValue(kFitNoteKey, asSentence(phrases));
     // No marker stands for a threshold that could not be computed.
     if (estimate.draws > 0)
         out.setValue(QStringLiteral("Markers"), Dictionary{{"Type", "SingleXY"},
@@ -220,8 +240,14 @@ BuiltinFitResult builtinFitting(const BuiltinFitRequest& request, FitMonitor* mo
                                 s.method, s.iterations, s.goodnessBits, s.precision, s.weighting, 0, s.stability,
                                 monitor, nullptr, request.seed);
     }
+    const QString runaway = fit && fit->count() >= 2 ? runawayReason(*fit, request, tag) : QString();
     if (!fit || fit->count() < 2) {
         errorFit(out, kInvalidFitArgumentsError);
+    } else if (!runaway.isEmpty()) {
+        markNotFitted(out, runaway,
+                      judgedFitPhrases(request.x, request.y, request.hasN ? &request.n : nullptr,
+                                       request.choices.chanceLevel / 100.0, tag, std::nullopt),
+                      fitLegendPosition(request));
     } else {
         appLog(QStringLiteral("Built-in Fitting Results: %1").arg(describe(*fit)));
         out.setValue(QStringLiteral("FitData"), fitData(*fit, tag, fixed));

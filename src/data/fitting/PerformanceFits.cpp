@@ -54,6 +54,20 @@ void performanceFit(Dictionary& dataSet, const FitChoices& choices)
     dataSet.setValue(QStringLiteral("FitTag"), qint64(tag));
 
     const double c = choices.criterion / 100.0;
+    const QString position = choices.xyDirection == QLatin1String("Increasing") ? QStringLiteral("Bottom Right")
+                                                                                 : QStringLiteral("Top Right");
+    const Array counts = dataSet.arrayValue(QStringLiteral("N"));
+    const Array* n = dataSet.contains(QStringLiteral("N")) ? &counts : nullptr;
+    const Array x = dataSet.arrayValue(QStringLiteral("X"));
+    const Array y = dataSet.arrayValue(QStringLiteral("Y"));
+    if (parameters->count() >= 2) {
+        const QString runaway = runawayFitReason(parameters->at(0).toDouble(), parameters->at(1).toDouble(), tag,
+                                                 testedLevels(x, y, n));
+        if (!runaway.isEmpty()) {
+            markNotFitted(dataSet, runaway, judgedFitPhrases(x, y, n, gamma, tag, std::nullopt), position);
+            return;
+        }
+    }
     double threshold = 0.0;
     double slope = 0.0;
     const int status = parameters->count() >= 2
@@ -63,15 +77,8 @@ void performanceFit(Dictionary& dataSet, const FitChoices& choices)
 
     const QString text = status == kCriterionFound ? criterionLegendText(c, threshold, slope)
                                                    : QStringLiteral("Impossible to compute threshold & slope!");
-    const QString position = choices.xyDirection == QLatin1String("Increasing") ? QStringLiteral("Bottom Right")
-                                                                                 : QStringLiteral("Top Right");
-    const Array counts = dataSet.arrayValue(QStringLiteral("N"));
-    const std::vector<TestedLevel> tested =
-        testedLevels(dataSet.arrayValue(QStringLiteral("X")), dataSet.arrayValue(QStringLiteral("Y")),
-                     dataSet.contains(QStringLiteral("N")) ? &counts : nullptr);
-    const QStringList phrases = standingPhrases(
-        judgeEstimate(status == kCriterionFound ? std::optional(threshold) : std::nullopt, tested, gamma),
-        QStringLiteral("threshold"));
+    const QStringList phrases =
+        judgedFitPhrases(x, y, n, gamma, tag, status == kCriterionFound ? std::optional(threshold) : std::nullopt);
     dataSet.setValue(QStringLiteral("Legends"), createDataGraphViewLegend(legendWithPhrases(text, phrases), position));
     setFitNote(dataSet, phrases);
     if (status == kCriterionFound) {
@@ -176,8 +183,15 @@ QStringList runFitPhrases(const Dictionary& fitting, const Dictionary& record, s
     const std::vector<TestedLevel> tested =
         testedLevels(valuesOf(source.value(QStringLiteral("Levels"))), valuesOf(source.value(QStringLiteral("Scoring"))),
                      samples.isNull() ? nullptr : &counts);
-    QStringList phrases =
-        standingPhrases(judgeEstimate(estimate, tested, fitting.doubleValue(QStringLiteral("Chance Level"))), estimateName);
+    // Without counts a level's score says nothing of how many answers made it, and the answers'
+    // dependence on the level cannot be weighed.
+    const std::optional<EstimateEvidence> evidence =
+        samples.isNull() ? std::nullopt : std::optional(evidenceOfFitting(fitting));
+    QStringList phrases;
+    if (fitting.contains(kNotFittedKey))
+        phrases << notFittedPhrase(fitting.stringValue(kNotFittedKey));
+    phrases << standingPhrases(
+        judgeEstimate(estimate, tested, fitting.doubleValue(QStringLiteral("Chance Level")), evidence), estimateName);
     if (fitting.contains(kTrainingTrialsKey)) {
         int scored = 0;
         for (const Value& count : counts)
@@ -186,6 +200,26 @@ QStringList runFitPhrases(const Dictionary& fitting, const Dictionary& record, s
             phrases << trials;
     }
     return phrases;
+}
+
+QStringList judgedFitPhrases(const Array& x, const Array& y, const Array* n, double chanceLevel, long tag,
+                             std::optional<double> estimate)
+{
+    const std::vector<TestedLevel> tested = testedLevels(x, y, n);
+    // Without counts a level's score says nothing of how many answers made it, and the answers'
+    // dependence on the level cannot be weighed.
+    const std::optional<EstimateEvidence> evidence =
+        n ? std::optional(EstimateEvidence{riseOfTag(tag), std::nullopt}) : std::nullopt;
+    return standingPhrases(judgeEstimate(estimate, tested, chanceLevel, evidence), QStringLiteral("threshold"));
+}
+
+void markNotFitted(Dictionary& dataSet, const QString& reason, const QStringList& phrases, const QString& position)
+{
+    appLog(QStringLiteral("Warning in dataFit: %1; the points are shown without a fit").arg(reason));
+    errorFit(dataSet, QString());
+    const QStringList all = QStringList{notFittedPhrase(reason)} + phrases;
+    dataSet.setValue(QStringLiteral("Legends"), createDataGraphViewLegend(legendWithPhrases(QString(), all).mid(1), position));
+    setFitNote(dataSet, all);
 }
 
 QString fitNotesMessage(const Array& shownDataSets)

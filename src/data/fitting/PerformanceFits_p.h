@@ -46,10 +46,20 @@ inline const QString kFitNoteKey = QStringLiteral("FitNote");
 // or the Bayesian alpha; none when there is none to place) judged against the levels the run
 // tested, taken from the fit's own "Levels", "Scoring" and "Nb Samples" or else from those columns
 // of the method's record, at the fit's "Chance Level"; and, when the fit says how many "Training
-// Trials" came first, the trials it came from. One phrase per finding, empty when there is nothing
-// to say.
+// Trials" came first, the trials it came from. A fit kept as "Not Fitted" says so first, with its
+// reason. One phrase per finding, empty when there is nothing to say.
 QStringList runFitPhrases(const Dictionary& fitting, const Dictionary& record, std::optional<double> estimate,
                           const QString& estimateName = QStringLiteral("threshold"));
+
+// What a reader is told of a fit made in the window to levels x with scores y (percent) and, when
+// given, counts n: the estimate judged against the levels and the chance level (a proportion) and,
+// with counts, whether the answers rise with the level in the direction of the tag's function.
+QStringList judgedFitPhrases(const Array& x, const Array& y, const Array* n, double chanceLevel, long tag,
+                             std::optional<double> estimate);
+
+// Shows a fit that ran away as no fit: the data set loses its fit keys (errorFit), and its legend
+// and note read "Not fitted: <reason>" followed by the phrases; the log is told.
+void markNotFitted(Dictionary& dataSet, const QString& reason, const QStringList& phrases, const QString& position);
 
 // The message beside the plot for the data sets it shows: the note of the one set that has one,
 // or each noted set's title and note on a line of its own; empty when none has a note.

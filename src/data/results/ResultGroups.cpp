@@ -463,6 +463,11 @@ void ResultsListBuilder::reanalyseThresholdTrack(const Group& g, const Dictionar
 
 void ResultsListBuilder::addFitting(Group& g, const Dictionary& fitting) const
 {
+    // A fit kept as no estimate has no curve to draw; its reason and judgement are the result.
+    if (fitting.contains(kNotFittedKey)) {
+        g.root.setValue(QStringLiteral("Note"), asSentence(runFitPhrases(fitting, g.record, std::nullopt)));
+        return;
+    }
     const double criterion = fitting.doubleValue(QStringLiteral("Criterion"));
     const int tag = fitting.intValue(QStringLiteral("FittingFunction"));
     double threshold = 0.0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace tp {
 
@@ -14,17 +15,253 @@ constexpr double kScoreTolerance = 1e-3;  // percentage points
 // Levels are stored in single precision and thresholds computed in double: an estimate on the
 // edge of the levels tested is inside them.
 constexpr double kLevelTolerance = 1e-6;  // relative to the largest magnitude of the two ends
+// A trend shown at the 5 % level, one-sided: the standard score it needs.
+constexpr double kTrendLevel = 0.05;
+constexpr double kTrendCriticalScore = 1.6448536269514722;
+constexpr double kTwoSidedCriticalScore = 1.959963984540054;
+// A position this many spans of the levels tested beyond them describes no curve seen there; a
+// spread this many spans wide rises by less than a quarter of its range across them.
+constexpr double kRunawaySpans = 10.0;
+constexpr double kRunawaySpreadSpans = 2.0;
 
 bool isTested(const TestedLevel& level) { return level.trials > 0.0 && std::isfinite(level.level); }
 
 // A level or a percentage as a reader wants it: up to six significant digits, without the noise of
 // single precision (a level stored as 0.1f reads 0.1).
 QString readableNumber(double value) { return QString::number(value, 'g', 6); }
+QString shortNumber(double value) { return QString::number(value, 'g', 2); }
+
+// Counted answers at one rank of the levels tested: trials, and answers counted correct (or yes).
+struct RankedCount {
+    double score = 0.0;
+    double trials = 0.0;
+    double counted = 0.0;
+};
+
+// The tested levels in order of level, equal levels pooled, each scored by its rank; for a falling
+// function the ranks run the other way, so that a trend in the expected direction is always a
+// rise of the scores.
+std::vector<RankedCount> rankedCounts(std::span<const TestedLevel> levels, Rise rise)
+{
+    std::vector<TestedLevel> tested;
+    for (const TestedLevel& level : levels)
+        if (isTested(level) && std::isfinite(level.percentCorrect))
+            tested.push_back(level);
+    std::sort(tested.begin(), tested.end(), [](const TestedLevel& a, const TestedLevel& b) { return a.level < b.level; });
+    std::vector<RankedCount> ranked;
+    for (std::size_t i = 0; i < tested.size(); ++i) {
+        const TestedLevel& level = tested[i];
+        if (i == 0 || level.level != tested[i - 1].level)
+            ranked.push_back({double(ranked.size()), 0.0, 0.0});
+        ranked.back().trials += level.trials;
+        ranked.back().counted += level.trials * std::clamp(level.percentCorrect, 0.0, 100.0) / 100.0;
+    }
+    if (rise == Rise::Decreasing)
+        for (RankedCount& r : ranked)
+            r.score = double(ranked.size() - 1) - r.score;
+    return ranked;
+}
+
+// The trend: the counted answers' sum of scores less its expectation under a constant proportion,
+// and the variance of that sum; no variance when every answer is the same.
+struct LevelTrend {
+    double excess = 0.0;
+    double variance = 0.0;
+};
+
+LevelTrend trendOf(const std::vector<RankedCount>& ranked)
+{
+    double trials = 0.0, counted = 0.0, scoreSum = 0.0;
+    for (const RankedCount& r : ranked) {
+        trials += r.trials;
+        counted += r.counted;
+        scoreSum += r.trials * r.score;
+    }
+    const double meanScore = scoreSum / trials;
+    const double proportion = counted / trials;
+    LevelTrend trend;
+    double spread = 0.0;
+    for (const RankedCount& r : ranked) {
+        trend.excess += r.counted * (r.score - meanScore);
+        spread += r.trials * (r.score - meanScore) * (r.score - meanScore);
+    }
+    trend.variance = proportion * (1.0 - proportion) * spread;
+    return trend;
+}
+
+// The trend's standard score with a continuity correction: towards zero, or (two-sided) its size.
+std::optional<double> trendScore(const LevelTrend& trend, bool twoSided)
+{
+    if (!(trend.variance > 1e-12))
+        return std::nullopt;
+    const double excess = twoSided ? std::abs(trend.excess) : trend.excess;
+    return (excess - 0.5) / std::sqrt(trend.variance);
+}
+
+// Beyond this many steps the exact distribution gives way to the normal one, which is close by
+// then: a session of hundreds of answers over many levels.
+constexpr double kExactTrendBudget = 2e6;
+
+// The exact probability of a trend at least as large, given how many answers were counted:
+// every way of sharing them among the levels' trials is equally likely under a constant
+// proportion (the conditional test for a trend, as Fisher's for two levels). None for counts that
+// are not whole (an unsure answer counts half) or a design too large for the budget.
+std::optional<double> exactTrendP(const std::vector<RankedCount>& ranked, bool twoSided)
+{
+    int total = 0;
+    int counted = 0;
+    long observed = 0;
+    for (const RankedCount& r : ranked) {
+        const double n = std::round(r.trials);
+        const double k = std::round(r.counted);
+        if (std::abs(n - r.trials) > 1e-6 || std::abs(k - r.counted) > 1e-3)
+            return std::nullopt;
+        total += int(n);
+        counted += int(k);
+        observed += long(k) * long(r.score);
+    }
+    const long highest = long(ranked.size() - 1) * counted;
+    const double steps = double(ranked.size()) * (counted + 1) * double(highest + 1) * (double(total) / ranked.size() + 1);
+    if (steps > kExactTrendBudget)
+        return std::nullopt;
+    // ways[k * (highest + 1) + t]: arrangements of k counted answers among the levels so far whose
+    // scores sum to t.
+    const std::size_t width = std::size_t(highest + 1);
+    std::vector<double> ways(std::size_t(counted + 1) * width, 0.0);
+    std::vector<double> next(ways.size());
+    ways[0] = 1.0;
+    for (const RankedCount& r : ranked) {
+        const int n = int(std::round(r.trials));
+        const long score = long(r.score);
+        std::fill(next.begin(), next.end(), 0.0);
+        for (int k = 0; k <= counted; ++k)
+            for (std::size_t t = 0; t < width; ++t) {
+                const double here = ways[std::size_t(k) * width + t];
+                if (here == 0.0)
+                    continue;
+                double choose = 1.0;
+                for (int c = 0; c <= n && k + c <= counted; ++c) {
+                    next[std::size_t(k + c) * width + t + std::size_t(c * score)] += here * choose;
+                    choose = choose * double(n - c) / double(c + 1);
+                }
+            }
+        ways.swap(next);
+    }
+    const double* sums = &ways[std::size_t(counted) * width];
+    double all = 0.0, mean = 0.0;
+    for (std::size_t t = 0; t < width; ++t) {
+        all += sums[t];
+        mean += double(t) * sums[t];
+    }
+    mean /= all;
+    const double distance = std::abs(double(observed) - mean) - 1e-9;
+    double beyond = 0.0;
+    for (std::size_t t = 0; t < width; ++t)
+        if (twoSided ? std::abs(double(t) - mean) >= distance : long(t) >= observed)
+            beyond += sums[t];
+    return std::min(1.0, beyond / all);
+}
+
+// An observer whose answers rise steadily over the ranks, from chance at the lowest level tested
+// to every answer at the highest, in the design's own trials.
+std::vector<RankedCount> steadyRise(std::vector<RankedCount> ranked, double chanceLevel)
+{
+    const double last = double(ranked.size() - 1);
+    for (RankedCount& r : ranked)
+        r.counted = r.trials * (chanceLevel + (1.0 - chanceLevel) * r.score / last);
+    return ranked;
+}
+
+OverallAboveChance judgeOverallAboveChance(std::span<const TestedLevel> levels, double chanceLevel)
+{
+    OverallAboveChance overall;
+    double trials = 0.0, counted = 0.0;
+    for (const TestedLevel& level : levels)
+        if (isTested(level) && std::isfinite(level.percentCorrect)) {
+            trials += level.trials;
+            counted += level.trials * std::clamp(level.percentCorrect, 0.0, 100.0) / 100.0;
+        }
+    const int n = int(std::round(trials));
+    if (n == 0)
+        return overall;
+    overall.judged = true;
+    // The tail from the answers counted, rounded down so that a half answer never counts for more.
+    const int k = int(std::floor(counted + 1e-6));
+    double tail = 0.0;
+    for (int i = k; i <= n; ++i)
+        tail += std::exp(std::lgamma(n + 1.0) - std::lgamma(i + 1.0) - std::lgamma(n - i + 1.0) + i * std::log(chanceLevel)
+                         + (n - i) * std::log1p(-std::min(chanceLevel, 1.0 - 1e-12)));
+    overall.p = std::min(1.0, tail);
+    overall.notShown = !(overall.p < kTrendLevel);
+    return overall;
+}
+
+bool measuredInLevelUnits(long tag) { return tag != 1 && tag != 2; }
 
 }  // namespace
 
+Rise riseOfTag(long tag)
+{
+    switch (tag) {
+    case 2:
+    case 4:
+    case 6:
+    case 8:
+    case 18:
+    case 21:
+        return Rise::Decreasing;
+    default:
+        return Rise::Increasing;
+    }
+}
+
+LevelDependence judgeLevelDependence(std::span<const TestedLevel> levels, Rise rise, double chanceLevel)
+{
+    LevelDependence dependence;
+    const std::vector<RankedCount> ranked = rankedCounts(levels, rise);
+    for (const RankedCount& r : ranked)
+        dependence.scoredTrials += r.trials;
+    if (ranked.size() < 2)
+        return dependence;
+    dependence.judged = true;
+    const bool twoSided = rise == Rise::Either;
+    if (const std::optional<double> z = trendScore(trendOf(ranked), twoSided)) {
+        dependence.z = *z;
+        const std::optional<double> exact = exactTrendP(ranked, twoSided);
+        dependence.p = exact ? *exact : (twoSided ? 1.0 : 0.5) * std::erfc(*z / std::numbers::sqrt2);
+    }
+    dependence.notShown = !(dependence.p < kTrendLevel);
+    const std::optional<double> expected =
+        trendScore(trendOf(steadyRise(ranked, std::clamp(chanceLevel, 0.0, 1.0))), false);
+    dependence.tooFewTrials = !(expected && *expected >= (twoSided ? kTwoSidedCriticalScore : kTrendCriticalScore));
+    return dependence;
+}
+
+QString runawayFitReason(double alpha, double beta, long tag, std::span<const TestedLevel> levels)
+{
+    if (!std::isfinite(alpha))
+        return QStringLiteral("alpha %1 is not a finite number").arg(readableNumber(alpha));
+    if (!std::isfinite(beta))
+        return QStringLiteral("beta %1 is not a finite number").arg(readableNumber(beta));
+    const EstimateStanding range = judgeEstimate(std::nullopt, levels, 0.0);
+    if (!range.anyTested)
+        return {};
+    const double span = range.highestTested > range.lowestTested
+                            ? range.highestTested - range.lowestTested
+                            : std::max(std::abs(range.highestTested), 1.0);
+    const QString tested = range.lowestTested == range.highestTested
+                               ? QStringLiteral("the one level tested (%1)").arg(readableNumber(range.lowestTested))
+                               : QStringLiteral("the levels tested (%1 to %2)")
+                                     .arg(readableNumber(range.lowestTested), readableNumber(range.highestTested));
+    if (alpha < range.lowestTested - kRunawaySpans * span || alpha > range.highestTested + kRunawaySpans * span)
+        return QStringLiteral("alpha %1 lies far outside %2").arg(readableNumber(alpha), tested);
+    if (measuredInLevelUnits(tag) && std::abs(beta) > kRunawaySpreadSpans * span)
+        return QStringLiteral("beta %1 is far wider than %2").arg(readableNumber(beta), tested);
+    return {};
+}
+
 EstimateStanding judgeEstimate(std::optional<double> estimate, std::span<const TestedLevel> levels,
-                               double chanceLevel)
+                               double chanceLevel, const std::optional<EstimateEvidence>& evidence)
 {
     EstimateStanding standing;
     standing.chanceLevel = chanceLevel;
@@ -48,6 +285,12 @@ EstimateStanding judgeEstimate(std::optional<double> estimate, std::span<const T
         const bool inside = standing.anyTested && *estimate >= standing.lowestTested - margin
                             && *estimate <= standing.highestTested + margin;
         standing.outsideTested = !inside;
+    }
+    if (evidence) {
+        standing.dependence = judgeLevelDependence(levels, evidence->rise, chanceLevel);
+        if (evidence->adaptive && chanceLevel > 0.0)
+            standing.overall = judgeOverallAboveChance(levels, chanceLevel);
+        standing.posterior = evidence->posterior;
     }
     return standing;
 }
@@ -82,6 +325,21 @@ QStringList standingPhrases(const EstimateStanding& standing, const QString& est
     if (standing.neverAboveChance)
         phrases << QStringLiteral("performance never above chance (%1 %)")
                        .arg(readableNumber(standing.chanceLevel * 100.0));
+    const LevelDependence& dependence = standing.dependence;
+    if (dependence.judged && dependence.notShown)
+        phrases << QStringLiteral("answers not shown to depend on the level (trend test p = %1)")
+                       .arg(QString::number(dependence.p, 'f', dependence.p < 0.01 ? 3 : 2));
+    if (standing.overall.judged && standing.overall.notShown)
+        phrases << QStringLiteral("answers not shown to be above chance (binomial test p = %1)")
+                       .arg(QString::number(standing.overall.p, 'f', standing.overall.p < 0.01 ? 3 : 2));
+    if ((dependence.judged && dependence.notShown) || standing.overall.notShown) {
+        if (standing.posterior)
+            phrases << QStringLiteral("the posterior on alpha still spreads %1 (sd; the prior's %2)")
+                           .arg(shortNumber(standing.posterior->posterior), shortNumber(standing.posterior->prior));
+        if (dependence.tooFewTrials)
+            phrases << QStringLiteral("%1 scored trials are too few to tell an observer from chance")
+                           .arg(readableNumber(dependence.scoredTrials));
+    }
     return phrases;
 }
 
@@ -100,6 +358,13 @@ void addStandingToFitting(Dictionary& fitting, const EstimateStanding& standing,
     fitting.setValue(kNeverAboveChanceKey, standing.neverAboveChance);
     if (standing.estimateJudged)
         fitting.setValue(kOutsideTestedLevelsKey, standing.outsideTested);
+    if (standing.overall.judged)
+        fitting.setValue(kAboveChancePKey, standing.overall.p);
+    if (standing.dependence.judged) {
+        fitting.setValue(kAnswersAtChanceKey, standing.dependence.notShown);
+        fitting.setValue(kTrendPKey, standing.dependence.p);
+        fitting.setValue(kTooFewTrialsKey, standing.dependence.tooFewTrials);
+    }
     QStringList sentences{asSentence(standingPhrases(standing, estimateName))};
     if (!remark.isEmpty())
         sentences << asSentence({remark});
@@ -120,6 +385,21 @@ QString scoredTrialsPhrase(int trainingTrials, int scoredTrials)
     const QString scored = first == last ? QStringLiteral("trial %1").arg(first)
                                          : QStringLiteral("trials %1 to %2").arg(first).arg(last);
     return QStringLiteral("estimated from %1 (%2)").arg(scored, training);
+}
+
+QString notFittedPhrase(const QString& reason) { return QStringLiteral("not fitted: %1").arg(reason); }
+
+EstimateEvidence evidenceOfFitting(const Dictionary& fitting)
+{
+    EstimateEvidence evidence;
+    evidence.rise = riseOfTag(fitting.intValue(QStringLiteral("FittingFunction")));
+    // Only the Bayesian method keeps a posterior, and it chooses its levels from the answers.
+    if (fitting.contains(kAlphaPosteriorStdKey)) {
+        evidence.posterior =
+            PosteriorSpread{fitting.doubleValue(kAlphaPosteriorStdKey), fitting.doubleValue(kAlphaPriorStdKey)};
+        evidence.adaptive = true;
+    }
+    return evidence;
 }
 
 }  // namespace tp

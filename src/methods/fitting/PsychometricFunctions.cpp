@@ -138,6 +138,8 @@ int functionTagFullname(const QString& name)
 namespace {
 
 constexpr int kBisectionBudget = 1000;
+// The threshold's precision, relative to alpha (absolute near an alpha of 0).
+constexpr double kThresholdPrecision = 1e-12;
 // Halving or doubling a double more often than this leaves the representable range; a bracket
 // that is still missing then lies where repeated scaling never reaches.
 constexpr int kBracketBudget = 1100;
@@ -197,17 +199,24 @@ int PsychometricCriterion(double alpha, double beta, double gamma, double delta,
     if (!highFound)
         return kCriterionNoBracket;
 
+    // The bisection goes on far below the slope's step: stopped at a thousandth of alpha, the
+    // threshold would lie up to that far from where the function meets the criterion, which a
+    // reader who inverts the function by hand sees (27.004 for 27.018 at alpha near 27). It ends
+    // where the level is found, or where halving the bracket no longer moves it.
+    const double precision = std::max(std::abs(alpha) * kThresholdPrecision, kThresholdPrecision);
     int counter = kBisectionBudget;
     double m = 0.0;
     do {
         m = (xLow + xHigh) / 2;
         const double v = F(m);
+        if (v == criterion || m == xLow || m == xHigh)
+            break;
         if (v > criterion)
             xHigh = m;
-        else if (v < criterion)
+        else
             xLow = m;
         --counter;
-    } while (counter != 0 && std::abs(xHigh - xLow) > t);
+    } while (counter != 0 && std::abs(xHigh - xLow) > precision);
     if (counter == 0)
         return kCriterionNotConverged;
 

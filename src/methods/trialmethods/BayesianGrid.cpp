@@ -314,4 +314,31 @@ bool savePrior(const QString& path, const BayesianData& data)
     return plist::replaceFileWhole(path, text);
 }
 
+double alphaSpread(const BayesianData& data)
+{
+    const std::size_t betas = data.betaValues.size();
+    double mean = 0.0, square = 0.0;
+    for (std::size_t a = 0; a < data.alphaValues.size(); ++a) {
+        double mass = 0.0;
+        for (std::size_t b = 0; b < betas; ++b)
+            mass += data.prior[a * betas + b];
+        mean += mass * data.alphaValues[a];
+        square += mass * data.alphaValues[a] * data.alphaValues[a];
+    }
+    return std::sqrt(std::max(0.0, square - mean * mean));
+}
+
+double uniformAlphaSpread(const BayesianData& data)
+{
+    const double n = double(data.alphaValues.size());
+    if (n == 0.0)
+        return 0.0;
+    double mean = 0.0, square = 0.0;
+    for (double alpha : data.alphaValues) {
+        mean += alpha / n;
+        square += alpha * alpha / n;
+    }
+    return std::sqrt(std::max(0.0, square - mean * mean));
+}
+
 }  // namespace tp

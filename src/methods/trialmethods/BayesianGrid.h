@@ -129,6 +129,11 @@ void optimalBayesian(BayesianData& data);
 // posterior: the prior is left unchanged and the answer is false, for the caller to warn.
 bool updateBayesian(BayesianData& data, int correct);
 
+// The standard deviation of alpha under the current prior (the posterior after the last update),
+// and under the uniform prior the grid starts from: how much the answers narrowed the estimate.
+double alphaSpread(const BayesianData& data);
+double uniformAlphaSpread(const BayesianData& data);
+
 // Frees every table; the record reads as not built.
 void releaseBayesian(BayesianData& data);
 

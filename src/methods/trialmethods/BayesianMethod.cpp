@@ -263,12 +263,15 @@ Dictionary BayesianMethod::fitting(const BayesianData& grid) const
                        {QStringLiteral("Levels"), levels},
                        {QStringLiteral("Scoring"), scoring},
                        {QStringLiteral("Nb Samples"), samples},
-                       {kTrainingTrialsKey, NbTraining}};
+                       {kTrainingTrialsKey, NbTraining},
+                       {kAlphaPosteriorStdKey, alphaSpread(grid)},
+                       {kAlphaPriorStdKey, uniformAlphaSpread(grid)}};
     // Alpha is the estimate, and the levels tested are those of the scored trials: the training
     // trials' levels and answers never reached the grid.
     const std::vector<TestedLevel> tested = testedLevels(levels, scoring, &samples);
-    addStandingToFitting(fitting, judgeEstimate(grid.meanAlpha, tested, ChanceLevel), QStringLiteral("alpha"),
-                         scoredTrialsPhrase(int(NbTraining), int(NbMaxTrials)));
+    addStandingToFitting(fitting,
+                         judgeEstimate(grid.meanAlpha, tested, ChanceLevel, evidenceOfFitting(fitting)),
+                         QStringLiteral("alpha"), scoredTrialsPhrase(int(NbTraining), int(NbMaxTrials)));
     return fitting;
 }
 

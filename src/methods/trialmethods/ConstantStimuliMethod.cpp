@@ -355,46 +355,54 @@ void ConstantStimuliMethod::addInstanceResults(Dictionary& entry, unsigned slice
     entry.setValue(QStringLiteral("Type"), QStringLiteral("Constant"));
     entry.setValue(QStringLiteral("Variable Name"), getLevelName());
     if (FittingFunction != 0)
-        addFit(entry, levels, scoring);
+        addFit(entry, levels, scoring, samples);
 }
 
-void ConstantStimuliMethod::addFit(Dictionary& entry, const Array& levels, const Array& scoring) const
+void ConstantStimuliMethod::addFit(Dictionary& entry, const Array& levels, const Array& scoring,
+                                   const Array& samples) const
 {
     const long tag = directedTag(FittingFunction, scoring.first().toDouble() > scoring.last().toDouble());
     const Array asymptotes{ChanceLevel, 1.0 - MissRate};
     const std::optional<Array> fitted = fitDataSet(levels, scoring, tag, nullptr, &asymptotes);
-    // A family without two free parameters (the display-gamma models) gives no psychometric fit. Scores
-    // that the function cannot follow (flat ones of an observer at chance, falling ones for a rising
-    // function) are a result, reported as they are.
-    if (!fitted || fitted->count() < 2) {
-        QStringList scores;
-        for (const Value& score : scoring)
-            scores << QString::number(score.toDouble(), 'g', 3);
-        logWarning(QStringLiteral("Constant Stimuli event '%1'").arg(getEventName()),
-                   QStringLiteral("the %1 function cannot be fitted to the scores (%2 %); they are reported "
-                                  "without a fit")
-                       .arg(functionName(tag), scores.join(QStringLiteral(", "))));
-        return;
-    }
-    const double alpha = fitted->at(0).toDouble();
-    const double beta = fitted->at(1).toDouble();
     const QString name = getLevelName();
-    Dictionary fitting{{QStringLiteral("Alpha"), alpha},
-                       {QStringLiteral("Beta"), beta},
-                       {QStringLiteral("Chance Level"), ChanceLevel},
+    Dictionary fitting{{QStringLiteral("Chance Level"), ChanceLevel},
                        {QStringLiteral("Miss Rate"), MissRate},
                        {QStringLiteral("Criterion"), Criterion},
                        {QStringLiteral("FittingFunction"), int(tag)},
                        {QStringLiteral("Variable Name"), name}};
+    const std::vector<TestedLevel> tested = testedLevels(levels, scoring, &samples);
+    EstimateEvidence evidence = evidenceOfFitting(fitting);
+    // A direction chosen from the scores themselves is no prediction: a trend is weighed both ways.
+    if (tag != FittingFunction)
+        evidence.rise = Rise::Either;
+    // A family without two free parameters (the display-gamma models) gives no psychometric fit, and
+    // scores that the function cannot follow (flat ones of an observer at chance, falling ones for a
+    // rising function) none either: the scores are the result, and the fit says why it is missing.
+    if (!fitted || fitted->count() < 2) {
+        QStringList scores;
+        for (const Value& score : scoring)
+            scores << QString::number(score.toDouble(), 'g', 3);
+        addNotFitted(entry, fitting, tested, evidence,
+                     QStringLiteral("the %1 function cannot be fitted to the scores (%2 %)")
+                         .arg(functionName(tag), scores.join(QStringLiteral(", "))));
+        return;
+    }
+    const double alpha = fitted->at(0).toDouble();
+    const double beta = fitted->at(1).toDouble();
+    // A fit that ran away to the far end of the number line describes nothing the observer saw.
+    if (const QString runaway = runawayFitReason(alpha, beta, tag, tested); !runaway.isEmpty()) {
+        addNotFitted(entry, fitting, tested, evidence, QStringLiteral("the %1 fit ran away: %2").arg(functionName(tag), runaway));
+        return;
+    }
+    fitting.setValue(QStringLiteral("Alpha"), alpha);
+    fitting.setValue(QStringLiteral("Beta"), beta);
     double threshold = 0.0;
     double slope = 0.0;
     const bool found = PsychometricCriterion(alpha, beta, ChanceLevel, MissRate, Criterion, int(tag), &threshold,
                                              &slope)
                        == kCriterionFound;
-    // Every level ran all its trials, so each one was tested.
-    const std::vector<TestedLevel> tested = testedLevels(levels, scoring, nullptr);
     addStandingToFitting(fitting,
-                         judgeEstimate(found ? std::optional(threshold) : std::nullopt, tested, ChanceLevel),
+                         judgeEstimate(found ? std::optional(threshold) : std::nullopt, tested, ChanceLevel, evidence),
                          QStringLiteral("threshold"));
     entry.setValue(QStringLiteral("Fitting"), fitting);
     if (!found)
@@ -403,6 +411,20 @@ void ConstantStimuliMethod::addFit(Dictionary& entry, const Array& levels, const
                    Dictionary{{QStringLiteral("Mean"), threshold}, {QStringLiteral("Variable Name"), name}});
     entry.setValue(QStringLiteral("Slope"),
                    Dictionary{{QStringLiteral("Mean"), slope}, {QStringLiteral("Variable Name"), name}});
+}
+
+void ConstantStimuliMethod::addNotFitted(Dictionary& entry, Dictionary fitting, const std::vector<TestedLevel>& tested,
+                                         const EstimateEvidence& evidence, const QString& reason) const
+{
+    logWarning(QStringLiteral("Constant Stimuli event '%1'").arg(getEventName()),
+               QStringLiteral("%1; the scores are reported without a fit").arg(reason));
+    fitting.setValue(kNotFittedKey, reason);
+    addStandingToFitting(fitting, judgeEstimate(std::nullopt, tested, ChanceLevel, evidence),
+                         QStringLiteral("threshold"));
+    // The missing fit is what a reader must learn first; what the answers show follows.
+    const QString standing = fitting.stringValue(kFittingNoteKey);
+    fitting.setValue(kFittingNoteKey, (asSentence({notFittedPhrase(reason)}) + u' ' + standing).trimmed());
+    entry.setValue(QStringLiteral("Fitting"), fitting);
 }
 
 void ConstantStimuliMethod::NSLog() const

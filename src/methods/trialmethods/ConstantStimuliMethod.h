@@ -22,6 +22,9 @@
 
 namespace tp {
 
+struct EstimateEvidence;
+struct TestedLevel;
+
 class ConstantStimuliMethod final : public InstanceMethod {
 public:
     // The method built from a node's properties, or none after a set-up error logged on the run log:
@@ -99,7 +102,9 @@ private:
     void score(unsigned slice, unsigned instance, unsigned level, long response);
     // A finished instance's levels, scores and fit for the procedure of the slice, added to entry.
     void addInstanceResults(Dictionary& entry, unsigned slice, unsigned instance) const;
-    void addFit(Dictionary& entry, const Array& levels, const Array& scoring) const;
+    void addFit(Dictionary& entry, const Array& levels, const Array& scoring, const Array& samples) const;
+    void addNotFitted(Dictionary& entry, Dictionary fitting, const std::vector<TestedLevel>& tested,
+                      const EstimateEvidence& evidence, const QString& reason) const;
 
     std::optional<Dictionary> tagMinLevel, tagMaxLevel;
     unsigned NbConstantStimuli = 1;

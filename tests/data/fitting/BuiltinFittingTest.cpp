@@ -89,6 +89,36 @@ TEST(BuiltinFitting, ABootstrapGivesThresholdAndSlopeWithTheirSpreadAndMarksTheM
     EXPECT_TRUE(set.boolValue("doPlot"));
 }
 
+// The orientation demo answered always wrong, refitted in the window with the pane's defaults: the
+// refit is read as the run's own fit is, its marks in its legend and in the note beside the plot.
+TEST(BuiltinFitting, ARefitIsJudgedAsTheRunsOwnFitIs)
+{
+    LogCapture quiet;
+    const Dictionary wrong{{"Type", "XY"},
+                           {"X", Array{0.5, 1.375, 2.25, 3.125, 4.0}},
+                           {"Y", Array{0.0, 0.0, 0.0, 0.0, 0.0}},
+                           {"N", Array{3, 3, 3, 3, 3}}};
+    FitSettingCodes standard;
+    standard.method = 1;
+    const BuiltinFitResult result = fitted(wrong, weibull(), standard);
+    const QString note = result.dataSet.stringValue("FitNote");
+    EXPECT_TRUE(note.contains("performance never above chance (50 %); answers not shown to depend on the level "
+                              "(trend test p = 1.00); 15 scored trials are too few to tell an observer from chance."))
+        << note.toStdString();
+    const Array legend = result.dataSet.dictionaryValue("Legends").arrayValue("Text");
+    ASSERT_GE(legend.count(), 4);
+    EXPECT_TRUE(legend.contains(Value("Answers not shown to depend on the level (trend test p = 1.00)")));
+
+    // Answers that rise, ten a tilt, leave nothing to say.
+    const Dictionary seen{{"Type", "XY"},
+                          {"X", Array{0.5, 1.375, 2.25, 3.125, 4.0}},
+                          {"Y", Array{50.0, 70.0, 80.0, 90.0, 100.0}},
+                          {"N", Array{10, 10, 10, 10, 10}}};
+    const BuiltinFitResult sound = fitted(seen, weibull(), standard);
+    ASSERT_TRUE(sound.fitted);
+    EXPECT_FALSE(sound.dataSet.contains("FitNote")) << sound.dataSet.stringValue("FitNote").toStdString();
+}
+
 TEST(BuiltinFitting, TheSameSeedGivesTheSamePlotOnOneThreadAndOnEight)
 {
     LogCapture quiet;

@@ -140,20 +140,44 @@ TEST(PerformanceFit, AThresholdOutsideTheLevelsOrFromAnswersAtChanceIsMarked)
                      {"N", Array{3, 3, 3, 3, 3}}};
     dataFit(wrong, weibullAt(75));
     const Array lines = wrong.dictionaryValue("Legends").arrayValue("Text");
-    ASSERT_EQ(lines.count(), 3);
+    ASSERT_EQ(lines.count(), 5);
     EXPECT_TRUE(lines.at(0).toString().startsWith("Criterion =  75.0%, Threshold = ")) << "the numbers stay";
     EXPECT_EQ(lines.at(1), Value("Threshold outside the levels tested (0.5 to 4)"));
     EXPECT_EQ(lines.at(2), Value("Performance never above chance (50 %)"));
+    EXPECT_EQ(lines.at(3), Value("Answers not shown to depend on the level (trend test p = 1.00)"));
+    EXPECT_EQ(lines.at(4), Value("15 scored trials are too few to tell an observer from chance"));
     EXPECT_EQ(wrong.value("FitNote"),
-              Value("Threshold outside the levels tested (0.5 to 4); performance never above chance (50 %)."));
+              Value("Threshold outside the levels tested (0.5 to 4); performance never above chance (50 %); answers "
+                    "not shown to depend on the level (trend test p = 1.00); 15 scored trials are too few to tell an "
+                    "observer from chance."));
     EXPECT_EQ(fitNotesMessage(Array{wrong}), wrong.stringValue("FitNote"));
 
-    // Refitted after answers that rise, the same set loses its note.
+    // Refitted after answers that rise, ten a tilt, the same set loses its note.
     wrong.setValue("Y", Array{50.0, 60.0, 80.0, 90.0, 95.0});
+    wrong.setValue("N", Array{10, 10, 10, 10, 10});
     dataFit(wrong, weibullAt(75));
     EXPECT_EQ(wrong.dictionaryValue("Legends").arrayValue("Text").count(), 1);
     EXPECT_FALSE(wrong.contains("FitNote"));
     EXPECT_EQ(fitNotesMessage(Array{wrong}), QString());
+}
+
+// A fit whose parameters ran away is shown as no fit: no curve, no marker, and its legend and note
+// give the reason, which the log has too.
+TEST(PerformanceFit, AFitThatRanAwayIsShownAsNotFittedWithItsReason)
+{
+    LogCapture log;
+    Dictionary set{{"Type", "XY"}, {"X", Array{-40, 40}}, {"Y", Array{50, 50}}, {"FitTag", 5}, {"Markers", Dictionary()}};
+    markNotFitted(set, "alpha -9.9e+13 lies far outside the levels tested (-40 to 40)",
+                  {"answers not shown to depend on the level (trend test p = 0.57)"}, "Bottom Right");
+    EXPECT_FALSE(set.contains("FitTag"));
+    EXPECT_FALSE(set.contains("Markers"));
+    EXPECT_EQ(set.dictionaryValue("Legends").value("Text"),
+              Value(Array{"Not fitted: alpha -9.9e+13 lies far outside the levels tested (-40 to 40)",
+                          "Answers not shown to depend on the level (trend test p = 0.57)"}));
+    EXPECT_EQ(set.value("FitNote"), Value("Not fitted: alpha -9.9e+13 lies far outside the levels tested (-40 to 40); "
+                                          "answers not shown to depend on the level (trend test p = 0.57)."));
+    EXPECT_TRUE(log.contains("Warning in dataFit: alpha -9.9e+13 lies far outside the levels tested (-40 to 40); the "
+                             "points are shown without a fit"));
 }
 
 TEST(PerformanceFit, TheMessageBesideThePlotNamesEachNotedSetWhenThereAreSeveral)
@@ -244,10 +268,14 @@ TEST(RunFit, ThePerformanceCurveOfARunsFunctionWithItsPoints)
     Dictionary bayesian = withLevels.deepMutableCopy();
     bayesian.setValue("Training Trials", 2);
     bayesian.setValue("Nb Samples", Array{0, 5, 7});
+    // Twelve answers on two levels cannot show a rise from 60 to 98 %.
     EXPECT_EQ(runFitPhrases(bayesian, Dictionary(), 0.7),
               (QStringList{"threshold outside the levels tested (1 to 4)",
+                           "answers not shown to depend on the level (trend test p = 0.18)",
+                           "12 scored trials are too few to tell an observer from chance",
                            "estimated from trials 3 to 14 (trials 1 to 2 were training)"}))
-        << "a level never scored was not tested";
+        << "a level never scored was not tested: "
+        << runFitPhrases(bayesian, Dictionary(), 0.7).join(" | ").toStdString();
 
     const Dictionary negative = createXYFromFittingFunction(Dictionary{{"Alpha", -2.0}, {"FittingFunction", 3}});
     EXPECT_EQ(negative.value("XMin"), Value(-4.0));

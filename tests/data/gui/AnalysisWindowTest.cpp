@@ -7,6 +7,7 @@
 #include "data/analysis/ResultTreeModel.h"
 #include "data/plot/DataGraphView.h"
 #include "data/tables/Spreadsheet_p.h"
+#include "methods/fitting/EstimateStanding.h"
 #include "support/Pictures.h"
 #include "support/PreferenceValues.h"
 #include "support/UserEdits.h"
@@ -142,7 +143,9 @@ TEST_F(AnalysisWindowTest, AFitOutsideTheLevelsTestedIsNotedBesideItsPlotAndInIt
     source().setResultsListWith(Array{wrong}, test::header("4"), Dictionary());
     window.show();
 
-    const QString note = "Threshold outside the levels tested (0.5 to 4); performance never above chance (50 %).";
+    const QString note = "Threshold outside the levels tested (0.5 to 4); performance never above chance (50 %); "
+                         "answers not shown to depend on the level (trend test p = 1.00); 15 scored trials are too "
+                         "few to tell an observer from chance.";
     const QModelIndex group = child(experiment(), "Constant stimuli (Two intervals)");
     choose(child(group, "Model/Fit (Increasing Weibull)"));
     EXPECT_EQ(window.fittingPane()->fittingMessage->text(), note);
@@ -161,6 +164,57 @@ TEST_F(AnalysisWindowTest, AFitOutsideTheLevelsTestedIsNotedBesideItsPlotAndInIt
     ASSERT_TRUE(shown);
     EXPECT_TRUE(PlotterDataSource::stringForDataSummaryinTableView(*shown).contains(
         "threshold outside the levels tested (0.5 to 4); performance never above chance (50 %)"));
+}
+
+// The plaid demo answered yes or no by a coin: every contrast scores above the chance level of 0 %,
+// and the fit's threshold lies among them; the answers do not follow the contrast, and the note
+// beside the plot says so with the test's p. The dots demo at chance kept no fit: its row gives the
+// reason instead of numbers.
+TEST_F(AnalysisWindowTest, AnObserverAtChanceInYesNoIsMarkedAndAFitNotMadeSaysWhy)
+{
+    Dictionary plaid = test::constantRecord();
+    plaid.setValue("MethodName", "Constant stimuli (Yes or no)");
+    plaid.setValue("Variable Name", "Contrast");
+    plaid.setValue("Levels", col(Array{0.0, 2.0, 4.0, 6.0, 8.0}));
+    plaid.setValue("Scoring", col(Array{200.0 / 3, 100.0 / 3, 200.0 / 3, 100.0 / 3, 200.0 / 3}));
+    plaid.setValue("Nb Samples", col(Array{3, 3, 3, 3, 3}));
+    Dictionary fitting = plaid.dictionaryValue("Fitting");
+    fitting.setValue("Alpha", 5.96);
+    fitting.setValue("Beta", 3.0);
+    fitting.setValue("Chance Level", 0.0);
+    fitting.setValue("Miss Rate", 0.01);
+    fitting.setValue("Variable Name", "Contrast");
+
+    Dictionary dots = test::constantRecord();
+    dots.setValue("MethodName", "Constant stimuli (Yes or no)");
+    dots.setValue("Variable Name", "Coherence");
+    dots.setValue("Levels", col(Array{-40, -24, -8, 8, 24, 40}));
+    dots.setValue("Scoring", col(Array{100.0 / 3, 200.0 / 3, 100.0 / 3, 200.0 / 3, 100.0 / 3, 200.0 / 3}));
+    dots.setValue("Nb Samples", col(Array{3, 3, 3, 3, 3, 3}));
+    const QString reason = "the Increasing Logistic fit ran away: alpha -9.90213e+13 lies far outside the levels "
+                           "tested (-40 to 40)";
+    dots.setValue("Fitting", Dictionary{{"Chance Level", 0.0},
+                                        {"Miss Rate", 0.01},
+                                        {"Criterion", 0.75},
+                                        {"FittingFunction", 5},
+                                        {"Variable Name", "Coherence"},
+                                        {kNotFittedKey, reason}});
+    source().setResultsListWith(Array{plaid, dots}, test::header("4"), Dictionary());
+    window.show();
+
+    const QModelIndex group = child(experiment(), "Constant stimuli (Yes or no)");
+    choose(child(group, "Model/Fit (Increasing Weibull)"));
+    const QString note = window.fittingPane()->fittingMessage->text();
+    EXPECT_EQ(note, "Answers not shown to depend on the level (trend test p = 0.57).");
+    EXPECT_TRUE(window.fittingPane()->fittingMessage->isVisibleTo(&window));
+    test::keepPictureAt(window, "AnalysisWindow-YesNoAtChance", QSize(1500, 860));
+
+    choose(experiment());
+    const QTableView* shown = window.selectedTabTable();
+    ASSERT_TRUE(shown);
+    const QString table = PlotterDataSource::stringForDataSummaryinTableView(*shown);
+    EXPECT_TRUE(table.contains("answers not shown to depend on the level (trend test p = 0.57)")) << table.toStdString();
+    EXPECT_TRUE(table.contains("Not fitted: " + reason)) << table.toStdString();
 }
 
 // Each pane is drawn for a look by eye.

@@ -284,26 +284,34 @@ TEST_F(ResultsList, AFitOutsideTheLevelsOrNeverAboveChanceIsMarkedWhereItIsShown
     source.setResultsListWith(Array{wrong, bayesian, constantRecord()}, header(), Dictionary());
     const Dictionary experiment = source.experimentsList().first().toDictionary();
 
-    const QString marked = "threshold outside the levels tested (1 to 4); performance never above chance (50 %)";
+    const QString marked = "threshold outside the levels tested (1 to 4); performance never above chance (50 %); "
+                           "answers not shown to depend on the level (trend test p = 1.00)";
     const QString trained = "estimated from trials 3 to 14 (trials 1 to 2 were training)";
+    // Twelve scored answers at three levels cannot show the Bayesian observer's rise.
+    const QString fewer = "answers not shown to depend on the level (trend test p = 0.15); 12 scored trials are too "
+                          "few to tell an observer from chance";
     EXPECT_EQ(table(experiment, "Fitting").value("Note"),
-              Value(col(Array{marked, "threshold outside the levels tested (2 to 4); " + trained, ""})));
+              Value(col(Array{marked, "threshold outside the levels tested (2 to 4); " + fewer + "; " + trained, ""})))
+        << describe(table(experiment, "Fitting").value("Note")).toStdString();
 
     const Array groups = experiment.arrayValue("DataSets");
     ASSERT_EQ(groups.count(), 3);
     const Dictionary model = dataSet(groups.at(0).toDictionary(), QStringLiteral("Model/Fit (%1)").arg(functionName(1)));
     const Array legend = model.dictionaryValue("Markers").dictionaryValue("Legends").arrayValue("Text");
-    ASSERT_EQ(legend.count(), 3);
+    ASSERT_EQ(legend.count(), 4);
     EXPECT_TRUE(legend.at(0).toString().startsWith("Criterion =  75.0%, Threshold = 2")) << "the threshold stays";
     EXPECT_EQ(legend.at(1), Value("Threshold outside the levels tested (1 to 4)"));
     EXPECT_EQ(legend.at(2), Value("Performance never above chance (50 %)"));
+    EXPECT_EQ(legend.at(3), Value("Answers not shown to depend on the level (trend test p = 1.00)"));
     EXPECT_EQ(model.value("FitNote"), Value(asSentence(marked.split("; "))));
 
     const Dictionary alpha = dataSet(groups.at(1).toDictionary(), "Alpha across trials");
     EXPECT_EQ(alpha.dictionaryValue("Legends").value("Text"),
               Value(Array{"Alpha Estimate = 1.500", "Alpha outside the levels tested (2 to 4)",
+                          "Answers not shown to depend on the level (trend test p = 0.15)",
+                          "12 scored trials are too few to tell an observer from chance",
                           "Estimated from trials 3 to 14 (trials 1 to 2 were training)"}));
-    EXPECT_EQ(alpha.value("FitNote"), Value("Alpha outside the levels tested (2 to 4); " + trained + "."));
+    EXPECT_EQ(alpha.value("FitNote"), Value("Alpha outside the levels tested (2 to 4); " + fewer + "; " + trained + "."));
 
     const Dictionary sound = dataSet(groups.at(2).toDictionary(), QStringLiteral("Model/Fit (%1)").arg(functionName(1)));
     EXPECT_EQ(sound.dictionaryValue("Markers").dictionaryValue("Legends").arrayValue("Text").count(), 1);

@@ -1,0 +1,116 @@
+"""Every estimate judged by its evidence, where a scientist reads it: observers at chance in the
+Bayesian and yes/no demos are marked in the data file, the analysis window and the exported text;
+the dots demo at chance keeps no fit that ran away, and says why.
+
+run_case.py takes these cases with cases(run_case), handing over its own helpers."""
+
+MARK = "answers not shown to depend on the level (trend test p = "
+
+
+def cases(rc):
+    """The cases by name. The accessibility client is imported only when a case runs: it talks to
+    the buses of the desktop that run_case.py starts first."""
+    check, say, read_text = rc.check, rc.say, rc.read_text
+
+    def window_note(user, group, data_set, phrase):
+        """The note beside the plot once the session's data set is chosen in the analysis window."""
+        import accessible as a
+        tree = user.analysis_outline()
+        user.click(user.analysis_session_row("Ada"))
+        user.desktop.key("Right")
+        user.click(a.find(tree, "table cell", group))
+        user.desktop.key("Right")
+        user.click(a.find(tree, "table cell", data_set))
+        note = a.find(user.main_window(), "label", lambda n: phrase in n)
+        say("beside the plot: %r" % a.name_of(note))
+        return a.name_of(note)
+
+    def exported(user):
+        user.click(user.analysis_session_row("Ada"))
+        return read_text(user.export_selected_session_as_text())
+
+    def bayesian_at_chance(user):
+        """The Bayesian demo answered by a coin: six or so of its twelve scored trials right, some
+        levels right every time. Alpha stays as computed, marked with the trend test's p and the
+        spread its posterior keeps."""
+        import observers
+        from user import read_data_file, record_named
+        rc.ready_with_subject(user)
+        data = read_data_file(rc.run_session(
+            user, "bayesian", observers.two_interval_observer("Contrast", "Contrast", observers.at_chance(11))))
+        fitting = record_named(data, "Bayesian").get("Fitting", {})
+        note = fitting.get("Note", "")
+        say("the data file's fit: alpha %s, note %r" % (fitting.get("Alpha"), note))
+        check(isinstance(fitting.get("Alpha"), float), "alpha is not kept as computed")
+        check(fitting.get("Answers Not Shown To Depend On Level") is True and MARK[1:] in note
+              and "the posterior on alpha still spreads" in note, "the data file's fit is not marked: %s" % fitting)
+        text = exported(user)
+        check(MARK in text, "the exported text does not say it:\n" + text[:3000])
+        shown = window_note(user, "Bayesian", "Alpha across trials", MARK[1:])
+        check("the posterior on alpha still spreads" in shown, "the note beside the plot: %r" % shown)
+
+    def plaid_at_chance(user):
+        """The plaid demo answered yes or no by a coin. Chance in yes/no is 0 %, so every contrast
+        scores above it; the fit's threshold is kept, marked as answers that do not follow the
+        contrast."""
+        import observers
+        from user import read_data_file, record_named
+        rc.ready_with_subject(user)
+        data = read_data_file(rc.run_session(
+            user, "plaid", observers.yes_no_observer(lambda contrast: 0.5, "y", "n", 5)))
+        method = record_named(data, "Constant stimuli (Yes or no)")
+        fitting = method.get("Fitting", {})
+        say("the data file's scores %s; fit %s" % (method.get("Scoring"), fitting))
+        check(fitting.get("Answers Not Shown To Depend On Level") is True and MARK[1:] in fitting.get("Note", ""),
+              "the data file's fit is not marked: %s" % fitting)
+        text = exported(user)
+        check(MARK in text, "the exported text does not say it:\n" + text[:3000])
+        if "Not Fitted" not in fitting:
+            window_note(user, "Constant stimuli (Yes or no)", "Model/Fit (Increasing Weibull)", MARK[1:])
+
+    def level_blind(yes, no):
+        """Answers that ignore the level: at every level, in the order its trials come, yes, no and
+        yes again, whatever order the run gives the levels."""
+        import re
+        import observers
+        current = re.compile(r"current level = ([-0-9.e]+),")
+        state = {"level": 0.0}
+        seen = {}
+
+        def answer(lines):
+            if not observers.read_level(current, lines, state):
+                return None
+            count = seen.get(state["level"], 0)
+            seen[state["level"]] = count + 1
+            return no if count % 3 == 1 else yes
+
+        return answer
+
+    def dots_at_chance(user):
+        """The dots demo answered left or right whatever the coherence: the logistic fit to scores
+        that do not rise runs off to numbers beyond the coherences shown, or cannot be made. No such
+        numbers are stored; the file, the log and the exported text say the fit was not made, and
+        why."""
+        from user import read_data_file, record_named
+        rc.ready_with_subject(user)
+        path = rc.run_session(user, "dots", level_blind("right_arrow", "left_arrow"))
+        data = read_data_file(path)
+        method = record_named(data, "Constant stimuli (Yes or no)")
+        fitting = method.get("Fitting", {})
+        say("the data file's scores %s; fit %s" % (method.get("Scoring"), fitting))
+        check("Not Fitted" in fitting and "Alpha" not in fitting and "Beta" not in fitting
+              and "Threshold" not in method, "a fit is stored as numbers: %s" % fitting)
+        reason = fitting["Not Fitted"]
+        check(fitting.get("Note", "").startswith("Not fitted: " + reason),
+              "the data file's note does not give the reason: %r" % fitting.get("Note"))
+        log = read_text(user.newest(".ltspx"))
+        check(reason in log, "the session log does not give the reason %r" % reason)
+        text = exported(user)
+        check("not fitted: " + reason in text.lower() or "Not fitted: " + reason in text,
+              "the exported text does not give the reason:\n" + text[:3000])
+
+    return {
+        "bayesian-at-chance-is-marked": bayesian_at_chance,
+        "plaid-at-chance-is-marked": plaid_at_chance,
+        "dots-at-chance-keeps-no-runaway-fit": dots_at_chance,
+    }
