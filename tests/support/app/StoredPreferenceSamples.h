@@ -23,8 +23,9 @@ inline Value nonDefaultStoredValue(const Preferences& preferences, const Prefere
     case PreferenceControl::Matrix:
         return qint64((byDefault.toInt() + 1) % preferences.popUpItems(row).size());
     case PreferenceControl::Slider: {
+        // In the row's stored form: a slider may step through whole numbers.
         const double quarter = row.minimum + (row.maximum - row.minimum) / 4;
-        return quarter != byDefault.toDouble() ? quarter : row.maximum;
+        return toStoredForm(row, quarter != byDefault.toDouble() ? quarter : row.maximum);
     }
     default: break;
     }
