@@ -227,8 +227,9 @@ TEST(PreferencePagesRoundTripTest, EveryStoredKeyOfTheWindowSurvivesAStartAndAQu
     ASSERT_GT(stored.count(), 10);
     const int status = test::runApplication([&](App& app) {
         stored.forEach([&](const QString& key, const Value& value) {
-            EXPECT_EQ(toStoredForm(*findPreferenceKey(key), app.preferences().controlValue(key)), value)
-                << key.toStdString();
+            const PreferenceKey* row = findPreferenceKey(key);
+            ASSERT_NE(row, nullptr) << "no row has the key " << key.toStdString();
+            EXPECT_EQ(toStoredForm(*row, app.preferences().controlValue(*row)), value) << key.toStdString();
         });
         app.terminate();
     });

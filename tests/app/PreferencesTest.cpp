@@ -220,9 +220,10 @@ TEST_F(PreferencesTest, EverySavedKeyOfTheTableSurvivesAStartAndAQuit)
         if (applied)
             preferences->setDefaultPrefs();
         stored.forEach([&](const QString& key, const Value& value) {
-            const PreferenceKey& row = *findPreferenceKey(key);
-            EXPECT_NE(value, defaultValue(row)) << key.toStdString();
-            EXPECT_EQ(toStoredForm(row, preferences->controlValue(key)), value) << key.toStdString();
+            const PreferenceKey* row = findPreferenceKey(key);
+            ASSERT_NE(row, nullptr) << "no row has the key " << key.toStdString();
+            EXPECT_NE(value, defaultValue(*row)) << key.toStdString();
+            EXPECT_EQ(toStoredForm(*row, preferences->controlValue(*row)), value) << key.toStdString();
         });
         preferences->savePrefs();
         ASSERT_TRUE(prefs->synchronize());
@@ -238,27 +239,28 @@ TEST_F(PreferencesTest, EverySavedKeyOfTheTableSurvivesAStartAndAQuit)
 TEST_F(PreferencesTest, ANewAppliedAndSavedCheckBoxKeepsItsStoredValueThroughAStartAndAQuit)
 {
     std::vector<PreferenceKey> table(preferenceKeys.begin(), preferenceKeys.end());
-    table.push_back({"plantedCheckBox", StoredForm::Flag, PreferenceDefault::flag(false), PreferenceControl::CheckBox,
-                     Applied | Saved | Reset});
+    table.push_back({.key = "plantedCheckBox", .form = StoredForm::Flag, .byDefault = PreferenceDefault::flag(false),
+                     .control = PreferenceControl::CheckBox, .handling = Applied | Saved | Reset});
+    const PreferenceKey& planted = table.back();
     ASSERT_TRUE(plist::writeFile(paths::userDefaultsFile(), Dictionary{{"plantedCheckBox", true}}));
     prefs = std::make_unique<UserDefaults>();
     preferences = std::make_unique<Preferences>(*prefs, table);
     preferences->setDefaultPrefs();
-    EXPECT_EQ(preferences->controlValue("plantedCheckBox"), Value(true));
+    EXPECT_EQ(preferences->controlValue(planted), Value(true));
     preferences->savePrefs();
     ASSERT_TRUE(prefs->synchronize());
     EXPECT_EQ(onDisk().value("plantedCheckBox"), Value(true));
 
-    preferences->setControlValue("plantedCheckBox", false);
+    preferences->setControlValue(planted, false);
     preferences->savePrefs();
     ASSERT_TRUE(prefs->synchronize());
     EXPECT_EQ(onDisk().value("plantedCheckBox"), Value(false));
 
-    preferences->setControlValue("plantedCheckBox", true);
+    preferences->setControlValue(planted, true);
     preferences->resetPrefs();
     EXPECT_FALSE(onDisk().contains("plantedCheckBox"));
     preferences->setDefaultPrefs();
-    EXPECT_EQ(preferences->controlValue("plantedCheckBox"), Value(false));
+    EXPECT_EQ(preferences->controlValue(planted), Value(false));
 }
 
 TEST_F(PreferencesTest, KeysOfLaterPanesAreWrittenBackAsReadWithoutLiveControllers)

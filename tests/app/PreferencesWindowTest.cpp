@@ -18,6 +18,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSlider>
@@ -29,6 +31,8 @@
 #include <QPushButton>
 
 #include <functional>
+#include <iterator>
+#include <vector>
 
 using namespace tp;
 
@@ -52,6 +56,23 @@ protected:
     PreferencesWindow window{preferences};
 };
 
+// The words a user reads beside a control of a page: its check box's title, or the label of the
+// form's line that holds it.
+QString labelOf(const QWidget& page, const QWidget* control)
+{
+    if (const auto* box = qobject_cast<const QCheckBox*>(control))
+        return box->text();
+    const auto* form = qobject_cast<const QFormLayout*>(page.layout());
+    for (int line = 0; form && line < form->rowCount(); ++line) {
+        const QLayoutItem* field = form->itemAt(line, QFormLayout::FieldRole);
+        const QLayoutItem* label = form->itemAt(line, QFormLayout::LabelRole);
+        if (field && label && field->widget() && (field->widget() == control || field->widget()->isAncestorOf(control)))
+            if (const auto* text = qobject_cast<const QLabel*>(label->widget()))
+                return text->text();
+    }
+    return {};
+}
+
 }  // namespace
 
 TEST_F(PreferencesWindowTest, ShowsThePagesOfItsPreferences)
@@ -69,16 +90,26 @@ TEST_F(PreferencesWindowTest, ShowsThePagesOfItsPreferences)
     EXPECT_EQ(next.selectedPageIdentifier(), "Timing");
 }
 
-// Walks the key table: a key whose row names a control of this window has its place in it; only the
-// update choice has none (no update is checked from here).
-TEST_F(PreferencesWindowTest, EveryKeyWithAControlOfTheWindowHasItsPlace)
+// Walks the key table: a row with a page has its control on that page, under its label; a row
+// without one has no control in the window but the data folder, which the window shows as its
+// readers take it, with its chooser.
+TEST_F(PreferencesWindowTest, EveryRowWithAPageIsShownThereUnderItsLabel)
 {
     for (const PreferenceKey& row : preferenceKeys) {
-        if (row.control == PreferenceControl::None || row.control == PreferenceControl::External)
-            continue;
+        SCOPED_TRACE(row.key);
         const QString key = QLatin1String(row.key);
-        const bool placed = window.control(key) || window.control(key + QStringLiteral("Slider"));
-        EXPECT_EQ(placed, key != QLatin1String("checkUpdates")) << row.key;
+        QWidget* shown = window.control(key + QStringLiteral("Slider"));
+        if (!shown)
+            shown = window.control(key);
+        if (row.page == PreferencePage::None) {
+            EXPECT_EQ(shown != nullptr, KnownPreference("defaultdirectory").isKeyOf(row));
+            continue;
+        }
+        ASSERT_NE(shown, nullptr);
+        const QWidget* page = window.page(QLatin1String(pageIdentifier(row.page)));
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(page->isAncestorOf(shown));
+        EXPECT_EQ(labelOf(*page, shown), QLatin1String(row.label));
     }
 }
 
@@ -244,4 +275,98 @@ TEST_F(PreferencesWindowTest, ReturnInAFieldStoresItsValueAndPressesNoButton)
     EXPECT_TRUE(opened.isEmpty()) << qPrintable(opened);
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(preferences.getNbDaysCalibrationWarning(), 45);
+}
+
+// A preference of any kind of control is one row: planted in a copy of the key table, each shows on
+// its page under its label with its items or range, its control edits it, and the save writes what
+// the user chose in the row's stored form.
+TEST(PreferencesWindowPlantedRowsTest, APreferenceOfAnyControlIsOneRow)
+{
+    using enum PreferenceControl;
+    using PreferencePage::Admin, PreferencePage::Display, PreferencePage::Reports, PreferencePage::Timing,
+        PreferencePage::Misc;
+    using enum StoredForm;
+    using D = PreferenceDefault;
+    constexpr unsigned kept = Applied | Saved | Reset;
+    static constexpr PreferenceKey planted[] = {
+        {.key = "plantedCheckBox", .form = Flag, .byDefault = D::flag(false), .control = CheckBox, .handling = kept,
+         .page = Misc, .label = "Planted check box"},
+        {.key = "plantedField", .form = Text, .byDefault = D::text("first"), .control = TextField, .handling = kept,
+         .page = Admin, .label = "Planted field"},
+        {.key = "plantedNumber", .form = Number, .byDefault = D::number(3), .control = NumberField, .handling = kept,
+         .page = Timing, .label = "Planted number", .maximum = 10, .decimals = 1},
+        {.key = "plantedPopUp", .form = Text, .byDefault = D::text("One"), .control = PopUp, .handling = kept,
+         .page = Display, .label = "Planted pop-up", .titles = "One|Two|Three"},
+        {.key = "plantedColour", .form = ColourText, .byDefault = D::text(opaqueBlack), .control = ColourWell,
+         .handling = Registered | Reset, .page = Reports, .label = "Planted colour"},
+        {.key = "plantedSlider", .form = Number, .byDefault = D::number(0.5), .control = Slider, .handling = kept,
+         .page = Timing, .label = "Planted slider", .maximum = 2, .steps = 200},
+        {.key = "plantedMatrix", .form = WholeNumber, .byDefault = D::number(0), .control = Matrix, .handling = kept,
+         .page = Reports, .label = "Planted matrix", .titles = "Never|Sometimes|Always"},
+        {.key = "plantedList", .form = TextList, .byDefault = D::emptyList(), .control = ComboBox, .handling = kept,
+         .page = Misc, .label = "Planted list"},
+    };
+    static_assert(everyShownRowIsWhole(planted));
+
+    tp::test::TemporaryHome home;
+    std::vector<PreferenceKey> table(preferenceKeys.begin(), preferenceKeys.end());
+    table.insert(table.end(), std::begin(planted), std::end(planted));
+    UserDefaults prefs;
+    Preferences preferences(prefs, table);
+    preferences.setDefaultPrefs();
+    PreferencesWindow window(preferences);
+    const auto shown = [&](const char* key) {
+        QWidget* slider = window.control(QLatin1String(key) + QStringLiteral("Slider"));
+        return slider ? slider : window.control(QLatin1String(key));
+    };
+    for (const PreferenceKey& row : planted) {
+        SCOPED_TRACE(row.key);
+        QWidget* control = shown(row.key);
+        ASSERT_NE(control, nullptr);
+        const QWidget* page = window.page(QLatin1String(pageIdentifier(row.page)));
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(page->isAncestorOf(control));
+        EXPECT_EQ(labelOf(*page, control), QLatin1String(row.label));
+    }
+
+    auto* popUp = qobject_cast<QComboBox*>(shown("plantedPopUp"));
+    ASSERT_NE(popUp, nullptr);
+    EXPECT_EQ(popUp->currentText(), "One");
+    test::chooseItem(popUp, "Three");
+    qobject_cast<QCheckBox*>(shown("plantedCheckBox"))->click();
+    QLineEdit* field = qobject_cast<QLineEdit*>(shown("plantedField"));
+    field->selectAll();
+    QTest::keyClicks(field, "second");
+    auto* number = shown("plantedNumber")->findChild<QDoubleSpinBox*>();
+    if (!number)
+        number = qobject_cast<QDoubleSpinBox*>(shown("plantedNumber"));
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(number->maximum(), 10.0);
+    EXPECT_EQ(number->decimals(), 1);
+    number->setValue(7.5);
+    auto* slider = qobject_cast<QSlider*>(shown("plantedSlider"));
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->value(), 50) << "0.5 of 2 over 200 steps";
+    slider->setValue(150);
+    const QList<QRadioButton*> choices = shown("plantedMatrix")->findChildren<QRadioButton*>();
+    ASSERT_EQ(choices.size(), 3);
+    EXPECT_TRUE(choices.at(0)->isChecked());
+    choices.at(2)->click();
+    preferences.setControlValue(planted[4], "1.000000;0.000000;0.000000;1.000000");
+    EXPECT_EQ(shown("plantedColour")->property("colourText").toString(), "1.000000;0.000000;0.000000;1.000000");
+    preferences.setControlValue(planted[7], Array{"Mail"});
+    EXPECT_EQ(qobject_cast<QComboBox*>(shown("plantedList"))->itemText(0), "Mail");
+
+    preferences.savePrefs();
+    const std::pair<const char*, Value> saved[] = {
+        {"plantedCheckBox", true},    {"plantedField", "second"},
+        {"plantedNumber", 7.5},       {"plantedPopUp", "Three"},
+        {"plantedColour", "1.000000;0.000000;0.000000;1.000000"},
+        {"plantedSlider", 1.5},       {"plantedMatrix", 2},
+        {"plantedList", Array{"Mail"}},
+    };
+    for (const auto& [key, value] : saved) {
+        EXPECT_EQ(prefs.objectForKey(QLatin1String(key)).type(), value.type()) << key;
+        EXPECT_EQ(prefs.objectForKey(QLatin1String(key)), value) << key;
+    }
 }

@@ -494,10 +494,9 @@ void AppController::runClientExperiment(int selectedRow)
 namespace {
 
 // A preference's default, for a designer without preferences.
-QString preferenceDefault(const char* key)
+QString preferenceDefault(KnownPreference preference)
 {
-    const PreferenceKey* row = findPreferenceKey(QLatin1String(key));
-    return row ? defaultValue(*row).toString() : QString();
+    return defaultValue(preference.row()).toString();
 }
 
 QString defaultChromaticMode(const Preferences* prefs)

@@ -71,7 +71,7 @@ void ResponsePage::reloadData()
         }
     }
     table->resizeColumnsToContents();
-    preferences.setControlValue(QStringLiteral("inputDevices"), entries);
+    preferences.setControlValue("inputDevices", entries);
 }
 
 void ResponsePage::cellChanged(int row, int column)

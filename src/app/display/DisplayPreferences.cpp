@@ -195,11 +195,11 @@ void DisplayPreferences::resetDisplay(bool restore)
         Q_EMIT changed();
         return;
     }
-    const QString storedDisplay = prefs ? prefs->controlValue(QStringLiteral("Display")).toString() : QString();
+    const QString storedDisplay = prefs ? prefs->controlValue("Display").toString() : QString();
     selectByTitle(displayTitles, displayItem, storedDisplay);
     selectStimulusDisplay(false);
     const QString storedResolution =
-        prefs ? prefs->controlValue(QStringLiteral("Resolution")).toString() : QString();
+        prefs ? prefs->controlValue("Resolution").toString() : QString();
     selectByTitle(resolutionTitles, resolutionItem, storedResolution);
     selectResolution(false);
     synchroniseCalibration();
@@ -210,7 +210,7 @@ void DisplayPreferences::applyPreferences()
     applied = false;
     if (modes.isEmpty())
         resetDisplay(false);
-    const float stored = prefs ? prefs->controlValue(QStringLiteral("ViewingDistance")).toFloat() : 0.0f;
+    const float stored = prefs ? prefs->controlValue("ViewingDistance").toFloat() : 0.0f;
     distance = stored > 0.0f ? stored : defaultViewingDistance;
     setField(Field::ViewingDistance, distance);
     // At start the geometry comes from the display itself: asking the calibration manager here
@@ -228,10 +228,10 @@ void DisplayPreferences::storeSelection()
         return;
     // Nothing offered: the stored titles stay for a session that offers them again.
     if (!selectedDisplayTitle.isEmpty())
-        prefs->setControlValue(QStringLiteral("Display"), selectedDisplayTitle);
+        prefs->setControlValue("Display", selectedDisplayTitle);
     if (!resolutionTitle.isEmpty())
-        prefs->setControlValue(QStringLiteral("Resolution"), resolutionTitle);
-    prefs->setControlValue(QStringLiteral("ViewingDistance"), double(distance));
+        prefs->setControlValue("Resolution", resolutionTitle);
+    prefs->setControlValue("ViewingDistance", double(distance));
 }
 
 void DisplayPreferences::synchroniseCalibration()

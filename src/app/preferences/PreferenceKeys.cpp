@@ -1,5 +1,10 @@
 #include "app/preferences/PreferenceKeys_p.h"
 
+#include "model/colour/ColourSpaces.h"
+#include "model/settings/UserDefaults.h"
+#include "model/values/ValueStrings.h"
+#include "presentation/gl/PresentationState.h"
+
 namespace tp {
 
 namespace {
@@ -24,19 +29,56 @@ Array textList(const Value& value)
 
 }  // namespace
 
+// The rendering pop-up offers every named mode but the old name "Stereo", which now reads as
+// "Side by Side Stereo".
+QStringList defaultRenderingItems(const UserDefaults&)
+{
+    QStringList items;
+    for (const RenderingModeName& mode : kRenderingModes)
+        if (QLatin1String(mode.name) != QLatin1String("Stereo"))
+            items << QString::fromLatin1(mode.name);
+    return items;
+}
+
+// The Bits# modes follow the bit-stealing modes when the feature switch "Bits#" is on.
+QStringList defaultChromaticModeItems(const UserDefaults& prefs)
+{
+    QStringList items;
+    for (const ChromaticModeName& mode : chromaticModeNames)
+        if (mode.code < 10)
+            items << QString::fromLatin1(mode.name);
+    if (prefs.objectForKey(QStringLiteral("Bits#")).toBool()) {
+        items.insert(6, getChromaticModeForCode(10));
+        items.insert(7, getChromaticModeForCode(11));
+    }
+    return items;
+}
+
+QStringList defaultColourSpaceItems(const UserDefaults&)
+{
+    QStringList items;
+    for (int code = 1; ColorSpaceName(code) != QLatin1String("Undefined"); ++code)
+        items << ColorSpaceName(code);
+    return items;
+}
+
+Value stereoReadsAsSideBySide(const Value& stored)
+{
+    if (stored.toString() == QLatin1String("Stereo"))
+        return QStringLiteral("Side by Side Stereo");
+    return stored;
+}
+
+Value zeroReadsAsNone(const Value& stored)
+{
+    return stored.toDouble() == 0.0 ? Value() : stored;
+}
+
 const PreferenceKey* findPreferenceKey(const QString& key, std::span<const PreferenceKey> rows)
 {
     for (const PreferenceKey& row : rows)
         if (key == QLatin1String(row.key))
             return &row;
-    return nullptr;
-}
-
-const SliderRange* findSliderRange(const QString& key)
-{
-    for (const SliderRange& range : sliderRanges)
-        if (key == QLatin1String(range.key))
-            return &range;
     return nullptr;
 }
 
@@ -69,6 +111,15 @@ Value toStoredForm(const PreferenceKey& row, const Value& value)
     case StoredForm::Data: return value;
     }
     return value;
+}
+
+QStringList itemsOf(const PreferenceKey& row, const UserDefaults& prefs)
+{
+    if (row.itemsFrom)
+        return row.itemsFrom(prefs);
+    if (row.titles)
+        return QString::fromUtf8(row.titles).split(u'|');
+    return {};
 }
 
 }  // namespace tp

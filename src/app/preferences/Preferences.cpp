@@ -3,11 +3,9 @@
 #include "app/preferences/PreferenceKeys_p.h"
 #include "app/preferences/PreferenceLock_p.h"
 #include "devices/tables/DeviceTables.h"
-#include "model/colour/ColourSpaces.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
 #include "model/settings/UserDefaults.h"
-#include "presentation/gl/PresentationState.h"
 #include "presentation/text/PlatformFont.h"
 
 #include <QCoreApplication>
@@ -27,39 +25,6 @@ constexpr int previewSizeStep = 128;
 // Choosing one of these as the default chromatic mode makes the default colour space achromatic.
 constexpr const char* monochromeModes[] = {"Achromatic", "Mono Bits++", "Mono Bits#",
                                            "Mono 9.6 bits Bit-Stealing", "Mono 10.8 bits Bit-Stealing"};
-
-// The rendering pop-up offers every named mode but the old name "Stereo", which now reads as
-// "Side by Side Stereo".
-QStringList renderingItems()
-{
-    QStringList items;
-    for (const RenderingModeName& mode : kRenderingModes)
-        if (QLatin1String(mode.name) != QLatin1String("Stereo"))
-            items << QString::fromLatin1(mode.name);
-    return items;
-}
-
-QStringList colourSpaceItems()
-{
-    QStringList items;
-    for (int code = 1; ColorSpaceName(code) != QLatin1String("Undefined"); ++code)
-        items << ColorSpaceName(code);
-    return items;
-}
-
-// The Bits# modes follow the bit-stealing modes when the feature switch "Bits#" is on.
-QStringList chromaticModeItemsFor(bool bitsSharp)
-{
-    QStringList items;
-    for (const ChromaticModeName& mode : chromaticModeNames)
-        if (mode.code < 10)
-            items << QString::fromLatin1(mode.name);
-    if (bitsSharp) {
-        items.insert(6, getChromaticModeForCode(10));
-        items.insert(7, getChromaticModeForCode(11));
-    }
-    return items;
-}
 
 bool isInputEvent(QEvent::Type type)
 {
@@ -109,9 +74,11 @@ public:
 Preferences::Preferences(UserDefaults& prefs, QObject* parent) : Preferences(prefs, preferenceKeys, parent) {}
 
 Preferences::Preferences(UserDefaults& prefs, std::span<const PreferenceKey> table, QObject* parent)
-    : QObject(parent), prefs(prefs), keys(table),
-      chromaticModeItems(chromaticModeItemsFor(prefs.objectForKey(QStringLiteral("Bits#")).toBool()))
+    : QObject(parent), prefs(prefs), keys(table)
 {
+    for (const PreferenceKey& row : keys)
+        if (row.titles || row.itemsFrom)
+            itemLists.insert(QLatin1String(row.key), itemsOf(row, prefs));
     // A save before the defaults are applied writes back what is stored, never a default over it.
     for (const PreferenceKey& row : keys)
         if (row.has(Applied))
@@ -133,7 +100,7 @@ void Preferences::setDefaultPrefs()
             continue;
         showStored(row);
         const QString key = QLatin1String(row.key);
-        if (row.control == PreferenceControl::Matrix)
+        if (KnownPreference("createEventsReport").isKeyOf(row))
             setTheCreateEventsReport(shown.value(key).toInt());
         if (DeviceTable* table = deviceTableFor(key))
             table->setDevicesList(prefs.objectForKey(key).toArray());
@@ -155,7 +122,7 @@ void Preferences::savePrefs()
         const DeviceTable* table = deviceTableFor(QLatin1String(row.key));
         if (!table && !shown.contains(QLatin1String(row.key)))
             continue;
-        const Value value = table ? Value(table->getDevicesList()) : shownValue(row.key);
+        const Value value = table ? Value(table->getDevicesList()) : shownValue(row);
         // A pop-up with nothing selected has no title to store; the stored one (a mode this
         // session does not offer) stays for a session that offers it again.
         if (row.control == PreferenceControl::PopUp && value.toString().isEmpty())
@@ -177,18 +144,6 @@ void Preferences::resetPrefs()
     notify();
 }
 
-const PreferenceKey* Preferences::findRow(const QString& key) const
-{
-    return findPreferenceKey(key, keys);
-}
-
-const PreferenceKey& Preferences::rowOf(const char* key) const
-{
-    const PreferenceKey* row = findRow(QLatin1String(key));
-    Q_ASSERT(row);
-    return *row;
-}
-
 void Preferences::registerDefault(const PreferenceKey& row)
 {
     const QString key = QLatin1String(row.key);
@@ -205,11 +160,8 @@ void Preferences::showStored(const PreferenceKey& row)
 {
     const QString key = QLatin1String(row.key);
     Value stored = prefs.objectForKey(key);
-    // The old name of side-by-side stereo reads as the new one; a viewing distance of 0 as none.
-    if (key == QLatin1String("Rendering") && stored.toString() == QLatin1String("Stereo"))
-        stored = QStringLiteral("Side by Side Stereo");
-    if (key == QLatin1String("ViewingDistance") && stored.toDouble() == 0.0)
-        stored = Value();
+    if (row.readStored && !stored.isNull())
+        stored = row.readStored(stored);
     setShown(row, stored.isNull() ? defaultValue(row) : stored);
 }
 
@@ -233,21 +185,17 @@ void Preferences::setShown(const PreferenceKey& row, const Value& value)
     const QString key = QLatin1String(row.key);
     switch (row.control) {
     case PreferenceControl::CheckBox: shown.setValue(key, value.toBool()); break;
-    case PreferenceControl::TextField: shown.setValue(key, value.toString()); break;
+    case PreferenceControl::TextField:
+    case PreferenceControl::NumberField: shown.setValue(key, value.toString()); break;
     case PreferenceControl::PopUp: {
         const QString title = value.toString();
-        shown.setValue(key, popUpItems(key).contains(title) ? title : QString());
+        shown.setValue(key, itemLists.value(key).contains(title) ? title : QString());
         break;
     }
-    case PreferenceControl::Slider: {
-        const SliderRange* range = findSliderRange(key);
-        const double number = value.toDouble();
-        shown.setValue(key, range ? std::clamp(number, range->minimum, range->maximum) : number);
-        break;
-    }
+    case PreferenceControl::Slider: shown.setValue(key, std::clamp(value.toDouble(), row.minimum, row.maximum)); break;
     case PreferenceControl::Matrix: {
         const int selected = value.toInt();
-        shown.setValue(key, selected >= 0 && selected <= 2 ? selected : -1);
+        shown.setValue(key, selected >= 0 && selected < itemLists.value(key).size() ? selected : -1);
         break;
     }
     case PreferenceControl::ComboBox: shown.setValue(key, toStoredForm(row, value)); break;
@@ -262,60 +210,58 @@ void Preferences::setShown(const PreferenceKey& row, const Value& value)
     }
 }
 
-Value Preferences::registeredValue(const PreferenceKey& row) const
+Value Preferences::registeredValue(KnownPreference preference) const
 {
+    const PreferenceKey& row = preference.row();
     const Value stored = prefs.objectForKey(QLatin1String(row.key));
     if (stored.isNull() || (row.form == StoredForm::ColourText && !stored.isString()))
         return defaultValue(row);
     return stored;
 }
 
-Value Preferences::shownValue(const char* key) const
+Value Preferences::shownValue(KnownPreference preference) const
 {
-    return shown.value(QLatin1String(key));
+    return shown.value(preference.key());
 }
 
-Value Preferences::controlValue(const QString& key) const
+Value Preferences::controlValue(KnownPreference preference) const
 {
-    const PreferenceKey* row = findRow(key);
-    if (!row)
-        return {};
-    if (row->has(Registered))
-        return registeredValue(*row);
-    return shown.value(key);
+    if (preference.row().has(Registered))
+        return registeredValue(preference.row());
+    return shown.value(preference.key());
 }
 
-void Preferences::setControlValue(const QString& key, const Value& value)
+void Preferences::setControlValue(KnownPreference preference, const Value& value)
 {
-    const PreferenceKey* row = findRow(key);
-    if (!row || row->control == PreferenceControl::None)
+    const PreferenceKey& row = preference.row();
+    const QString key = preference.key();
+    if (row.control == PreferenceControl::None)
         return;
-    if (row->has(Registered)) {
-        prefs.setObject(toStoredForm(*row, value), key);
+    if (row.has(Registered)) {
+        prefs.setObject(toStoredForm(row, value), key);
         return;  // the user defaults tell of the change
     }
-    setShown(*row, value);
-    if (row->has(WrittenOnEdit))
-        prefs.setObject(toStoredForm(*row, shown.value(key)), key);
-    if (row->control == PreferenceControl::Matrix)
+    setShown(row, value);
+    if (row.has(WrittenOnEdit))
+        prefs.setObject(toStoredForm(row, shown.value(key)), key);
+    if (KnownPreference("createEventsReport").isKeyOf(row))
         setTheCreateEventsReport(shown.value(key).toInt());
     notify();
 }
 
-QStringList Preferences::popUpItems(const QString& key) const
+QStringList Preferences::popUpItems(KnownPreference preference) const
 {
-    if (key == QLatin1String("Rendering"))
-        return renderingItems();
-    if (key == QLatin1String("ChromaticMode"))
-        return chromaticModeItems;
-    if (key == QLatin1String("ColorSpace"))
-        return colourSpaceItems();
-    return {};
+    return itemLists.value(preference.key());
+}
+
+bool Preferences::isShown(const PreferenceKey& row) const
+{
+    return !row.shownWith || prefs.objectForKey(QLatin1String(row.shownWith)).toBool();
 }
 
 bool Preferences::isUseGPUShown() const
 {
-    return prefs.objectForKey(QStringLiteral("GLSL")).toBool();
+    return isShown(KnownPreference("doUseGPU").row());
 }
 
 QString Preferences::getSessionDataFolder() const
@@ -356,14 +302,14 @@ QString Preferences::drawnDefaultFontFamily() const
 
 std::optional<RGBAColor> Preferences::getBlankingColor() const
 {
-    if (!registeredValue(rowOf("doBlankMainDisplay")).toBool())
+    if (!registeredValue("doBlankMainDisplay").toBool())
         return std::nullopt;
-    return getRGBAfromString(registeredValue(rowOf("BlankMainDisplayColor")).toString());
+    return getRGBAfromString(registeredValue("BlankMainDisplayColor").toString());
 }
 
 RGBAColor Preferences::getDefaultBackgroundColor() const
 {
-    return getRGBAfromString(registeredValue(rowOf("BackgroundColor")).toString());
+    return getRGBAfromString(registeredValue("BackgroundColor").toString());
 }
 
 QString Preferences::getDefaultColorSpace() const
@@ -394,7 +340,7 @@ int Preferences::getDefaultPreviewSize() const
 
 bool Preferences::getUseGPU() const
 {
-    return registeredValue(rowOf("doUseGPU")).toBool();
+    return registeredValue("doUseGPU").toBool();
 }
 
 bool Preferences::getAutoChecking() const
@@ -419,7 +365,7 @@ bool Preferences::getKeepTexturesResident() const
 
 bool Preferences::isSuspendingApps() const
 {
-    return registeredValue(rowOf("SuspendApps")).toBool();
+    return registeredValue("SuspendApps").toBool();
 }
 
 bool Preferences::keepLogFiles() const
@@ -444,14 +390,14 @@ bool Preferences::getPresentationMode() const
 
 void Preferences::setPresentationMode(bool windowed)
 {
-    setControlValue(QStringLiteral("presentationMode"), windowed);
+    setControlValue("presentationMode", windowed);
 }
 
 int Preferences::getCheckVideoTimingSecs() const
 {
-    if (!registeredValue(rowOf("doCheckVideoTiming")).toBool())
+    if (!registeredValue("doCheckVideoTiming").toBool())
         return 0;
-    return registeredValue(rowOf("CheckVideoTiming")).toInt();
+    return registeredValue("CheckVideoTiming").toInt();
 }
 
 float Preferences::getRelativeIOTiming() const
@@ -466,7 +412,7 @@ float Preferences::getPrecisionFrameDuration() const
 
 float Preferences::getSuspendPercentResources() const
 {
-    return registeredValue(rowOf("SuspendPercentResources")).toFloat();
+    return registeredValue("SuspendPercentResources").toFloat();
 }
 
 // ---- Actions ----
@@ -484,7 +430,7 @@ void Preferences::setTheCreateEventsReport(int row)
 
 void Preferences::setCheckUpdates(bool on)
 {
-    setControlValue(QStringLiteral("checkUpdates"), on);
+    setControlValue("checkUpdates", on);
 }
 
 void Preferences::addSuspendAppsList(const Array& entries)
@@ -495,19 +441,19 @@ void Preferences::addSuspendAppsList(const Array& entries)
         if (!name.isNull() && !items.contains(name.toString()))
             items.append(name.toString());
     }
-    setControlValue(QStringLiteral("SuspendedAppsList"), items);
+    setControlValue("SuspendedAppsList", items);
 }
 
 void Preferences::changeChromaticPrefs()
 {
     const QString mode = getDefaultChromaticMode();
     if (isMonochromeChromaticMode(mode))
-        setControlValue(QStringLiteral("ColorSpace"), QStringLiteral("Achromatic"));
+        setControlValue("ColorSpace", QStringLiteral("Achromatic"));
 }
 
 void Preferences::changePreviewSizePrefs(int stepperValue)
 {
-    setControlValue(QStringLiteral("PreviewSize"), stepperValue * previewSizeStep);
+    setControlValue("PreviewSize", stepperValue * previewSizeStep);
 }
 
 QFont Preferences::chooseFont()
@@ -518,7 +464,7 @@ QFont Preferences::chooseFont()
     if (!font) {
         const QString fallback = QStringLiteral("Times");
         size = 36;
-        setControlValue(QStringLiteral("DefaultFont"), fontString(fallback, size));
+        setControlValue("DefaultFont", fontString(fallback, size));
         font = platformFont(fallback, size).value_or(QFont(fallback));
     }
     font->setPointSize(size > 0 ? size : 12);
@@ -528,7 +474,7 @@ QFont Preferences::chooseFont()
 void Preferences::changeFont(const QFont& font)
 {
     const double size = font.pointSizeF() > 0 ? font.pointSizeF() : double(font.pixelSize());
-    setControlValue(QStringLiteral("DefaultFont"), fontString(platformFontName(font), size));
+    setControlValue("DefaultFont", fontString(platformFontName(font), size));
 }
 
 void Preferences::pathChosenInPanel(const QString& folder, int returnCode)

@@ -4,6 +4,7 @@
 #include "app/preferences/PreferenceLock_p.h"
 #include "app/preferences/Preferences_p.h"
 #include "model/files/Paths.h"
+#include "model/files/ProgramFaults.h"
 #include "model/settings/UserDefaults.h"
 #include "widgets/controls/ControlSync.h"
 #include "widgets/forms/FormRows.h"
@@ -28,68 +29,7 @@ namespace tp {
 
 namespace {
 
-// The pages that hold controls of these preferences, in order; the response, I/O and sound pages
-// come with their device and audio panes.
-constexpr const char* pageIdentifiers[] = {"Admin", "Display", "Reports", "Timing", "Misc"};
-
-struct Placement {
-    const char* page;
-    const char* key;
-    const char* label;
-};
-// "checkUpdates" has no control: updates come from the distribution's packages and no update
-// can be checked from here, so no window speaks of them.
-constexpr Placement placements[] = {
-    {"Admin", "NbDaysCalibrationWarning", "Calibrations expire after (days)"},
-    {"Display", "doBlankMainDisplay", "Blank the main display during runs"},
-    {"Display", "BlankMainDisplayColor", "Blanking colour"},
-    {"Reports", "keepLogFiles", "Keep a log file of each recorded session"},
-    {"Reports", "saveTextDataFile", "Also write the session data as text"},
-    {"Reports", "createEventsReport", "Events report"},
-    {"Timing", "VBLSyncing", "Synchronise buffer swaps with the vertical blank"},
-    {"Timing", "RealtimePriority", "Real-time priority during runs"},
-    {"Timing", "KeepTexturesResident", "Keep textures resident"},
-    {"Timing", "PrecisionFrameDuration", "Late-frame tolerance (% of a frame)"},
-    {"Timing", "RelativeIOTiming", "I/O timing (fraction of a frame)"},
-    {"Timing", "doCheckVideoTiming", "Check the video timing when a run opens the display"},
-    {"Timing", "CheckVideoTiming", "Video timing check (s)"},
-    {"Timing", "SuspendApps", "Suspend other applications during runs"},
-    {"Timing", "SuspendPercentResources", "Above processor or memory use (%)"},
-    {"Timing", "SuspendedAppsList", "Suspended applications"},
-    {"Misc", "Rendering", "Rendering"},
-    {"Misc", "ChromaticMode", "Chromatic mode"},
-    {"Misc", "ColorSpace", "Colour space"},
-    {"Misc", "BackgroundColor", "Background colour"},
-    {"Misc", "DefaultFont", "Font"},
-    {"Misc", "PreviewSize", "Preview size (pixels)"},
-    {"Misc", "doUseGPU", "Render shader stimuli on the graphics processor"},
-    {"Misc", "autoChecking", "Check the structure of selected experiments"},
-};
-
-// Number fields shown with a stepper.
-struct NumberField {
-    const char* key;
-    int maximum;
-    int decimals;
-};
-constexpr NumberField numberFields[] = {
-    {"NbDaysCalibrationWarning", 3650, 0},
-    {"CheckVideoTiming", 60, 0},
-    {"SuspendPercentResources", 100, 1},
-};
-
-constexpr const char* eventsReportRows[] = {"No events report", "Written when the session ends",
-                                            "Written as the session runs"};
-constexpr int sliderSteps = 1000;
 constexpr int maximumPreviewMultiplier = 16;
-
-const NumberField* findNumberField(const QString& key)
-{
-    for (const NumberField& field : numberFields)
-        if (key == QLatin1String(field.key))
-            return &field;
-    return nullptr;
-}
 
 void showColour(QPushButton* well, const QString& colourText)
 {
@@ -105,27 +45,30 @@ PreferencesWindow::PreferencesWindow(Preferences& preferences, QWidget* parent, 
 {
     setWindowTitle(QStringLiteral("Preferences"));
     tabs = new QTabWidget(this);
-    std::map<QString, QFormLayout*> pages;
-    for (const char* identifier : pageIdentifiers) {
+    QFormLayout* pages[std::size(preferencePageIdentifiers)];
+    for (std::size_t i = 0; i < std::size(pages); ++i) {
+        const QString identifier = QLatin1String(preferencePageIdentifiers[i]);
         auto* page = new QWidget(tabs);
-        page->setObjectName(QLatin1String(identifier));
-        pages[QLatin1String(identifier)] = new QFormLayout(page);
-        tabs->addTab(page, QLatin1String(identifier));
+        page->setObjectName(identifier);
+        pages[i] = new QFormLayout(page);
+        tabs->addTab(page, identifier);
     }
+    const auto layoutOf = [&pages](PreferencePage page) { return pages[int(page) - 1]; };
     FormRows rows(binder);
-    rows.add(pages[QStringLiteral("Admin")],
+    rows.add(layoutOf(PreferencePage::Admin),
              {{.label = "Data folder",
-               .name = "defaultdirectory",
+               .name = KnownPreference("defaultdirectory").key(),
                .beside = button(QStringLiteral("Choose…"), &PreferencesWindow::selectDataFolder)}});
-    qobject_cast<QLineEdit*>(control(QStringLiteral("defaultdirectory")))->setReadOnly(true);
-    for (const Placement& placement : placements)
-        rows.add(pages[QLatin1String(placement.page)],
-                 {preferenceRow(*findPreferenceKey(QLatin1String(placement.key)), placement.label)});
+    if (auto* folder = builtControl<QLineEdit>("defaultdirectory"))
+        folder->setReadOnly(true);
+    for (const PreferenceKey& row : preferences.keyTable())
+        if (row.page != PreferencePage::None)
+            rows.add(layoutOf(row.page), {preferenceRow(row)});
     if (lock)
-        addLockRows(pages[QStringLiteral("Admin")]);
+        addLockRows(layoutOf(PreferencePage::Admin));
     // The Bits# modes join the list; every item then looks alike.
-    if (auto* modes = qobject_cast<QComboBox*>(control(QStringLiteral("ChromaticMode")));
-        modes->findText(getChromaticModeForCode(10)) >= 0)
+    auto* modes = builtControl<QComboBox>("ChromaticMode");
+    if (modes && modes->findText(getChromaticModeForCode(10)) >= 0)
         setSameAttributesForPopupMenu(modes);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close | QDialogButtonBox::Help, this);
@@ -162,26 +105,34 @@ PreferencesWindow::~PreferencesWindow() = default;
 
 // ---- Controls ----
 
-FormRow PreferencesWindow::preferenceRow(const PreferenceKey& row, const char* label)
+FormRow PreferencesWindow::preferenceRow(const PreferenceKey& row)
 {
     const QString key = QLatin1String(row.key);
+    const char* label = row.label;
     switch (row.control) {
     case PreferenceControl::CheckBox:
-        return {.label = label, .name = key, .kind = FieldKind::Check, .changed = [this, key] {
-                    preferences.setControlValue(key, form.isChecked(key));
+        return {.label = label, .name = key, .kind = FieldKind::Check, .changed = [this, &row, key] {
+                    preferences.setControlValue(row, form.isChecked(key));
                 }};
-    case PreferenceControl::TextField: return textFieldRow(key, label);
+    case PreferenceControl::TextField: return textFieldRow(row);
+    case PreferenceControl::NumberField:
+        return {.label = label,
+                .name = key,
+                .kind = FieldKind::SpinBox,
+                .changed = [this, &row, key] { preferences.setControlValue(row, form.text(key).toDouble()); },
+                .range = NumberRange{row.minimum, row.maximum},
+                .decimals = row.decimals};
     case PreferenceControl::PopUp:
-        for (const QString& item : preferences.popUpItems(key))
+        for (const QString& item : preferences.popUpItems(row))
             form.addItem(key, item);
-        return {.label = label, .name = key, .kind = FieldKind::PopUp, .changed = [this, key] {
-                    preferences.setControlValue(key, form.titleOfSelectedItem(key));
-                    if (key == QLatin1String("ChromaticMode"))
+        return {.label = label, .name = key, .kind = FieldKind::PopUp, .changed = [this, &row, key] {
+                    preferences.setControlValue(row, form.titleOfSelectedItem(key));
+                    if (KnownPreference("ChromaticMode").isKeyOf(row))
                         preferences.changeChromaticPrefs();
                 }};
-    case PreferenceControl::ColourWell: return colourWellRow(key, label);
-    case PreferenceControl::Slider: return sliderRow(key, label);
-    case PreferenceControl::Matrix: return matrixRow(key, label);
+    case PreferenceControl::ColourWell: return colourWellRow(row);
+    case PreferenceControl::Slider: return sliderRow(row);
+    case PreferenceControl::Matrix: return matrixRow(row);
     // A list the preferences keep: shown, not edited.
     case PreferenceControl::ComboBox: return {.label = label, .name = key, .kind = FieldKind::PopUp};
     case PreferenceControl::External:
@@ -190,20 +141,16 @@ FormRow PreferencesWindow::preferenceRow(const PreferenceKey& row, const char* l
     return {.label = label, .kind = FieldKind::Custom, .custom = [](QWidget* parent) { return new QWidget(parent); }};
 }
 
-// A field whose typing reaches its preference at once; a number field is a spin box.
-FormRow PreferencesWindow::textFieldRow(const QString& key, const char* label)
+// A field whose typing reaches its preference at once; the default font has its chooser beside it and
+// the preview size its multiplier of 128.
+FormRow PreferencesWindow::textFieldRow(const PreferenceKey& row)
 {
-    if (const NumberField* number = findNumberField(key))
-        return {.label = label,
-                .name = key,
-                .kind = FieldKind::SpinBox,
-                .changed = [this, key] { preferences.setControlValue(key, form.text(key).toDouble()); },
-                .range = NumberRange{0.0, double(number->maximum)},
-                .decimals = number->decimals};
-    if (key == QLatin1String("DefaultFont"))
-        return {.label = label, .name = key, .beside = button(QStringLiteral("Font…"), &PreferencesWindow::chooseFont)};
-    if (key == QLatin1String("PreviewSize"))
-        return {.label = label, .name = key, .beside = [this](QWidget* parent) {
+    const FormRow field{.label = row.label, .name = QLatin1String(row.key)};
+    if (KnownPreference("DefaultFont").isKeyOf(row))
+        return {.label = field.label, .name = field.name,
+                .beside = button(QStringLiteral("Font…"), &PreferencesWindow::chooseFont)};
+    if (KnownPreference("PreviewSize").isKeyOf(row))
+        return {.label = field.label, .name = field.name, .beside = [this](QWidget* parent) {
                     return FormRows(binder).make(
                         parent, {.name = "PreviewSizeStepper",
                                  .kind = FieldKind::IntegerSpinBox,
@@ -215,23 +162,24 @@ FormRow PreferencesWindow::textFieldRow(const QString& key, const char* label)
                                  .range = NumberRange{1, maximumPreviewMultiplier},
                                  .unit = "× 128"});
                 }};
-    return {.label = label, .name = key};
+    return field;
 }
 
 // A button filled with the preference's colour; a click opens the colour chooser beside the window.
-FormRow PreferencesWindow::colourWellRow(const QString& key, const char* label)
+FormRow PreferencesWindow::colourWellRow(const PreferenceKey& row)
 {
-    return {.label = label, .kind = FieldKind::Custom, .custom = [this, key](QWidget* parent) {
+    const QString key = QLatin1String(row.key);
+    return {.label = row.label, .kind = FieldKind::Custom, .custom = [this, &row, key](QWidget* parent) {
                 auto* well = new QPushButton(parent);
                 well->setFixedWidth(64);
                 binder.custom(well, key, [well](const FormControl& control) { showColour(well, control.text); });
-                connect(well, &QPushButton::clicked, &lambdaScope, [this, well, key] {
+                connect(well, &QPushButton::clicked, &lambdaScope, [this, well, &row] {
                     auto* chooser =
                         new QColorDialog(getRGBAfromString(well->property("colourText").toString()).toQColor(), this);
                     chooser->setOption(QColorDialog::ShowAlphaChannel);
                     chooser->setAttribute(Qt::WA_DeleteOnClose);
-                    connect(chooser, &QColorDialog::colorSelected, &lambdaScope, [this, key](const QColor& colour) {
-                        preferences.setControlValue(key, setStringfromColor(RGBAColor::fromQColor(colour)));
+                    connect(chooser, &QColorDialog::colorSelected, &lambdaScope, [this, &row](const QColor& colour) {
+                        preferences.setControlValue(row, setStringfromColor(RGBAColor::fromQColor(colour)));
                     });
                     chooser->open();
                 });
@@ -240,34 +188,34 @@ FormRow PreferencesWindow::colourWellRow(const QString& key, const char* label)
 }
 
 // The report's choices as a column of radio buttons in a box; a value of no button checks none.
-FormRow PreferencesWindow::matrixRow(const QString& key, const char* label)
+FormRow PreferencesWindow::matrixRow(const PreferenceKey& row)
 {
-    for (const char* title : eventsReportRows)
-        form.addItem(key, QLatin1String(title));
-    return {.label = label, .kind = FieldKind::Custom, .custom = [this, key](QWidget* parent) {
+    const QString key = QLatin1String(row.key);
+    for (const QString& title : preferences.popUpItems(row))
+        form.addItem(key, title);
+    return {.label = row.label, .kind = FieldKind::Custom, .custom = [this, &row, key](QWidget* parent) {
                 auto* box = new QGroupBox(parent);
                 auto* layout = new QVBoxLayout(box);
-                layout->addWidget(binder.radioMatrix(box, key, [this, key] {
-                    preferences.setControlValue(key, form.indexOfSelectedItem(key));
+                layout->addWidget(binder.radioMatrix(box, key, [this, &row, key] {
+                    preferences.setControlValue(row, form.indexOfSelectedItem(key));
                 }));
                 return box;
             }};
 }
 
 // A slider over the preference's range, with its value shown beside.
-FormRow PreferencesWindow::sliderRow(const QString& key, const char* label)
+FormRow PreferencesWindow::sliderRow(const PreferenceKey& row)
 {
-    return {.label = label,
+    const QString key = QLatin1String(row.key);
+    return {.label = row.label,
             .name = key + QStringLiteral("Slider"),
             .kind = FieldKind::Slider,
             .changed =
-                [this, key] {
-                    const SliderRange* range = findSliderRange(key);
+                [this, &row, key] {
                     const int position = form.text(key + QStringLiteral("Slider")).toInt();
-                    preferences.setControlValue(
-                        key, range->minimum + (range->maximum - range->minimum) * position / sliderSteps);
+                    preferences.setControlValue(row, row.minimum + (row.maximum - row.minimum) * position / row.steps);
                 },
-            .range = NumberRange{0, sliderSteps},
+            .range = NumberRange{0, double(row.steps)},
             .beside = [this, key](QWidget* parent) {
                 auto* value = new QLabel(parent);
                 value->setMinimumWidth(48);
@@ -297,6 +245,10 @@ void PreferencesWindow::addLockRows(QFormLayout* page)
                                      lock->changeLockingAuthorization(form.isChecked(QStringLiteral("authorizationLocking")));
                                  }}});
     auto* password = qobject_cast<QLineEdit*>(control(QStringLiteral("customPasswdTextField")));
+    if (!password) {
+        reportProgramFault(QStringLiteral("PreferencesWindow"), QStringLiteral("no field takes the lock's password"));
+        return;
+    }
     password->setEchoMode(QLineEdit::Password);
     connect(password, &QLineEdit::returnPressed, &lambdaScope,
             [this] { lock->setPassword(form.text(QStringLiteral("customPasswdTextField"))); });
@@ -306,21 +258,24 @@ void PreferencesWindow::textFieldDidChange(SheetForm&, const QString& control)
 {
     if (control == QLatin1String("customPasswdTextField"))
         lock->setCustomPasswdText(form.text(control));
-    else
-        preferences.setControlValue(control, form.text(control));
+    else if (const PreferenceKey* row = findPreferenceKey(control, preferences.keyTable()))
+        preferences.setControlValue(*row, form.text(control));
 }
 
 void PreferencesWindow::refresh()
 {
-    for (const Placement& placement : placements)
-        showPreference(*findPreferenceKey(QLatin1String(placement.key)));
-    form.setText(QStringLiteral("defaultdirectory"), preferences.getSessionDataFolder());
+    for (const PreferenceKey& row : preferences.keyTable())
+        if (row.page != PreferencePage::None) {
+            showPreference(row);
+            if (row.shownWith)
+                form.setVisible(QLatin1String(row.key), preferences.isShown(row));
+        }
+    form.setText(KnownPreference("defaultdirectory").key(), preferences.getSessionDataFolder());
     const QString family = preferences.drawnDefaultFontFamily();
-    control(QStringLiteral("DefaultFont"))
-        ->setToolTip(family.isEmpty() ? QStringLiteral("No installed font has this name")
-                                      : QStringLiteral("Drawn in %1").arg(family));
+    if (auto* font = builtControl<QWidget>("DefaultFont"))
+        font->setToolTip(family.isEmpty() ? QStringLiteral("No installed font has this name")
+                                          : QStringLiteral("Drawn in %1").arg(family));
     form.setText(QStringLiteral("PreviewSizeStepper"), QString::number(std::max(1, preferences.getDefaultPreviewSize() / 128)));
-    form.setVisible(QStringLiteral("doUseGPU"), preferences.isUseGPUShown());
     if (lock)
         showLock();
 }
@@ -328,25 +283,22 @@ void PreferencesWindow::refresh()
 void PreferencesWindow::showPreference(const PreferenceKey& row)
 {
     const QString key = QLatin1String(row.key);
-    const Value value = preferences.controlValue(key);
+    const Value value = preferences.controlValue(row);
     switch (row.control) {
     case PreferenceControl::CheckBox: form.setChecked(key, value.toBool()); return;
-    case PreferenceControl::TextField:
-        if (const NumberField* number = findNumberField(key)) {
-            // A whole-number field shows the whole part, the value its readers take.
-            const double shown = number->decimals == 0 ? std::trunc(value.toDouble()) : value.toDouble();
-            form.setText(key, QString::number(shown, 'g', 10));
-        } else {
-            form.setText(key, value.toString());
-        }
+    case PreferenceControl::TextField: form.setText(key, value.toString()); return;
+    case PreferenceControl::NumberField: {
+        // A whole-number field shows the whole part, the value its readers take.
+        const double shown = row.decimals == 0 ? std::trunc(value.toDouble()) : value.toDouble();
+        form.setText(key, QString::number(shown, 'g', 10));
         return;
+    }
     case PreferenceControl::PopUp: form.selectItemWithTitle(key, value.toString()); return;
     case PreferenceControl::ColourWell: form.setText(key, value.toString()); return;
     case PreferenceControl::Matrix: form.selectItemAtIndex(key, value.toString().toInt()); return;
     case PreferenceControl::Slider: {
-        const SliderRange* range = findSliderRange(key);
         const double number = value.toDouble();
-        const double position = (number - range->minimum) / (range->maximum - range->minimum) * sliderSteps;
+        const double position = (number - row.minimum) / (row.maximum - row.minimum) * row.steps;
         form.setText(key + QStringLiteral("Slider"), QString::number(std::lround(position)));
         form.setText(key, QString::number(number, 'g', 4));
         return;
@@ -380,10 +332,20 @@ void PreferencesWindow::showLock()
 
 QWidget* PreferencesWindow::control(const QString& key) const
 {
-    for (const char* identifier : pageIdentifiers)
-        if (auto* found = page(QLatin1String(identifier))->findChild<QWidget*>(key))
-            return found;
+    for (const char* identifier : preferencePageIdentifiers)
+        if (const QWidget* shown = page(QLatin1String(identifier)))
+            if (auto* found = shown->findChild<QWidget*>(key))
+                return found;
     return nullptr;
+}
+
+template <typename Widget> Widget* PreferencesWindow::builtControl(KnownPreference preference) const
+{
+    auto* widget = qobject_cast<Widget*>(control(preference.key()));
+    if (!widget)
+        reportProgramFault(QStringLiteral("PreferencesWindow"),
+                           QStringLiteral("no control of the window shows the preference %1").arg(preference.key()));
+    return widget;
 }
 
 // ---- Pages ----

@@ -3,6 +3,7 @@
 // its preference. A change of a control reaches the preferences at once, and every change of the
 // preferences shows at once.
 
+#include "app/preferences/PreferenceKeys_p.h"
 #include "model/services/ConnectionScope.h"
 #include "widgets/forms/SheetBinder.h"
 #include "widgets/forms/SheetForm.h"
@@ -19,7 +20,6 @@ namespace tp {
 class PreferenceLock;
 class Preferences;
 struct FormRow;
-struct PreferenceKey;
 
 class PreferencesWindow : public QDialog, private FormObserver {
     Q_OBJECT
@@ -69,11 +69,14 @@ protected:
 
 private:
     // The row of a preference's control, by its kind.
-    FormRow preferenceRow(const PreferenceKey& row, const char* label);
-    FormRow textFieldRow(const QString& key, const char* label);
-    FormRow colourWellRow(const QString& key, const char* label);
-    FormRow matrixRow(const QString& key, const char* label);
-    FormRow sliderRow(const QString& key, const char* label);
+    FormRow preferenceRow(const PreferenceKey& row);
+    FormRow textFieldRow(const PreferenceKey& row);
+    FormRow colourWellRow(const PreferenceKey& row);
+    FormRow matrixRow(const PreferenceKey& row);
+    FormRow sliderRow(const PreferenceKey& row);
+    // The control the window made for a preference; a preference it shows no control for is a
+    // fault of the program, reported, and answered with null.
+    template <typename Widget> Widget* builtControl(KnownPreference preference) const;
     // A button after a row's control.
     std::function<QWidget*(QWidget*)> button(const QString& title, void (PreferencesWindow::*action)());
     void addLockRows(QFormLayout* page);

@@ -11,6 +11,7 @@
 #include "model/values/ValueStrings.h"
 
 #include <QFont>
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 
@@ -58,17 +59,24 @@ public:
     // Null removes the key.
     void setPrefsObject(const Value& object, const QString& key);
 
-    // ---- What the controls show, by preference key (the window's side) ----
+    // ---- What the controls show, by preference (the window's side) ----
+    // A preference is a row of the key table, or a key the code names, which compiles only when a
+    // row has it.
     // Check boxes give flags, text fields texts (registered ones their stored numbers), pop-ups the
     // selected title (empty when nothing is selected), sliders numbers, the events-report matrix its
     // selected row (-1 for none), the suspended-applications list an array of texts.
-    Value controlValue(const QString& key) const;
+    Value controlValue(KnownPreference preference) const;
     // What a control's edit does: the value is taken as that control takes it (a title no item bears
     // selects nothing, a slider stops at its ends); a registered key is stored at once.
-    void setControlValue(const QString& key, const Value& value);
-    QStringList popUpItems(const QString& key) const;
+    void setControlValue(KnownPreference preference, const Value& value);
+    // A pop-up's or a matrix's items, as they were when the preferences were made.
+    QStringList popUpItems(KnownPreference preference) const;
+    // A control is hidden without the feature switch its row names.
+    bool isShown(const PreferenceKey& row) const;
     // The GPU check box is shown only with the feature switch "GLSL".
     bool isUseGPUShown() const;
+    // The key table these preferences walk.
+    std::span<const PreferenceKey> keyTable() const { return keys; }
     // The data folder shown by the preferences and used as the folder chooser's start.
     QString getSessionDataFolder() const;
 
@@ -140,15 +148,12 @@ Q_SIGNALS:
     void defaultsApplied();
 
 private:
-    const PreferenceKey* findRow(const QString& key) const;
-    // The row of a key the program names; every such key has one.
-    const PreferenceKey& rowOf(const char* key) const;
     void registerDefault(const PreferenceKey& row);
     void showStored(const PreferenceKey& row);
     DeviceTable* deviceTableFor(const QString& key) const;
     void setShown(const PreferenceKey& row, const Value& value);
-    Value registeredValue(const PreferenceKey& row) const;
-    Value shownValue(const char* key) const;
+    Value registeredValue(KnownPreference preference) const;
+    Value shownValue(KnownPreference preference) const;
     void notify();
 
     UserDefaults& prefs;
@@ -156,7 +161,9 @@ private:
     DeviceTables* deviceTables = nullptr;
     PreferenceLock* lock = nullptr;
     Dictionary shown;
-    QStringList chromaticModeItems;
+    // The items of each pop-up and matrix by key: the feature switches that change them are read
+    // once.
+    QHash<QString, QStringList> itemLists;
     int whenCreateEventsReport = 0;
     // Read by the analysis window's fitting thread.
     std::atomic<bool> runningstatus{false};

@@ -321,7 +321,7 @@ void App::awakeFromNib()
         [] { appLog(QStringLiteral("Calibration Init passed")); },
         // The matrix's selected row, not the code it gave.
         [this] {
-            prefsModel->setTheCreateEventsReport(prefsModel->controlValue(QStringLiteral("createEventsReport")).toInt());
+            prefsModel->setTheCreateEventsReport(prefsModel->controlValue("createEventsReport").toInt());
         },
         [] { appLog(QStringLiteral("Notification Init passed")); },
         [this] { applicationWillFinishLaunching(); },

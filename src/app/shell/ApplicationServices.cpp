@@ -112,7 +112,7 @@ Array ApplicationServices::getSavedInputDevices() const
 {
     // The list as the preferences keep it: the stored one until the devices are registered, then
     // the application's own, so that a rescan keeps the choices made since.
-    return preferences.controlValue(QStringLiteral("inputDevices")).toArray();
+    return preferences.controlValue("inputDevices").toArray();
 }
 
 QStringList ApplicationServices::getValidInputDevicesList() const

@@ -31,8 +31,8 @@ SoundPreferences::~SoundPreferences()
 void SoundPreferences::applyPreferences()
 {
     if (prefs) {
-        outputVolume = std::clamp(prefs->controlValue(QStringLiteral("MaxOutputVolume")).toFloat(), 0.0f, 1.0f);
-        inputVolume = std::clamp(prefs->controlValue(QStringLiteral("MaxInputVolume")).toFloat(), 0.0f, 1.0f);
+        outputVolume = std::clamp(prefs->controlValue("MaxOutputVolume").toFloat(), 0.0f, 1.0f);
+        inputVolume = std::clamp(prefs->controlValue("MaxInputVolume").toFloat(), 0.0f, 1.0f);
     }
     output = system.defaultDevice(AudioDirection::Output);
     if (output)
@@ -56,10 +56,10 @@ void SoundPreferences::selectedDeviceDidChange(AudioDeviceBrowser& browser, cons
     Q_EMIT changed();
 }
 
-void SoundPreferences::store(const char* key, float volume)
+void SoundPreferences::store(KnownPreference preference, float volume)
 {
     if (prefs)
-        prefs->setControlValue(QLatin1String(key), double(volume));
+        prefs->setControlValue(preference, double(volume));
 }
 
 QString SoundPreferences::unavailableReason() const

@@ -3,6 +3,7 @@
 // the maximum output and input volumes that the application applies to channels 1 and 2 of those
 // devices. Main thread only.
 
+#include "app/preferences/PreferenceKeys_p.h"
 #include "app/sound/AudioDeviceBrowser_p.h"
 
 #include <QObject>
@@ -57,7 +58,7 @@ Q_SIGNALS:
     void changed();
 
 private:
-    void store(const char* key, float volume);
+    void store(KnownPreference preference, float volume);
 
     AudioSystem& system;
     AudioDeviceBrowser playback;

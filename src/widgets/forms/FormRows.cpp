@@ -1,5 +1,5 @@
 #include "widgets/forms/FormRows.h"
-
+#include "model/files/ProgramFaults.h"
 #include "widgets/controls/ControlSync.h"
 #include "widgets/controls/MWGradientPopUpButton.h"
 #include "widgets/controls/SmallControls.h"
@@ -133,9 +133,15 @@ QWidget* FormRows::make(QWidget* parent, const FormRow& row)
     return holder;
 }
 
+// A stepper or a dial that its form cannot serve is a slip of the program: it is reported, and the
+// row gets an inert control in its place, so the pane still opens.
 ValueStepper* FormRows::makeStepper(QWidget* parent, const FormRow& row)
 {
-    Q_ASSERT(steppers);
+    if (!steppers) {
+        reportProgramFault(QStringLiteral("FormRows"), QStringLiteral("the stepper %1 of %2 has no steppers to step it")
+                                                           .arg(row.stepper, row.name));
+        return new ValueStepper(parent);
+    }
     if (row.steps)
         steppers->define(row.stepper, *row.steps);
     auto* stepper = new ValueStepper(parent);
@@ -152,8 +158,12 @@ ValueStepper* FormRows::makeStepper(QWidget* parent, const FormRow& row)
 
 QWidget* FormRows::makeDial(QWidget* parent, const FormRow& row)
 {
-    Q_ASSERT(partners);
     auto* dial = new QDial(parent);
+    if (!partners) {
+        reportProgramFault(QStringLiteral("FormRows"),
+                           QStringLiteral("the dial %1 of %2 has no partners to follow").arg(row.dial, row.name));
+        return dial;
+    }
     setBearingRange(dial);
     dial->setNotchesVisible(false);
     dial->setFixedSize(36, 36);
@@ -329,7 +339,11 @@ void FormRows::add(QFormLayout* form, std::initializer_list<FormRow> rows)
 void FormRows::add(QFormLayout* form, std::span<const FormRow> rows)
 {
     QWidget* parent = form->parentWidget();
-    Q_ASSERT(parent);
+    if (!parent) {
+        reportProgramFault(QStringLiteral("FormRows"),
+                           QStringLiteral("a form layout set on no widget cannot hold rows"));
+        return;
+    }
     for (const FormRow& row : rows) {
         QWidget* control = make(parent, row);
         QWidget* field = control;

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
+
 #include <cmath>
 #include <vector>
 
@@ -58,6 +60,16 @@ protected:
     AppController designer{dialogs};
 };
 
+// The keys a kind's table holds, each once.
+QSet<QString> keysOfTable(const QString& kind)
+{
+    QSet<QString> keys;
+    for (const FormRow& row : MethodSheet::table(kind))
+        if (row.key)
+            keys.insert(QLatin1String(row.key));
+    return keys;
+}
+
 }  // namespace
 
 TEST(StaircaseConvergencePoint, FollowsTheRuleOfTheStepsInSinglePrecision)
@@ -85,7 +97,11 @@ TEST_F(MethodSheetTest, AStaircaseGainsItsDefaultsShowsItsCriterionAndFollowsIts
     store(Dictionary{{"MethodName", "Staircase"}});
     open();
     const Dictionary stored = properties();
-    EXPECT_EQ(stored.count(), 19) << "MethodName and the eighteen staircase keys";
+    const QSet<QString> staircaseKeys = keysOfTable("Staircase");
+    ASSERT_FALSE(staircaseKeys.isEmpty());
+    EXPECT_EQ(stored.count(), 1 + staircaseKeys.size()) << "MethodName and the staircase's keys";
+    for (const QString& key : staircaseKeys)
+        EXPECT_TRUE(stored.contains(key)) << key.toStdString();
     EXPECT_FALSE(stored.contains("Criterion"));
     EXPECT_EQ(stored.stringValue("DecRateAfterFirstReversal"), "12.5");
     EXPECT_EQ(form().selectedTab(), "Staircase");
@@ -120,7 +136,7 @@ TEST_F(MethodSheetTest, TheDefaultsNeverReplaceAStoredKeyAndLeaveTheListsOut)
     Dictionary staircase{{"NbGood", "3"}};
     MethodSheet::setDefaultMethodStaircase(staircase);
     EXPECT_EQ(staircase.stringValue("NbGood"), "3");
-    EXPECT_EQ(staircase.count(), 18);
+    EXPECT_EQ(staircase.count(), keysOfTable("Staircase").size());
 
     Dictionary constant;
     MethodSheet::setDefaultMethodConstant(constant);

@@ -37,7 +37,7 @@ protected:
     GratingStimulus editor{designer, test::oneScreen};
 };
 
-TEST_F(GratingStimulusTest, SetDefaultAddsTheSixteenKeysAndTheCommonOnesAndReplacesNothing)
+TEST_F(GratingStimulusTest, SetDefaultAddsItsKeysAndTheCommonOnesAndReplacesNothing)
 {
     Dictionary empty;
     editor.setDefault(empty);
@@ -52,7 +52,8 @@ TEST_F(GratingStimulusTest, SetDefaultAddsTheSixteenKeysAndTheCommonOnesAndRepla
     }
     expected.insert("TextureMode");
     EXPECT_EQ(empty.stringValue("TextureMode"), "GL_REPLACE");
-    EXPECT_EQ(GratingStimulus::keyDefaults().size() + 1, 16u);
+    EXPECT_EQ(expected.size(), common.count() + qsizetype(GratingStimulus::keyDefaults().size()) + 1)
+        << "each key of the grating's table once, none of them a common one";
     const QStringList keys = empty.keys();
     EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()), expected);
 

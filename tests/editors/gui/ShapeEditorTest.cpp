@@ -5,6 +5,7 @@
 #include "support/editors/StimulusEditorFixture.h"
 
 #include <QDial>
+#include <QSet>
 #include <QSlider>
 
 namespace tp {
@@ -58,13 +59,16 @@ protected:
     ShapeStimulus editor{designer};
 };
 
-TEST_F(ShapeEditorTest, DefaultsAreTheElevenKeysAndTheSideOfTheDefaultRadius)
+TEST_F(ShapeEditorTest, DefaultsAreTheTablesKeysAndTheSideOfTheDefaultRadius)
 {
     Dictionary event;
     editor.setDefault(event);
     for (const ShapeStimulus::KeyDefault& row : ShapeStimulus::keyDefaults())
         EXPECT_EQ(event.stringValue(row.key), QString::fromLatin1(row.value)) << row.key;
-    EXPECT_EQ(ShapeStimulus::keyDefaults().size(), 11u);
+    QSet<QString> keys;
+    for (const ShapeStimulus::KeyDefault& row : ShapeStimulus::keyDefaults())
+        keys.insert(QLatin1String(row.key));
+    EXPECT_EQ(keys.size(), qsizetype(ShapeStimulus::keyDefaults().size())) << "each key of the table spelled once";
     EXPECT_FALSE(event.contains("TextureMode"));
 
     editor.setDefaultGUI(true);

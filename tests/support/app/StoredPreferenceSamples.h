@@ -17,14 +17,15 @@ inline Value nonDefaultStoredValue(const Preferences& preferences, const Prefere
     const Value byDefault = defaultValue(row);
     switch (row.control) {
     case PreferenceControl::PopUp: {
-        const QStringList items = preferences.popUpItems(key);
+        const QStringList items = preferences.popUpItems(row);
         return items.last() != byDefault.toString() ? items.last() : items.first();
     }
-    case PreferenceControl::Matrix: return qint64((byDefault.toInt() + 1) % 3);
+    case PreferenceControl::Matrix:
+        return qint64((byDefault.toInt() + 1) % preferences.popUpItems(row).size());
     case PreferenceControl::Slider: {
-        const SliderRange* range = findSliderRange(key);
-        const double quarter = range->minimum + (range->maximum - range->minimum) / 4;
-        return quarter != byDefault.toDouble() ? quarter : range->maximum;
+        // In the row's stored form: a slider may step through whole numbers.
+        const double quarter = row.minimum + (row.maximum - row.minimum) / 4;
+        return toStoredForm(row, quarter != byDefault.toDouble() ? quarter : row.maximum);
     }
     default: break;
     }

@@ -681,6 +681,31 @@ TEST_F(FormRowsTest, ADialIsBoundAsASliderIs)
     EXPECT_EQ(changes, 1);
 }
 
+// Rows that their builder cannot serve (a stepper without the form's steppers, a dial without
+// partners, a form layout set on no widget) are slips of the program: each is reported, naming the
+// control, and the pane still opens, the stepper and the dial inert.
+TEST_F(FormRowsTest, ARowItsBuilderCannotServeIsReportedAndThePaneStillOpens)
+{
+    FormRows alone(binder);
+    test::CollectedProgramFaults faults;
+    QWidget* field = alone.make(&pane, {.name = "count", .stepper = "countStepper", .dial = "countDial"});
+    ASSERT_NE(field, nullptr);
+    auto* stepper = field->findChild<ValueStepper*>();
+    ASSERT_NE(stepper, nullptr);
+    EXPECT_NE(field->findChild<QDial*>(), nullptr);
+    EXPECT_EQ(faults.take(),
+              (QStringList{"Error in FormRows: the stepper countStepper of count has no steppers to step it",
+                           "Error in FormRows: the dial countDial of count has no partners to follow"}));
+    form.setText(QStringLiteral("count"), QStringLiteral("3"));
+    stepper->stepUp();
+    EXPECT_EQ(form.text(QStringLiteral("count")), "3") << "the inert stepper changes nothing";
+
+    QFormLayout unset;
+    alone.add(&unset, {{.label = "Count:", .name = "count"}});
+    EXPECT_EQ(unset.rowCount(), 0);
+    EXPECT_EQ(faults.take(), QStringList{"Error in FormRows: a form layout set on no widget cannot hold rows"});
+}
+
 // A row's action and its range check run only while the binder (and the form it goes with) lives:
 // a field still ends its editing when its pane, hidden as it goes, takes its focus after both are gone.
 TEST(FormRowsLifetimeTest, ARowsActionsRunOnlyWhileItsBinderLives)

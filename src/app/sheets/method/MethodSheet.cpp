@@ -214,6 +214,17 @@ std::vector<FormRow> MethodSheet::rows(MethodPlace place)
     return placed;
 }
 
+std::span<const FormRow> MethodSheet::table(const QString& kind)
+{
+    const std::pair<const QString&, FormRowList> tables[] = {
+        {constantKind, constantRows}, {staircaseKind, staircaseRows}, {bayesianKind, bayesianRows},
+        {blockDesignKind, blockDesignRows}};
+    for (const auto& [name, rows] : tables)
+        if (kind == name)
+            return rows;
+    return {};
+}
+
 MethodSheet::MethodSheet(SheetsHost& designer, QObject* parent) : QObject(parent), designer(designer)
 {
     // Every pop-up and radio matrix starts at its first item.

@@ -5,6 +5,7 @@
 #include "app/sheets/SheetsHost_p.h"
 #include "editors/methods/ConstantStimuliLevelsPane.h"
 #include "editors/methods/TrialDesignPane.h"
+#include "model/files/ProgramFaults.h"
 #include "widgets/controls/ValueStepper.h"
 #include "widgets/forms/FormKeys.h"
 #include "widgets/forms/FormRows.h"
@@ -107,13 +108,22 @@ QWidget* MethodSheetWidget::makeStaircaseTab()
     const std::vector<FormRow> modes = MethodSheet::rows(MethodPlace::StaircaseBounds);
     std::vector<FormRow> level = MethodSheet::rows(MethodPlace::StaircaseLevel);
     for (FormRow& row : level)
-        for (const auto& bound : bounds)
-            if (row.name == QLatin1String(bound.value))
-                row.beside = [this, mode = *rowOf(modes, QLatin1String(bound.mode)), update = bound.update](
-                                 QWidget* parent) mutable {
-                    mode.changed = [this, update] { (sheet.*update)(); };
-                    return rows().make(parent, mode);
-                };
+        for (const auto& bound : bounds) {
+            if (row.name != QLatin1String(bound.value))
+                continue;
+            // A mode that no row of the bounds holds leaves its value alone on its line.
+            const FormRow* mode = rowOf(modes, QLatin1String(bound.mode));
+            if (!mode) {
+                reportProgramFault(QStringLiteral("MethodSheetWidget"),
+                                   QStringLiteral("no row holds the mode %1 of the bound %2")
+                                       .arg(QLatin1String(bound.mode), QLatin1String(bound.value)));
+                continue;
+            }
+            row.beside = [this, mode = *mode, update = bound.update](QWidget* parent) mutable {
+                mode.changed = [this, update] { (sheet.*update)(); };
+                return rows().make(parent, mode);
+            };
+        }
     rows().add(grid, 1, 0, level);
 
     // A field beside its stepper, and the step's kind: each moves the criterion the staircase converges to.

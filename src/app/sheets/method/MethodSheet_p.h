@@ -17,6 +17,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <span>
 #include <vector>
 
 namespace tp {
@@ -79,6 +80,9 @@ public:
     // The rows the window lays out at the place, in their table's order: each is one key of a
     // method (its control, label, key and default) or a control of the sheet's alone.
     static std::vector<FormRow> rows(MethodPlace place);
+    // The table of a kind: its keys with their defaults, and the controls that show them; empty
+    // for a kind of no table.
+    static std::span<const FormRow> table(const QString& kind);
     // The name of the cell of the Bayesian ranges matrix with tag 3r + c.
     static QString bayesianCell(int tag);
 
