@@ -12,7 +12,7 @@ import observers
 PATCH_STRIP = (12, -3, 90, 6)
 
 
-class PatchTimedAdjuster(observers.ObserverThread):
+class PatchTimedAdjuster(observers.ScreenWatchingObserver):
     """An adjusting subject who taps each key briefly at a moment timed from the patch on the screen:
     for each trial the log names the contrast shown; the subject watches the patch come and go and
     taps, at the trial's moment in turn (("on", s): s seconds after the patch appeared; ("off", s): s
@@ -32,20 +32,6 @@ class PatchTimedAdjuster(observers.ObserverThread):
         self.target = target
         self.moments = moments
         self.presses = []  # [contrast, key, (event, seconds) or None, answered]
-
-    def _run(self):
-        from desktop import Keys, Screen
-        screen = keys = None
-        try:
-            screen = Screen(self.desktop.display)
-            keys = Keys(self.desktop.display)
-            self._observe(screen, keys)
-        except Exception as error:  # the case reports it
-            self.error = error
-        finally:
-            for connection in (screen, keys):
-                if connection:
-                    connection.close()
 
     def _observe(self, screen, keys):
         state = {"offset": 0}

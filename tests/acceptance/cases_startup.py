@@ -1,23 +1,8 @@
 """Acceptance cases of the program's start: what a user is told when it cannot keep their work."""
 
-import hashlib
 import os
 
-from desktop import Failure, wait_for
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
-
-
-def say(text):
-    print(text, flush=True)
-
-
-def digest(path):
-    with open(path, "rb") as handle:
-        return hashlib.sha256(handle.read()).hexdigest()
+from desktop import check, digest, say, wait_for
 
 
 def read_only_support_folder(user):

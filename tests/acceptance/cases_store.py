@@ -7,22 +7,7 @@ import shutil
 import sqlite3
 import tempfile
 
-from desktop import Failure, wait_for
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
-
-
-def say(text):
-    print(text, flush=True)
-
-
-def digest(path):
-    import hashlib
-    with open(path, "rb") as handle:
-        return hashlib.sha256(handle.read()).hexdigest()
+from desktop import check, digest, say, wait_for
 
 
 def case_helpers():

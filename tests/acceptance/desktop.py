@@ -5,6 +5,7 @@ xdotool) or the accessibility bus; everything they read is what a user could rea
 their controls, the files in the home, the log."""
 
 import ctypes
+import hashlib
 import os
 import re
 import shutil
@@ -427,6 +428,20 @@ class Keys(XConnection):
         self.xtest.XTestFakeKeyEvent(self.display, code, 1 if down else 0, 0)
         self.x.XSync(self.display, 0)
         return (sent + time.monotonic()) / 2.0
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def say(text):
+    print(text, flush=True)
+
+
+def digest(path):
+    with open(path, "rb") as handle:
+        return hashlib.sha256(handle.read()).hexdigest()
 
 
 def read_text(path):

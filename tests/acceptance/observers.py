@@ -169,7 +169,26 @@ class ObserverThread:
         self.thread.join(10)
 
 
-class ScreenTimedObserver(ObserverThread):
+class ScreenWatchingObserver(ObserverThread):
+    """An observer that watches the screen and presses keys through connections of its own to the X
+    server, opened for its thread's life: the subclass's _observe(screen, keys) does the watching."""
+
+    def _run(self):
+        from desktop import Keys, Screen
+        screen = keys = None
+        try:
+            screen = Screen(self.desktop.display)
+            keys = Keys(self.desktop.display)
+            self._observe(screen, keys)
+        except Exception as error:  # the case reports it
+            self.error = error
+        finally:
+            for connection in (screen, keys):
+                if connection:
+                    connection.close()
+
+
+class ScreenTimedObserver(ScreenWatchingObserver):
     """A subject told to answer a set time after the stimulus appears. Once the log reports a trial's
     level, it watches a band of the screen beside the fixation point (where the stimulus will be and
     nothing else is drawn in the meantime) until the band changes: the stimulus is on the screen.
@@ -188,20 +207,6 @@ class ScreenTimedObserver(ObserverThread):
         self.delays = delays
         self.given = []        # per trial: seconds from the stimulus's arrival to the press, or None
         self.grab_periods = []  # per trial: how long the read of the screen that saw the stimulus took
-
-    def _run(self):
-        from desktop import Keys, Screen
-        screen = keys = None
-        try:
-            screen = Screen(self.desktop.display)
-            keys = Keys(self.desktop.display)
-            self._observe(screen, keys)
-        except Exception as error:  # the case reports it
-            self.error = error
-        finally:
-            for connection in (screen, keys):
-                if connection:
-                    connection.close()
 
     def _new_lines(self, state):
         path = self.log_path()

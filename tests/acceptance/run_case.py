@@ -16,7 +16,7 @@ import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from desktop import Desktop, Failure, read_text, wait_for  # noqa: E402
+from desktop import Desktop, Failure, check, digest, read_text, say, wait_for  # noqa: E402
 
 DEMOS = {
     "staircase": "Demo - Gabor detection, staircase",
@@ -27,15 +27,6 @@ DEMOS = {
     "plaid": "Demo - Plaid detection, yes/no",
     "adjustment": "Demo - Contrast adjustment",
 }
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
-
-
-def say(text):
-    print(text, flush=True)
 
 
 # What a log line a user reads never holds: a null, an empty slot (a pair of brackets or quotes with
@@ -703,12 +694,6 @@ def damaged_database_is_set_aside(user):
         names = [row[0] for row in db.execute("SELECT name FROM Subject")]
         groups = db.execute('SELECT COUNT(*) FROM "Group"').fetchone()[0]
     check(names == ["Bea"] and groups == 1, "the new database holds the subjects %s and %d groups" % (names, groups))
-
-def digest(path):
-    import hashlib
-    with open(path, "rb") as handle:
-        return hashlib.sha256(handle.read()).hexdigest()
-
 
 def settled_digest(path):
     """The file's digest once it has stopped growing (a session log takes the run's last lines after
