@@ -178,28 +178,33 @@ void BM_AnalysisRedrawTwelveSubplots(benchmark::State& state)
 }
 BENCHMARK(BM_AnalysisRedrawTwelveSubplots)->Unit(benchmark::kMillisecond);
 
-// The window made at a start that finds sessions kept from the last one: each is read again from
-// its data file (a staircase of 200 trials) before the window shows.
-void BM_AnalysisWindowMadeWithKeptSessions(benchmark::State& state)
+// Writes one session's data file per session number, each holding the record made for it, as a run
+// writes them, and keeps their paths as the window's remembered sessions.
+template <typename MakeRecord>
+Array writeKeptSessions(const QTemporaryDir& folder, int count, const QString& title, const QString& identifier,
+                        MakeRecord makeRecord)
 {
-    const auto application = tp::bench::makeGuiApplication();
-    tp::test::PreferenceValues prefs;
-    QTemporaryDir folder;
     Array kept;
-    for (int session = 1; session <= state.range(0); ++session) {
+    for (int session = 1; session <= count; ++session) {
         const QString base = folder.filePath(QStringLiteral("Ann_%1").arg(session));
         const Dictionary description{{"Subject", Dictionary{{"Name", "Ann"}}},
                                      {"Group", "Controls"},
                                      {"Session", QString::number(session)},
-                                     {"Date", QDateTime(QDate(2024, 5, 6), QTime(10, session))}};
+                                     {"Date", QDateTime(QDate(2024, 5, 6), QTime(10, session % 60))}};
         const Dictionary experiment{
-            {"Name", "Stairs"},
+            {"Name", title},
             {"Kind", "Experiment"},
-            {"Properties", Dictionary{{"Session", description}, {"ExpID", "E1"}, {"ExpTitle", "Stairs"}}}};
-        tp::plist::writeFile(base + ".dtspx", Dictionary{{"Experiment", experiment}, {"Data", Array{staircase(200, 0)}}},
+            {"Properties", Dictionary{{"Session", description}, {"ExpID", identifier}, {"ExpTitle", title}}}};
+        tp::plist::writeFile(base + ".dtspx", Dictionary{{"Experiment", experiment}, {"Data", Array{makeRecord()}}},
                              tp::plist::Format::Xml);
         kept.append(base);
     }
+    return kept;
+}
+
+// Makes the analysis window over and over with the kept sessions, as a start does.
+void makeWindowWithKeptSessions(benchmark::State& state, const Array& kept, tp::test::PreferenceValues& prefs)
+{
     prefs.setPrefsObject(kept, QLatin1String(tp::PlotterDataSource::kSessionsKey));
     int shown = 0;
     for (auto _ : state) {
@@ -208,6 +213,18 @@ void BM_AnalysisWindowMadeWithKeptSessions(benchmark::State& state)
         benchmark::DoNotOptimize(shown);
     }
     state.counters["sessions"] = double(shown);
+}
+
+// The window made at a start that finds sessions kept from the last one: each is read again from
+// its data file (a staircase of 200 trials) before the window shows.
+void BM_AnalysisWindowMadeWithKeptSessions(benchmark::State& state)
+{
+    const auto application = tp::bench::makeGuiApplication();
+    tp::test::PreferenceValues prefs;
+    QTemporaryDir folder;
+    const Array kept = writeKeptSessions(folder, int(state.range(0)), QStringLiteral("Stairs"), QStringLiteral("E1"),
+                                         [] { return staircase(200, 0); });
+    makeWindowWithKeptSessions(state, kept, prefs);
 }
 BENCHMARK(BM_AnalysisWindowMadeWithKeptSessions)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond);
 
@@ -218,33 +235,14 @@ void BM_AnalysisWindowFirstViewOfFittedSessions(benchmark::State& state)
     const auto application = tp::bench::makeGuiApplication();
     tp::test::PreferenceValues prefs;
     QTemporaryDir folder;
-    Array kept;
-    for (int session = 1; session <= state.range(0); ++session) {
-        const QString base = folder.filePath(QStringLiteral("Ann_%1").arg(session));
-        const Dictionary description{{"Subject", Dictionary{{"Name", "Ann"}}},
-                                     {"Group", "Controls"},
-                                     {"Session", QString::number(session)},
-                                     {"Date", QDateTime(QDate(2024, 5, 6), QTime(10, session % 60))}};
-        const Dictionary experiment{
-            {"Name", "Tilts"},
-            {"Kind", "Experiment"},
-            {"Properties", Dictionary{{"Session", description}, {"ExpID", "E2"}, {"ExpTitle", "Tilts"}}}};
+    const Array kept = writeKeptSessions(folder, int(state.range(0)), QStringLiteral("Tilts"), QStringLiteral("E2"), [] {
         Dictionary record = tp::test::constantRecord();
         record.setValue("Levels", col(Array{0.5, 1.375, 2.25, 3.125, 4.0}));
         record.setValue("Scoring", col(Array{66.7, 66.7, 100.0, 100.0, 100.0}));
         record.setValue("Nb Samples", col(Array{3, 3, 3, 3, 3}));
-        tp::plist::writeFile(base + ".dtspx", Dictionary{{"Experiment", experiment}, {"Data", Array{record}}},
-                             tp::plist::Format::Xml);
-        kept.append(base);
-    }
-    prefs.setPrefsObject(kept, QLatin1String(tp::PlotterDataSource::kSessionsKey));
-    int shown = 0;
-    for (auto _ : state) {
-        tp::AnalysisWindow window;
-        shown = window.resultModel()->rowCount();
-        benchmark::DoNotOptimize(shown);
-    }
-    state.counters["sessions"] = double(shown);
+        return record;
+    });
+    makeWindowWithKeptSessions(state, kept, prefs);
 }
 BENCHMARK(BM_AnalysisWindowFirstViewOfFittedSessions)->Arg(100)->Unit(benchmark::kMillisecond);
 
