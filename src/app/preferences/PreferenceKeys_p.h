@@ -81,6 +81,20 @@ struct PreferenceDefault {
     static constexpr PreferenceDefault emptyList() { return {Kind::EmptyList, 0.0, nullptr}; }
 };
 
+// The function that makes a row's items from the user defaults, with whether one was given kept as a
+// flag beside it: the table's compile-time checks read the flag, because a function's address may
+// not be compared with null in a constant expression (a sanitizer's build refuses it).
+struct PreferenceItemsFunction {
+    using Make = QStringList (*)(const UserDefaults& prefs);
+    constexpr PreferenceItemsFunction() = default;
+    constexpr PreferenceItemsFunction(Make function) : make(function), given(true) {}
+    constexpr explicit operator bool() const { return given; }
+    QStringList operator()(const UserDefaults& prefs) const { return make(prefs); }
+
+    Make make = nullptr;
+    bool given = false;
+};
+
 struct PreferenceKey {
     const char* key;
     StoredForm form;
@@ -99,7 +113,7 @@ struct PreferenceKey {
     // A pop-up's or a matrix's items: fixed titles separated by "|", or made from the user defaults
     // (which the feature switches may change) when the preferences are made.
     const char* titles = nullptr;
-    QStringList (*itemsFrom)(const UserDefaults& prefs) = nullptr;
+    PreferenceItemsFunction itemsFrom;
     // How a stored value reads, when an old or empty form of it means something else.
     Value (*readStored)(const Value& stored) = nullptr;
     // The feature switch without which the control is hidden.
