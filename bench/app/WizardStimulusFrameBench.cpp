@@ -1,10 +1,10 @@
-// The frames of the stimuli the new-experiment wizard makes, on a run's stimulus
-// window of 1366 x 768 or 1920 x 1080 pixels, through the frame loop with the standard services. Each
-// iteration shows one whole presentation, set up beforehand ("Start", outside the timing); "per_frame"
-// is the time of one frame, "late_frames" the share of frames the frame loop counted late,
-// "main_cpu_us" the presenting thread's CPU time per frame (ours and the driver's work done on that
-// thread), "start_ms" what the presentation's set-up took. With a software renderer the rest of a
-// frame is the renderer's own threads. The first argument is the stimulus:
+// The frames of the stimuli the new-experiment wizard makes, on a run's stimulus window of 1366 x 768
+// or 1920 x 1080 pixels, through the frame loop with the standard services. Each iteration shows one
+// whole presentation, set up beforehand ("Start", outside the timing); "per_frame" is the time of one
+// frame, "main_cpu_us" the presenting thread's CPU time per frame (ours and the driver's work done on
+// that thread), "start_ms" what the presentation's set-up took. With a software renderer the rest of
+// a frame is the renderer's own threads. The frame loop's count of late frames is not shown: the
+// benchmark's trial gives no tolerance, so every frame a little over the period would count. The first argument is the stimulus:
 //   0 the wizard's Static, 1 its Dynamic, 2 its Timeline (each two gratings of the sheet's defaults);
 //   3 the wizard's Grating, the stimulus its n-Forced Choice and Adjustment experiments present.
 // The second is the window's width (its height keeps the display's shape).
@@ -84,7 +84,6 @@ void BM_WizardStimulusFrame(benchmark::State& state)
     float background[4];
     window.run.getBackColor(background);
     double frames = 0.0;
-    double lateFrames = 0.0;
     double cpuSeconds = 0.0;
     double startSeconds = 0.0;
     for (auto _ : state) {
@@ -101,13 +100,11 @@ void BM_WizardStimulusFrame(benchmark::State& state)
             break;
         }
         frames += result.nbframes;
-        lateFrames += result.nblateframes;
     }
     trial.ResetGenEventsList(1);
     const double presentations = double(state.iterations());
     state.counters["per_frame"] = benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["frames"] = presentations > 0.0 ? frames / presentations : 0.0;
-    state.counters["late_frames"] = frames > 0.0 ? lateFrames / frames : 0.0;
     state.counters["main_cpu_us"] = frames > 0.0 ? cpuSeconds * 1e6 / frames : 0.0;
     state.counters["start_ms"] = presentations > 0.0 ? startSeconds * 1e3 / presentations : 0.0;
 }
