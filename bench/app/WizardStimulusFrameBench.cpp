@@ -4,7 +4,8 @@
 // frame, "main_cpu_us" the presenting thread's CPU time per frame (ours and the driver's work done on
 // that thread), "start_ms" what the presentation's set-up took. With a software renderer the rest of
 // a frame is the renderer's own threads. The frame loop's count of late frames is not shown: the
-// benchmark's trial gives no tolerance, so every frame a little over the period would count. The first argument is the stimulus:
+// benchmark's trial gives no tolerance, so every frame a little over the period would count.
+// The first argument is the stimulus:
 //   0 the wizard's Static, 1 its Dynamic, 2 its Timeline (each two gratings of the sheet's defaults);
 //   3 the wizard's Grating, the stimulus its n-Forced Choice and Adjustment experiments present.
 // The second is the window's width (its height keeps the display's shape).
