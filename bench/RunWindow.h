@@ -1,6 +1,6 @@
 #pragma once
 // A run with its stimulus window open (no devices) on the benchmarks' display, and its description
-// (1920 x 1080, 520 mm wide, seen from 570 mm), for the benchmarks of events that make textures. The
+// (1920 x 1080 unless given, 520 mm wide, seen from 570 mm), for the benchmarks of events that make textures. The
 // console lines go to a captured log. Events that hold textures are released before it.
 
 #include "BenchDisplay.h"
@@ -18,13 +18,13 @@ namespace tp::bench {
 
 class RunWindow {
 public:
-    RunWindow()
+    explicit RunWindow(int width = 1920, int height = 1080)
     {
         auto node = SimpleTreeNode::create(SimpleNodeData::groupDataWithName("Experiment", "Experiment", false, 4));
-        node->simpleData()->setProperties(displaySettings());
+        node->simpleData()->setProperties(displaySettings(width, height));
         open = run.setDisplaySettings(node) == 0 && run.openWindow(false) == 0;
         thePsychDisplay =
-            InitPsychDisplay(0, 1920, 1080, 520.0f / 1920.0f, 570.0f, nullptr, nullptr, nullptr, nullptr, nullptr);
+            InitPsychDisplay(0, width, height, 520.0f / float(width), 570.0f, nullptr, nullptr, nullptr, nullptr, nullptr);
     }
     ~RunWindow()
     {
