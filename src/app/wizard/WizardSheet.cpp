@@ -2,6 +2,7 @@
 
 #include "app/common/DesignerDialogs.h"
 #include "app/wizard/WizardHost.h"
+#include "widgets/controls/MenuButton.h"
 #include "widgets/forms/FormRows.h"
 #include "widgets/forms/SheetBinder.h"
 
@@ -82,8 +83,9 @@ WizardSheet::WizardSheet(WizardHost& designer, QWidget* mainWindow, QWidget* des
         {{.label = "Stimulus:",
           .kind = FieldKind::Custom,
           .custom = [this](QWidget* parent) {
-              stimulusPopUp = new QPushButton(kNoWizardChoice, parent);
+              stimulusPopUp = new MenuButton(kNoWizardChoice, parent);
               stimulusPopUp->setObjectName(QStringLiteral("wizardStimulusPopUpMenu"));
+              stimulusPopUp->setMenu(new QMenu(stimulusPopUp));
               return stimulusPopUp;
           }},
          {.label = "Bind conditions to stimuli", .name = kConditionalField, .kind = FieldKind::Check, .indented = true}}));
@@ -127,7 +129,7 @@ QCheckBox* WizardSheet::wizardStimulusConditional() const { return binder->bound
 
 void WizardSheet::initWizardPanel()
 {
-    auto* menu = new QMenu(stimulusPopUp);
+    QMenu* menu = stimulusPopUp->menu();
     connect(menu->addAction(kNoWizardChoice), &QAction::triggered, &lambdaScope, [this, menu] {
         setWizardStimulusMenu(menu->actions().first());
     });
@@ -143,7 +145,6 @@ void WizardSheet::initWizardPanel()
             connect(action, &QAction::triggered, &lambdaScope, [this, action] { setWizardStimulusMenu(action); });
         }
     }
-    stimulusPopUp->setMenu(menu);
     stimulusPopUp->setText(kNoWizardChoice);
 }
 
