@@ -178,7 +178,8 @@ class User:
                  lambda: next(a.matching(self.designer(), "table cell", name), None))
 
     def _choose_wizard_stimulus(self, sheet, stimulus):
-        # The pop-up's menu is read by keyboard: a menu of a push button is not on the bus.
+        # The pop-up's menu is walked by keyboard here, as a keyboard user would; the case
+        # wizard-stimulus-menu-on-the-bus picks from the same menu over the bus.
         button = a.find(a.find(sheet, "panel", "Stimulus"), "push button", None)
         if a.name_of(button) == stimulus:
             return
