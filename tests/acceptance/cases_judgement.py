@@ -141,6 +141,8 @@ def cases(rc):
 
         plot = a.find(window, None, "Plot")
         before = plot.description
+        # The refit's best-fit values are drawn, not read out: the plot's pixels show it was made.
+        drawn = user.desktop.screenshot(*a.extents(plot)).data
         fit = a.find(window, "check box", "Fit")
         user.click(fit)
 
@@ -155,6 +157,8 @@ def cases(rc):
         say("the run's legend: %r" % before)
         say("the refit's legend: %r" % legend)
         say("beside the plot: %r" % note)
+        check(wait_for("the refit drawn", lambda: user.desktop.screenshot(*a.extents(plot)).data != drawn, 30.0),
+              "the plot is drawn as it was before the refit")
         rc.keep_picture(user.desktop.screenshot(*a.extents(window)), "acceptance-refit-of-an-always-wrong-session")
         for text, where in ((legend, "the refit's legend"), (note, "the note beside the plot")):
             check("outside the levels tested" in text and MARK[1:] in text.lower(), "%s is not marked: %r" % (where, text))
