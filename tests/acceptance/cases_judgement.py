@@ -1,6 +1,7 @@
 """Every estimate judged by its evidence, where a scientist reads it: observers at chance in the
 Bayesian and yes/no demos are marked in the data file, the analysis window and the exported text;
-the dots demo at chance keeps no fit that ran away, and says why.
+the dots demo at chance keeps no fit that ran away, and says why; a refit in the analysis window
+of an always-wrong session is marked as the run's own fit is.
 
 run_case.py takes these cases with cases(run_case), handing over its own helpers."""
 
@@ -109,7 +110,63 @@ def cases(rc):
         check("not fitted: " + reason in text.lower() or "Not fitted: " + reason in text,
               "the exported text does not give the reason:\n" + text[:3000])
 
+    def refit_always_wrong(user):
+        """The orientation demo answered always wrong, its performance refitted in the analysis
+        window with the fit panel as it opens: the panel starts from the run's own miss rate, and the
+        refit is read as the run's fit is, marked in its legend and in the note beside the plot,
+        with no number that is not one."""
+        import re
+        import pyatspi
+        import accessible as a
+        import observers
+        from desktop import wait_for
+        from user import read_data_file, record_named
+        rc.ready_with_subject(user)
+        data = read_data_file(rc.run_session(
+            user, "constant", observers.two_interval_observer("Tilt", "Carrier Orientation", observers.never_right)))
+        run_miss_rate = 100.0 * record_named(data, "Constant stimuli (Two intervals)")["Fitting"]["Miss Rate"]
+
+        tree = user.analysis_outline()
+        user.click(user.analysis_session_row("Ada"))
+        user.desktop.key("Right")
+        user.click(a.find(tree, "table cell", "Constant stimuli (Two intervals)"))
+        user.desktop.key("Right")
+        user.click(a.find(tree, "table cell", "Performance (Tilt)"))
+        window = user.main_window()
+        shown = a.text_of(a.find(window, "spin button", "Miss rate"))
+        say("the fit panel's miss rate %r; the run's %.1f %%" % (shown, run_miss_rate))
+        number = re.search(r"[-0-9.]+", shown)
+        check(number and abs(float(number.group()) - run_miss_rate) < 0.05,
+              "the fit panel's miss rate %r is not the run's %.1f %%" % (shown, run_miss_rate))
+
+        plot = a.find(window, None, "Plot")
+        before = plot.description
+        # The refit's best-fit values are drawn, not read out: the plot's pixels show it was made.
+        drawn = user.desktop.screenshot(*a.extents(plot)).data
+        fit = a.find(window, "check box", "Fit")
+        user.click(fit)
+
+        def refitted():
+            # The button stays down while the fit runs; the note comes back with its result.
+            if a.find(window, "check box", lambda n: n in ("Fit", "Stop")).getState().contains(pyatspi.STATE_CHECKED):
+                return None
+            return next(a.matching(window, "label", lambda n: "outside the levels tested" in n), None)
+
+        note = a.name_of(wait_for("the refit's note", refitted, 120.0))
+        legend = wait_for("the plot's legend", lambda: plot.description or None)
+        say("the run's legend: %r" % before)
+        say("the refit's legend: %r" % legend)
+        say("beside the plot: %r" % note)
+        check(wait_for("the refit drawn", lambda: user.desktop.screenshot(*a.extents(plot)).data != drawn, 30.0),
+              "the plot is drawn as it was before the refit")
+        rc.keep_picture(user.desktop.screenshot(*a.extents(window)), "acceptance-refit-of-an-always-wrong-session")
+        for text, where in ((legend, "the refit's legend"), (note, "the note beside the plot")):
+            check("outside the levels tested" in text and MARK[1:] in text.lower(), "%s is not marked: %r" % (where, text))
+            check(not re.search(r"\bnan\b|(?<![A-Za-z])-?inf\b", text, re.IGNORECASE),
+                  "%s shows a number that is not one: %r" % (where, text))
+
     return {
+        "refit-of-an-always-wrong-session-is-marked": refit_always_wrong,
         "bayesian-at-chance-is-marked": bayesian_at_chance,
         "plaid-at-chance-is-marked": plaid_at_chance,
         "dots-at-chance-keeps-no-runaway-fit": dots_at_chance,

@@ -1103,8 +1103,11 @@ void PlotterDataSource::applyBuiltinFit(Dictionary input, const BuiltinFitResult
     updateGraphPropertiesWith(shown);
     if (graphView)
         graphView->addData(shown);
-    if (resultOutlineView)
+    // The fit's start cleared the note beside the plot; the refit's own judgement takes its place.
+    if (resultOutlineView) {
+        resultOutlineView->showFittingMessage(fitNotesMessage(Array{shown}));
         resultOutlineView->plotNeedsDisplay();
+    }
 }
 
 void PlotterDataSource::updateCustomFittingGraphWith(const std::optional<Dictionary>& table, bool threaded)
