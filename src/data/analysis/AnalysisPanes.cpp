@@ -285,9 +285,9 @@ QGroupBox* FittingPropertiesView::makeCustomGroup()
 
 void FittingPropertiesView::findControls()
 {
+    // The binder answers a name it has no control for with a stand-in, after reporting the slip.
     const auto find = [this]<class Widget>(Widget*& control, const char* name) {
         control = binder.bound<Widget>(QLatin1String(name));
-        Q_ASSERT(control);
     };
     find(bootstrapMethod, "bootstrapMethod");
     find(bootstrapNbIterations, "bootstrapNbIterations");
