@@ -40,7 +40,7 @@ class PatchTimedAdjuster(observers.ScreenWatchingObserver):
         waiting = None
         while not self.stop.is_set():
             level = None
-            for line in ScreenLog.new_lines(self.log_path, state):
+            for line in observers.new_log_lines(self.log_path, state):
                 match = self.LEVEL.match(line)
                 if match:
                     level = float(match.group(1))
@@ -91,23 +91,6 @@ class PatchTimedAdjuster(observers.ScreenWatchingObserver):
         time.sleep(self.HOLD)
         keys.press(key, False)
         return pressed
-
-
-class ScreenLog:
-    @staticmethod
-    def new_lines(log_path, state):
-        path = log_path()
-        if not path:
-            return []
-        try:
-            with open(path, encoding="utf-8", errors="replace") as handle:
-                handle.seek(state["offset"])
-                text = handle.read()
-        except OSError:
-            return []
-        complete = text[:text.rfind("\n") + 1]
-        state["offset"] += len(complete.encode("utf-8"))
-        return complete.split("\n")[:-1]
 
 
 # The moments of the taps in turn: late in the patch's 0.3 s, and just after it went.

@@ -149,6 +149,23 @@ def chance_observer(keys, seed):
     return answer
 
 
+def new_log_lines(log_path, state):
+    """The whole lines the log (whose path log_path() gives, once there is one) gained since the
+    offset kept in state, which moves past them."""
+    path = log_path()
+    if not path:
+        return []
+    try:
+        with open(path, encoding="utf-8", errors="replace") as handle:
+            handle.seek(state["offset"])
+            text = handle.read()
+    except OSError:
+        return []
+    complete = text[:text.rfind("\n") + 1]
+    state["offset"] += len(complete.encode("utf-8"))
+    return complete.split("\n")[:-1]
+
+
 class ObserverThread:
     """An observer that works on a thread of its own while the case waits: started and stopped as a
     context; an exception of the thread is kept in error for the case to report."""
@@ -208,26 +225,12 @@ class ScreenTimedObserver(ScreenWatchingObserver):
         self.given = []        # per trial: seconds from the stimulus's arrival to the press, or None
         self.grab_periods = []  # per trial: how long the read of the screen that saw the stimulus took
 
-    def _new_lines(self, state):
-        path = self.log_path()
-        if not path:
-            return []
-        try:
-            with open(path, encoding="utf-8", errors="replace") as handle:
-                handle.seek(state["offset"])
-                text = handle.read()
-        except OSError:
-            return []
-        complete = text[:text.rfind("\n") + 1]
-        state["offset"] += len(complete.encode("utf-8"))
-        return complete.split("\n")[:-1]
-
     def _observe(self, screen, keys):
         state = {"offset": 0}
         band = (screen.width // 2 - 240, screen.height // 2 - 240, 480, 200)
         while not self.stop.is_set():
             level = None
-            for line in self._new_lines(state):
+            for line in new_log_lines(self.log_path, state):
                 v = number_after(self.LEVEL, line)
                 if v is not None:
                     level = v
