@@ -9,30 +9,22 @@
 //   1 the random-dot demo's (150 dots at a coherence of 50 %);
 //   2 the wizard's set with a grating of its sheet's defaults as its dot: a full-field grating, the
 //     display's size rounded up to 2048 x 2048 pixels, drawn once per dot.
+#include "EntryFrames.h"
 #include "RunWindow.h"
-#include "TimedPresentation.h"
 #include "app/designer/AppController.h"
 #include "app/sheets/stimulus/StimulusSheetWindows.h"
 #include "app/wizard/WizardBuilder.h"
 #include "model/tree/SimpleTreeNode.h"
-#include "presentation/clock/FrameClock.h"
-#include "presentation/window/GLWindow.h"
-#include "runner/startup/RunnerStartUp.h"
-#include "runner/trial/stimulusTrial.h"
-#include "stimuli/startup/StimuliStartUp.h"
 #include "support/app/DemoExperimentSet.h"
 #include "support/app/FakeDisplayWorkstation.h"
 #include "support/app/ScriptedDesignerDialogs.h"
 #include "support/app/WizardChoicesOfTests.h"
-#include "support/runs/TrialStandIns.h"
 #include "support/TestEnvironment.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QWidget>
 
-#include <chrono>
-#include <cstdint>
 #include <memory>
 
 namespace {
@@ -76,51 +68,9 @@ void BM_RandomDotFrame(benchmark::State& state)
     const auto application = bench::makeGuiApplication();
     const Dictionary group = dotsOf(int(state.range(0)));
     bench::RunWindow window;
-    if (!window.isOpen() || !window.run.getGLWindow()->makeCurrent() || !currentFrameClock()) {
-        state.SkipWithError("no stimulus window");
-        return;
-    }
-    window.run.initGL();
-    test::ScopedEventCreators restoreCreators;
-    startUpRunner();
-    startUpStimuli();
-    window.run.setVariableWithFloatValue(QStringLiteral("[Coherence]"), 50.0f);
-    const auto root = SimpleTreeNode::treeFromDictionary(Dictionary{
-        {"Group", "Trial"}, {"Kind", "Experiment"}, {"Properties", Dictionary()}, {"Entries", Array{group}}});
-    std::optional<EventList> events = window.run.processGroupEvent(root);
-    if (!events || events->size() != 1) {
-        state.SkipWithError("no random-dot interval");
-        return;
-    }
-    RunEvent& dots = *events->front();
-    stimulusTrial trial;
-    trial.setFrameDuration(1.0f / 60.0f);
-    float background[4];
-    window.run.getBackColor(background);
-    double frames = 0.0;
-    double cpuSeconds = 0.0;
-    double startSeconds = 0.0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        trial.ResetGenEventsList(1);
-        trial.setOnset(0.0f);
-        const auto started = std::chrono::steady_clock::now();
-        dots.Start(&trial);
-        startSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        window.log.clear();
-        const std::uint32_t lastFrame = trial.getGenEventsListNumber() > 0 ? trial.getGenEventsList()->lastframe : 0;
-        const TimingResult result = bench::presentTimed(state, trial, dots, background, cpuSeconds);
-        if (result.error != 0 || result.nbframes <= int(lastFrame)) {
-            state.SkipWithError("the presentation failed or lost frames");
-            break;
-        }
-        frames += result.nbframes;
-    }
-    trial.ResetGenEventsList(1);
-    const double presentations = double(state.iterations());
-    state.counters["per_frame"] = benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["main_cpu_us"] = frames > 0.0 ? cpuSeconds * 1e6 / frames : 0.0;
-    state.counters["start_ms"] = presentations > 0.0 ? startSeconds * 1e3 / presentations : 0.0;
+    bench::presentEntryEachIteration(state, window, group, true, [](Experiment& run) {
+        run.setVariableWithFloatValue(QStringLiteral("[Coherence]"), 50.0f);
+    });
 }
 BENCHMARK(BM_RandomDotFrame)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

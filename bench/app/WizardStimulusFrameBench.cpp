@@ -9,29 +9,20 @@
 //   0 the wizard's Static, 1 its Dynamic, 2 its Timeline (each two gratings of the sheet's defaults);
 //   3 the wizard's Grating, the stimulus its n-Forced Choice and Adjustment experiments present.
 // The second is the window's width (its height keeps the display's shape).
+#include "EntryFrames.h"
 #include "RunWindow.h"
-#include "TimedPresentation.h"
 #include "app/designer/AppController.h"
 #include "app/sheets/stimulus/StimulusSheetWindows.h"
 #include "app/wizard/WizardBuilder.h"
 #include "model/tree/SimpleTreeNode.h"
-#include "presentation/clock/FrameClock.h"
-#include "presentation/window/GLWindow.h"
-#include "runner/startup/RunnerStartUp.h"
-#include "runner/trial/stimulusTrial.h"
-#include "stimuli/startup/StimuliStartUp.h"
 #include "support/app/FakeDisplayWorkstation.h"
 #include "support/app/ScriptedDesignerDialogs.h"
 #include "support/app/WizardChoicesOfTests.h"
-#include "support/runs/TrialStandIns.h"
 #include "support/TestEnvironment.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QWidget>
-
-#include <chrono>
-#include <cstdint>
 
 namespace {
 
@@ -64,50 +55,8 @@ void BM_WizardStimulusFrame(benchmark::State& state)
     const Dictionary stimulus = wizardStimulus(kWizardStimuli[state.range(0)]);
     const int width = int(state.range(1));
     bench::RunWindow window(width, width * 9 / 16);
-    if (!window.isOpen() || !window.run.getGLWindow()->makeCurrent() || !currentFrameClock()) {
-        state.SkipWithError("no stimulus window");
-        return;
-    }
-    window.run.initGL();
-    test::ScopedEventCreators restoreCreators;
-    startUpRunner();
-    startUpStimuli();
-    const auto root = SimpleTreeNode::treeFromDictionary(Dictionary{
-        {"Group", "Trial"}, {"Kind", "Experiment"}, {"Properties", Dictionary()}, {"Entries", Array{stimulus}}});
-    std::optional<EventList> events = window.run.processGroupEvent(root);
-    if (!events || events->size() != 1) {
-        state.SkipWithError("no stimulus event");
-        return;
-    }
-    RunEvent& event = *events->front();
-    stimulusTrial trial;
-    trial.setFrameDuration(1.0f / 60.0f);
-    float background[4];
-    window.run.getBackColor(background);
-    double frames = 0.0;
-    double cpuSeconds = 0.0;
-    double startSeconds = 0.0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        trial.ResetGenEventsList(1);
-        trial.setOnset(0.0f);
-        const auto started = std::chrono::steady_clock::now();
-        event.Start(&trial);
-        startSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        window.log.clear();
-        const TimingResult result = bench::presentTimed(state, trial, event, background, cpuSeconds);
-        if (result.error != 0 || result.nbframes <= 0) {
-            state.SkipWithError("the presentation failed");
-            break;
-        }
-        frames += result.nbframes;
-    }
-    trial.ResetGenEventsList(1);
-    const double presentations = double(state.iterations());
-    state.counters["per_frame"] = benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["frames"] = presentations > 0.0 ? frames / presentations : 0.0;
-    state.counters["main_cpu_us"] = frames > 0.0 ? cpuSeconds * 1e6 / frames : 0.0;
-    state.counters["start_ms"] = presentations > 0.0 ? startSeconds * 1e3 / presentations : 0.0;
+    const bench::EntryFrames done = bench::presentEntryEachIteration(state, window, stimulus, false);
+    state.counters["frames"] = done.presentations > 0.0 ? done.frames / done.presentations : 0.0;
 }
 BENCHMARK(BM_WizardStimulusFrame)
     ->ArgsProduct({{0, 1, 2, 3}, {1366, 1920}})
