@@ -3,8 +3,8 @@
 // run's window and presented once per iteration, as the frame benchmarks time it: each
 // presentation's set-up ("Start") outside the timing, its frames through the frame loop with the
 // standard services, and the counters they report: "per_frame" the time of one frame, "main_cpu_us"
-// the presenting thread's CPU time per frame (the rest of a frame is the renderer's), "start_ms"
-// what a presentation's set-up took.
+// the presenting thread's CPU time per frame, "renderer_cpu_us" that of the process's other threads
+// (a software renderer's own), "start_ms" what a presentation's set-up took.
 
 #include "RunWindow.h"
 #include "TimedPresentation.h"
@@ -26,7 +26,7 @@ namespace tp::bench {
 
 struct EntryFrames {
     double frames = 0.0;
-    double cpuSeconds = 0.0;
+    PresentationCpu cpu;
     double startSeconds = 0.0;
     double presentations = 0.0;
 };
@@ -70,7 +70,7 @@ inline EntryFrames presentEntryEachIteration(benchmark::State& state, RunWindow&
         window.log.clear();
         const std::uint32_t lastFrame =
             allFrames && trial.getGenEventsListNumber() > 0 ? trial.getGenEventsList()->lastframe : 0;
-        const TimingResult result = presentTimed(state, trial, event, background, done.cpuSeconds);
+        const TimingResult result = presentTimed(state, trial, event, background, done.cpu);
         if (result.error != 0 || result.nbframes <= int(lastFrame)) {
             state.SkipWithError("the presentation failed or lost frames");
             break;
@@ -81,7 +81,8 @@ inline EntryFrames presentEntryEachIteration(benchmark::State& state, RunWindow&
     done.presentations = double(state.iterations());
     state.counters["per_frame"] =
         benchmark::Counter(done.frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["main_cpu_us"] = done.frames > 0.0 ? done.cpuSeconds * 1e6 / done.frames : 0.0;
+    state.counters["main_cpu_us"] = done.frames > 0.0 ? done.cpu.presentingSeconds * 1e6 / done.frames : 0.0;
+    state.counters["renderer_cpu_us"] = done.frames > 0.0 ? done.cpu.otherThreadsSeconds * 1e6 / done.frames : 0.0;
     state.counters["start_ms"] = done.presentations > 0.0 ? done.startSeconds * 1e3 / done.presentations : 0.0;
     return done;
 }

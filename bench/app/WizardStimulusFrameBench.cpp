@@ -2,8 +2,8 @@
 // or 1920 x 1080 pixels, through the frame loop with the standard services. Each iteration shows one
 // whole presentation, set up beforehand ("Start", outside the timing); "per_frame" is the time of one
 // frame, "main_cpu_us" the presenting thread's CPU time per frame (ours and the driver's work done on
-// that thread), "start_ms" what the presentation's set-up took. With a software renderer the rest of
-// a frame is the renderer's own threads. The frame loop's count of late frames is not shown: the
+// that thread), "renderer_cpu_us" that of a software renderer's own threads, "start_ms" what the
+// presentation's set-up took. The frame loop's count of late frames is not shown: the
 // benchmark's trial gives no tolerance, so every frame a little over the period would count.
 // The first argument is the stimulus:
 //   0 the wizard's Static, 1 its Dynamic, 2 its Timeline (each two gratings of the sheet's defaults);

@@ -7,6 +7,7 @@
 // argument is the number of dots: 0 is the frame loop, clear and swap alone on the same window.
 // "main_cpu_us" is the CPU time of the presenting thread per frame (the renderer's own threads and
 // the waits for them not counted): on a shared machine it moves less than the frame's wall time.
+// "renderer_cpu_us" is that of the process's other threads, a software renderer's own.
 #include "RunWindow.h"
 #include "TimedPresentation.h"
 #include "model/tree/SimpleTreeNode.h"
@@ -66,14 +67,14 @@ void BM_RDKFrameOnWindow(benchmark::State& state)
     window.run.getBackColor(background);
     // The loop counts the frame that clears the screen after the last one too.
     double frames = 0.0;
-    double cpuSeconds = 0.0;
+    tp::bench::PresentationCpu cpu;
     for (auto _ : state) {
         state.PauseTiming();
         trial.ResetGenEventsList(1);
         trial.setOnset(0.0f);
         dots->Start(&trial);
         window.log.clear();
-        const tp::TimingResult result = tp::bench::presentTimed(state, trial, *dots, background, cpuSeconds);
+        const tp::TimingResult result = tp::bench::presentTimed(state, trial, *dots, background, cpu);
         if (result.error != 0 || result.nbframes < kFramesPerPresentation) {
             state.SkipWithError("the presentation failed or lost frames");
             break;
@@ -82,7 +83,8 @@ void BM_RDKFrameOnWindow(benchmark::State& state)
     }
     trial.ResetGenEventsList(1);
     state.counters["per_frame"] = benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["main_cpu_us"] = frames > 0.0 ? cpuSeconds * 1e6 / frames : 0.0;
+    state.counters["main_cpu_us"] = frames > 0.0 ? cpu.presentingSeconds * 1e6 / frames : 0.0;
+    state.counters["renderer_cpu_us"] = frames > 0.0 ? cpu.otherThreadsSeconds * 1e6 / frames : 0.0;
 }
 BENCHMARK(BM_RDKFrameOnWindow)->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -98,7 +98,41 @@ def first_hour_log(user):
                 "the hint heading is not followed by a hint: %r" % lines[i + 1:i + 2])
 
 
+# The last presentation's records of a session log: the duration its frames were set to last and
+# the one they lasted, their count, and the mean time to issue a frame's drawing (ours) against the
+# mean frame (the rest is the renderer's and the wait for the refresh).
+PRESENTATION_RECORD = re.compile(
+    r"Whole duration: ([0-9.]+) Nb Frames = (\d+)\n\tDuration: ([0-9.]+) secs.*?"
+    r"Time for Rendering\n\t# Samples = \d+\n\t\[mean ± std\] = ([0-9.]+).*?"
+    r"Time for Frame Duration\n\t# Samples = (\d+)\n\t\[mean ± std\] = ([0-9.]+)", re.DOTALL)
+
+
+def composed_stimuli_keep_time(user):
+    """On a laptop's 1366 x 768 screen, the wizard's Dynamic and Timeline compositions of two
+    full-field gratings, each run as made by an observer at chance: the presentation shows all its
+    frames and lasts about as long as it is set to. A software renderer fills such a frame in about
+    11 ms of processor time per grating while the program issues it in under 1 ms; on a loaded
+    two-core machine a 0.5-s timeline (two gratings a frame) was measured at 1.0 s, so the bound
+    allows 2 s more than the set duration: a fault of ours, such as the random dots' 630 ms a frame,
+    takes several times longer."""
+    h = _harness()
+    ready = h.ready_with_subject
+    for name, stimulus in (("Wizard Laptop Dynamic", "Dynamic"), ("Wizard Laptop Timeline", "Timeline")):
+        log = h.wizard_experiments(user, ((name, "None", "Yes/No", stimulus, False, False),), ready=ready)
+        ready = lambda user: None
+        records = PRESENTATION_RECORD.findall(log)
+        h.check(records, "%s's session log has no records of its presentation:\n%s" % (name, log[-3000:]))
+        wanted, frames, lasted, issuing, intervals, frame = records[-1]
+        wanted, lasted = float(wanted), float(lasted)
+        h.say("%s: set to %.3f s (%s frames), lasted %.3f s; a frame %.1f ms, of which %.2f ms issuing its drawing"
+              % (stimulus, wanted, frames, lasted, 1000 * float(frame), 1000 * float(issuing)))
+        h.check(int(intervals) == int(frames), "%s showed %s frame intervals of its %s frames" % (
+            stimulus, intervals, frames))
+        h.check(wanted > 0.0 and lasted < wanted + 2.0, "%s lasted %.3f s, set to %.3f s" % (stimulus, lasted, wanted))
+        h.check("Resolution: 1366 x 768 pixels" in log, "the session did not run at the laptop's 1366 x 768")
+
 CASES = {
+    "wizard-composed-stimuli-keep-time": composed_stimuli_keep_time,
     "first-hour-log": first_hour_log,
     "wizard-after-screen-change": wizard_after_screen_change,
 }

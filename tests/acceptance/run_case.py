@@ -1370,6 +1370,7 @@ CASES = {
 # The screen of a case that is not the desktop's 1920 x 1080.
 SCREENS = {
     "laptop-windows-fit": "1366x768",
+    "wizard-composed-stimuli-keep-time": "1366x768",
 }
 CASES.update({"demo-%s-any-observer" % key: any_observer(key, observers_of_demo, whole)
               for key, (observers_of_demo, whole) in ANY_OBSERVER_CASES.items()})
@@ -1385,7 +1386,8 @@ def main():
         print("usage: run_case.py PROGRAM CASE, CASE one of: " + ", ".join(CASES))
         return 2
     program, name = sys.argv[1], sys.argv[2]
-    desktop = Desktop(program, screen=SCREENS.get(name, "1920x1080")).start()
+    # TP_SCREEN (e.g. "1366x768") runs a case on another screen, to measure it there.
+    desktop = Desktop(program, screen=os.environ.get("TP_SCREEN") or SCREENS.get(name, "1920x1080")).start()
     desktop.use_in_this_process()
     from user import User  # the accessibility client talks to this desktop's buses
     user = User(desktop)
