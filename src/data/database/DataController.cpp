@@ -166,10 +166,18 @@ void DataController::lookAtSessionFiles(const SessionRow& row, std::vector<Recov
         return;
     }
     if (row.session.pending) {
-        // Registered by the session sheet, its run recorded no trial: the session never began.
-        appLog(QStringLiteral("Session #%1 of '%2' removed: its run recorded no trial and nothing of it is in '%3'")
-                   .arg(row.session.index)
-                   .arg(row.subjectName, folder));
+        // Registered by the session sheet, its run recorded no trial: the session never began. Its
+        // log, which tells how far the start got, is left where it is.
+        const QString log = base + QStringLiteral(".ltspx");
+        appLog(QFileInfo::exists(log)
+                   ? QStringLiteral("Session #%1 of '%2' removed: its run recorded no trial; its session log is left "
+                                    "at '%3'")
+                         .arg(row.session.index)
+                         .arg(row.subjectName, log)
+                   : QStringLiteral("Session #%1 of '%2' removed: its run recorded no trial and nothing of it is in "
+                                    "'%3'")
+                         .arg(row.session.index)
+                         .arg(row.subjectName, folder));
         if (deleteSession(row.session))
             removedAtStart.push_back(row);
         return;

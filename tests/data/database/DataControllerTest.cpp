@@ -487,8 +487,9 @@ TEST(SubjectDatabase, AtStartOnlyAnEntryThatNeverBeganIsRemovedAndOneWhoseFilesA
     ASSERT_TRUE(f.controller.markSessionBegun(*moved));
     EXPECT_FALSE(moved->pending);
     f.home.writeFile("Data/Exp_00001/Subject_Ann/ANN_3.dtspx", "");
-    // The first session's files, moved into a subfolder by hand.
+    // The first session's files, moved into a subfolder by hand; the second's start left its log.
     f.home.writeFile("Data/Exp_00001/Subject_Ann/kept/ANN_1.dtspx", "");
+    f.home.writeFile("Data/Exp_00001/Subject_Ann/ANN_2.ltspx", "Starting...");
 
     f.controller.recoverInterruptedSessions(f.home.file("Data"));
 
@@ -499,6 +500,7 @@ TEST(SubjectDatabase, AtStartOnlyAnEntryThatNeverBeganIsRemovedAndOneWhoseFilesA
     EXPECT_TRUE(left.count(1)) << "the moved session keeps its entry";
     EXPECT_FALSE(left.count(2)) << "the session that never began is removed";
     EXPECT_FALSE(left[3].pending) << "a session with its data file has begun";
+    EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath("ANN_2.ltspx"))) << "a log is never removed";
     ASSERT_EQ(f.dialogs.alerts.size(), 1u);
     const QString told = f.dialogs.alerts[0].message;
     EXPECT_EQ(f.dialogs.alerts[0].title, "The files of some sessions are not found");
