@@ -131,6 +131,7 @@ def composed_stimuli_keep_time(user):
         h.check(wanted > 0.0 and lasted < wanted + 2.0, "%s lasted %.3f s, set to %.3f s" % (stimulus, lasted, wanted))
         h.check("Resolution: 1366 x 768 pixels" in log, "the session did not run at the laptop's 1366 x 768")
 
+
 CASES = {
     "wizard-composed-stimuli-keep-time": composed_stimuli_keep_time,
     "first-hour-log": first_hour_log,

@@ -169,15 +169,12 @@ void DataController::lookAtSessionFiles(const SessionRow& row, std::vector<Recov
         // Registered by the session sheet, its run recorded no trial: the session never began. Its
         // log, which tells how far the start got, is left where it is.
         const QString log = base + QStringLiteral(".ltspx");
-        appLog(QFileInfo::exists(log)
-                   ? QStringLiteral("Session #%1 of '%2' removed: its run recorded no trial; its session log is left "
-                                    "at '%3'")
-                         .arg(row.session.index)
-                         .arg(row.subjectName, log)
-                   : QStringLiteral("Session #%1 of '%2' removed: its run recorded no trial and nothing of it is in "
-                                    "'%3'")
-                         .arg(row.session.index)
-                         .arg(row.subjectName, folder));
+        const QString left = QFileInfo::exists(log)
+                                 ? QStringLiteral("; its session log is left at '%1'").arg(log)
+                                 : QStringLiteral(" and nothing of it is in '%1'").arg(folder);
+        appLog(QStringLiteral("Session #%1 of '%2' removed: its run recorded no trial%3")
+                   .arg(row.session.index)
+                   .arg(row.subjectName, left));
         if (deleteSession(row.session))
             removedAtStart.push_back(row);
         return;
