@@ -6,6 +6,9 @@ of an always-wrong session is marked as the run's own fit is.
 run_case.py takes these cases with cases(run_case), handing over its own helpers."""
 
 MARK = "answers not shown to depend on the level (trend test p = "
+# Words that tell a reader the observer may not have seen anything.
+AT_CHANCE = ("too few to tell an observer from chance", "not shown to be above chance", "never above chance",
+             "below chance")
 
 
 def cases(rc):
@@ -113,8 +116,8 @@ def cases(rc):
     def refit_always_wrong(user):
         """The orientation demo answered always wrong, its performance refitted in the analysis
         window with the fit panel as it opens: the panel starts from the run's own miss rate, and the
-        refit is read as the run's fit is, marked in its legend and in the note beside the plot,
-        with no number that is not one."""
+        refit is read as the run's fit is, marked in its legend and in the note beside the plot as
+        answers below chance, with no number that is not one."""
         import re
         import pyatspi
         import accessible as a
@@ -161,11 +164,85 @@ def cases(rc):
               "the plot is drawn as it was before the refit")
         rc.keep_picture(user.desktop.screenshot(*a.extents(window)), "acceptance-refit-of-an-always-wrong-session")
         for text, where in ((legend, "the refit's legend"), (note, "the note beside the plot")):
-            check("outside the levels tested" in text and MARK[1:] in text.lower(), "%s is not marked: %r" % (where, text))
+            check("outside the levels tested" in text and "below chance" in text.lower(),
+                  "%s is not marked: %r" % (where, text))
             check(not re.search(r"\bnan\b|(?<![A-Za-z])-?inf\b", text, re.IGNORECASE),
                   "%s shows a number that is not one: %r" % (where, text))
 
+    def orientation_seen_above_a_tilt(user):
+        """The orientation demo answered by an observer who sees every tilt from 1.5 degrees on and
+        guesses below: a sighted observer in a short design. The file, the window and the exported
+        text may say the trials were too few to place the threshold, never that the observer may be
+        at chance."""
+        import observers
+        from user import read_data_file, record_named
+        rc.ready_with_subject(user)
+        guess = observers.at_chance(23)
+        data = read_data_file(rc.run_session(
+            user, "constant",
+            observers.two_interval_observer("Tilt", "Carrier Orientation",
+                                            lambda tilt: abs(tilt) >= 1.5 or guess(tilt))))
+        method = record_named(data, "Constant stimuli (Two intervals)")
+        fitting = method.get("Fitting", {})
+        say("the data file's scores %s; fit %s" % (method.get("Scoring"), fitting))
+        check(fitting.get("Chance Finding") in ("None", "Above Chance, Level Dependence Not Shown"),
+              "the data file's fit finds the answers at or below chance: %s" % fitting)
+        check(fitting.get("Too Few Trials To Tell From Chance") is not True,
+              "the data file says the trials are too few to tell from chance: %s" % fitting)
+        text = exported(user)
+        for where, words in (("the data file's note", fitting.get("Note", "")), ("the exported text", text)):
+            for at_chance in AT_CHANCE:
+                check(at_chance not in words.lower(), "%s says %r:\n%s" % (where, at_chance, words[:3000]))
+        # The exported text is the window's Fitting table; beside the plot of the run's fit, the same.
+        if "Not Fitted" not in fitting and "above chance" in fitting.get("Note", ""):
+            shown = window_note(user, "Constant stimuli (Two intervals)", "Model/Fit (Increasing Weibull)",
+                                "above chance")
+            check(shown == fitting["Note"], "beside the plot %r, in the data file %r" % (shown, fitting["Note"]))
+
+    def plaid_flat_fit(user):
+        """The plaid demo answered yes or no by a pattern blind to the contrast, 33, 100, 33, 0 and
+        67 % yes from the lowest contrast up: the Weibull fit flattens until it meets the criterion
+        nowhere. No threshold at infinity is kept: the file, the log and the exported text say the
+        fit was not made, and why."""
+        import re
+        import observers
+        from user import read_data_file, record_named
+        rc.ready_with_subject(user)
+        current = re.compile(r"current level = ([-0-9.e]+),")
+        state = {"level": 0.0}
+        seen = {}
+        # The answers of each contrast's three trials, in the order they come.
+        pattern = {0: "ynn", 2: "yyy", 4: "nyn", 6: "nnn", 8: "yny"}
+
+        def answer(lines):
+            if not observers.read_level(current, lines, state):
+                return None
+            level = int(round(state["level"]))
+            count = seen.get(level, 0)
+            seen[level] = count + 1
+            return pattern.get(level, "ynn")[count % 3]
+
+        data = read_data_file(rc.run_session(user, "plaid", answer))
+        method = record_named(data, "Constant stimuli (Yes or no)")
+        fitting = method.get("Fitting", {})
+        say("the data file's scores %s; fit %s" % (method.get("Scoring"), fitting))
+        threshold = method.get("Threshold", {})
+        check(not isinstance(threshold, dict) or all(
+            isinstance(v, (int, float)) and abs(v) != float("inf") for k, v in threshold.items() if k == "Mean"),
+            "the data file keeps a threshold that is no number: %s" % threshold)
+        text = exported(user)
+        infinite = re.compile(r"\binfinite\b|(?<![A-Za-z])[-+]?inf\b", re.IGNORECASE)
+        for where, words in (("the data file's fit", str(fitting)), ("the exported text", text)):
+            check(not infinite.search(words), "%s shows an infinite threshold:\n%s" % (where, words[:3000]))
+        if "Not Fitted" in fitting:
+            check(fitting.get("Note", "").startswith("Not fitted: " + fitting["Not Fitted"]),
+                  "the data file's note does not give the reason: %r" % fitting.get("Note"))
+            check("Not fitted: " + fitting["Not Fitted"] in text or "not fitted: " + fitting["Not Fitted"] in text,
+                  "the exported text does not give the reason:\n" + text[:3000])
+
     return {
+        "orientation-seen-above-a-tilt-is-not-called-chance": orientation_seen_above_a_tilt,
+        "plaid-flat-fit-keeps-no-infinite-threshold": plaid_flat_fit,
         "refit-of-an-always-wrong-session-is-marked": refit_always_wrong,
         "bayesian-at-chance-is-marked": bayesian_at_chance,
         "plaid-at-chance-is-marked": plaid_at_chance,

@@ -1072,7 +1072,7 @@ def read_in_browser(user, saved):
 
 def fit_outside_the_tilts_is_marked(user):
     """The orientation demo answered always wrong: the fitted threshold lies far beyond the tilts
-    shown, from answers never above chance. The number stays, and the data file, the analysis
+    shown, from answers below chance, and named so. The number stays, and the data file, the analysis
     window's default view (its Fitting table, exported as text) and the note beside the plot of the
     run's fit say how to read it."""
     import accessible as a
@@ -1086,11 +1086,12 @@ def fit_outside_the_tilts_is_marked(user):
     threshold = number_in(method, "Threshold", "Mean")
     say("threshold %s; the fit says %r" % (threshold, fitting.get("Note")))
     check(threshold is not None and threshold > 4.0, "the threshold %s is not the fit's, beyond the tilts" % threshold)
-    check(fitting.get("Outside Tested Levels") is True and fitting.get("Never Above Chance") is True,
+    check(fitting.get("Outside Tested Levels") is True and fitting.get("Never Above Chance") is True
+          and fitting.get("Chance Finding") == "Below Chance" and fitting.get("Below Chance Test P", 1.0) < 0.001,
           "the data file's fit is not marked: %s" % fitting)
-    phrases = "threshold outside the levels tested (0.5 to 4); performance never above chance (50 %); answers not " \
-              "shown to depend on the level (trend test p = 1.00); 15 scored trials are too few to tell an " \
-              "observer from chance"
+    phrases = "threshold outside the levels tested (0.5 to 4); performance never above chance (50 %); answers " \
+              "below chance (binomial test p < 0.001): the response keys may have been swapped or the instruction " \
+              "misread"
     check(fitting.get("Note") == phrases[0].upper() + phrases[1:] + ".", "the data file's note: %r" % fitting.get("Note"))
 
     row = user.analysis_session_row("Ada")

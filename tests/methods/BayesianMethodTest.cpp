@@ -161,7 +161,7 @@ TEST_F(Bayesian, AnEstimateFromAnswersNeverAboveChanceIsMarked)
         const char* notePrefix;
     };
     const Case cases[] = {
-        {"alpha within the levels", "3", false, "Performance never above chance (50 %); answers not shown"},
+        {"alpha within the levels", "3", false, "Performance never above chance (50 %); answers below chance"},
         {"alpha beyond the levels", "8", true, "Alpha outside the levels tested ("},
     };
     for (const Case& c : cases) {
@@ -182,9 +182,10 @@ TEST_F(Bayesian, AnEstimateFromAnswersNeverAboveChanceIsMarked)
         EXPECT_EQ(fitting.doubleValue("Alpha") > 4.0, c.outside);
         const QString note = fitting.stringValue("Note");
         EXPECT_TRUE(note.startsWith(QString::fromUtf8(c.notePrefix)));
-        EXPECT_TRUE(note.contains("erformance never above chance (50 %); answers not shown to depend on the level "
-                                  "(trend test p = 1.00); answers not shown to be above chance (binomial test "
-                                  "p = 1.00); the posterior on alpha still spreads "));
+        // Every answer wrong is below chance, and said so.
+        EXPECT_TRUE(note.contains("erformance never above chance (50 %); answers below chance (binomial test "
+                                  "p < 0.001): the response keys may have been swapped or the instruction misread."));
+        EXPECT_EQ(fitting.value(kChanceFindingKey), Value("Below Chance"));
         EXPECT_EQ(fitting.value(kAnswersAtChanceKey), Value(true));
         EXPECT_GT(fitting.doubleValue(kAlphaPosteriorStdKey), 0.0);
         EXPECT_GT(fitting.doubleValue(kAlphaPriorStdKey), fitting.doubleValue(kAlphaPosteriorStdKey));

@@ -399,14 +399,15 @@ TEST_F(ConstantStimuli, AThresholdOutsideTheTiltsOrFromAnswersNeverAboveChanceIs
         const char* note;  // empty: none
     };
     const Case cases[] = {
+        // Always wrong is below chance: keys swapped, or the instruction misread.
         {"always wrong", 3, {{0.5f, 0}, {1.375f, 0}, {2.25f, 0}, {3.125f, 0}, {4.0f, 0}}, true, true, true,
-         "Threshold outside the levels tested (0.5 to 4); performance never above chance (50 %); answers not shown "
-         "to depend on the level (trend test p = 1.00); 15 scored trials are too few to tell an observer from "
-         "chance."},
-        // Three answers a tilt cannot show a rise that two of three right at the easiest tilts leaves.
+         "Threshold outside the levels tested (0.5 to 4); performance never above chance (50 %); answers below "
+         "chance (binomial test p < 0.001): the response keys may have been swapped or the instruction misread."},
+        // Three answers a tilt cannot show a rise that two of three right at the easiest tilts leaves;
+        // 13 of 15 right are above chance all the same.
         {"sees from 2 degrees on", 3, {{0.5f, 2}, {1.375f, 2}, {2.25f, 3}, {3.125f, 3}, {4.0f, 3}}, false, false, true,
-         "Answers not shown to depend on the level (trend test p = 0.11); 15 scored trials are too few to tell an "
-         "observer from chance."},
+         "Answers above chance (binomial test p = 0.004) but not shown to depend on the level (trend test p = 0.11); "
+         "15 scored trials are too few to place the threshold well."},
         {"sees more as the tilt grows, ten answers a tilt", 10,
          {{0.5f, 5}, {1.375f, 7}, {2.25f, 8}, {3.125f, 9}, {4.0f, 10}}, false, false, false, ""},
     };
@@ -430,6 +431,45 @@ TEST_F(ConstantStimuli, AThresholdOutsideTheTiltsOrFromAnswersNeverAboveChanceIs
         // The numbers stay as computed: the marks only say how to read them.
         ASSERT_TRUE(last.contains("Threshold"));
         EXPECT_EQ(last.dictionaryValue("Threshold").doubleValue("Mean") > 4.0, c.outside);
+    }
+}
+
+// The plaid demo's method answered yes and no blind to the contrast: a Weibull flat enough to follow
+// such scores meets the criterion nowhere, and its threshold at infinity is no result. A sighted
+// observer's scores that no function follows say where they step.
+TEST_F(ConstantStimuli, AFitWithoutAFiniteThresholdIsNotFittedAndSaysWhatTheScoresShow)
+{
+    struct Case {
+        const char* name;
+        const char* chance;
+        std::map<float, int> hits;  // of 3
+        const char* reason;         // how the reason ends
+        const char* shows;          // what the note says of the scores; empty: nothing
+    };
+    const Case cases[] = {
+        {"level-blind yes and no", "0", {{0, 1}, {2, 3}, {4, 1}, {6, 0}, {8, 2}},
+         "fit gives no threshold: the fitted function reaches the criterion at no finite level",
+         "Answers not shown to depend on the level (trend test p = 0.70)."},
+        {"a step in two intervals", "50", {{0, 0}, {2, 1}, {4, 3}, {6, 3}, {8, 3}},
+         "cannot be fitted to the scores (0, 33.3, 100, 100, 100 %)", " The scores rise from 33.3 % at 2 to 100 % at 4."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Experiment fresh;
+        auto method = make(with(test::uniformConstantStimuli(5, "0", "8", 3),
+                                {{"NameLevel", "Contrast"}, {"FittingName", "Weibull"}, {"FittingDirection", "Increasing"},
+                                 {"MissRate", "1"}, {"ChanceLevel", c.chance}}),
+                           std::nullopt, &fresh);
+        ASSERT_TRUE(method);
+        driver(*method, &fresh).runUntilFinished(hitsPerLevel(c.hits));
+        const Dictionary last = lastEntry(*method);
+        const Dictionary fitting = last.dictionaryValue("Fitting");
+        SCOPED_TRACE(describe(last).toStdString());
+        EXPECT_TRUE(fitting.contains(kNotFittedKey));
+        EXPECT_FALSE(last.contains("Threshold"));
+        EXPECT_FALSE(fitting.contains("Alpha"));
+        EXPECT_TRUE(fitting.stringValue(kNotFittedKey).endsWith(QString::fromUtf8(c.reason)));
+        EXPECT_TRUE(fitting.stringValue("Note").endsWith(QString::fromUtf8(c.shows))) << fitting.stringValue("Note").toStdString();
     }
 }
 

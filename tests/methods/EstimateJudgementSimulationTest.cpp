@@ -53,9 +53,19 @@ const Design kBayesian{"Bayesian (2AFC, 12 scored trials)", spaced(1, 30, 15), 0
 struct Verdict {
     bool marked = false;
     bool tooFewTrials = false;
+    bool notFitted = false;
+    bool noThreshold = false;  // refused for its threshold (not finite, flat, far away)
+    EstimateStanding standing;
+    QStringList phrases;
 };
 
-// A finished constant-stimuli instance as the method judges it: a fit refused or run away is
+Verdict verdictOf(const EstimateStanding& standing, bool notFitted)
+{
+    return {notFitted || !standing.isSound(), standing.dependence.tooFewTrials, notFitted, false, standing,
+            standingPhrases(standing, "threshold")};
+}
+
+// A finished constant-stimuli instance as the method judges it: a fit refused, run away or flat is
 // marked as not fitted, a kept one by its standing.
 Verdict judgeConstantStimuli(const Design& d, const std::vector<int>& correct)
 {
@@ -75,14 +85,17 @@ Verdict judgeConstantStimuli(const Design& d, const std::vector<int>& correct)
     const EstimateStanding answers = judgeEstimate(std::nullopt, tested, d.chance, evidence);
     if (!fit || fit->count() < 2
         || !runawayFitReason(fit->at(0).toDouble(), fit->at(1).toDouble(), tag, tested).isEmpty())
-        return {true, answers.dependence.tooFewTrials};
+        return verdictOf(answers, true);
     double threshold = 0, slope = 0;
     const bool found = PsychometricCriterion(fit->at(0).toDouble(), fit->at(1).toDouble(), d.chance, d.miss,
                                              d.criterion, int(tag), &threshold, &slope)
                        == kCriterionFound;
-    const EstimateStanding standing =
-        judgeEstimate(found ? std::optional(threshold) : std::nullopt, tested, d.chance, evidence);
-    return {!standing.isSound(), standing.dependence.tooFewTrials};
+    if (found && !thresholdRefusalReason(threshold, slope, tested).isEmpty()) {
+        Verdict refused = verdictOf(answers, true);
+        refused.noThreshold = true;
+        return refused;
+    }
+    return verdictOf(judgeEstimate(found ? std::optional(threshold) : std::nullopt, tested, d.chance, evidence), false);
 }
 
 Verdict constantStimuliSession(const Design& d, const Observer& observer, std::mt19937& random)
@@ -117,26 +130,61 @@ Verdict bayesianSession(const Design& d, const Observer& observer, std::mt19937&
     }
     const EstimateEvidence evidence{Rise::Increasing, PosteriorSpread{alphaSpread(grid), uniformAlphaSpread(grid)},
                                     true};
-    const EstimateStanding standing = judgeEstimate(grid.meanAlpha, tested, d.chance, evidence);
-    return {!standing.isSound(), standing.dependence.tooFewTrials};
+    return verdictOf(judgeEstimate(grid.meanAlpha, tested, d.chance, evidence), false);
+}
+
+// Words that tell a reader the observer may not have seen anything.
+bool possiblyAtChance(const QStringList& phrases)
+{
+    for (const QString& phrase : phrases)
+        if (phrase.contains("too few to tell an observer from chance") || phrase.contains("not shown to be above chance")
+            || phrase.contains("never above chance"))
+            return true;
+    return false;
 }
 
 struct Share {
     double marked = 0.0;
     double tooFewTrials = 0.0;
+    double notFitted = 0.0, noThreshold = 0.0;
+    // Of the sessions, each finding on chance as the reader is told it.
+    double nothing = 0.0, below = 0.0, notTold = 0.0, aboveNotPlaced = 0.0;
+    // Sessions a test shows above chance, and those of them described as possibly at chance.
+    int shownAbove = 0, shownAboveYetAtChance = 0;
 };
 
 Share share(const Design& d, const Observer& observer, unsigned seed)
 {
     std::mt19937 random(seed);
-    int marked = 0, tooFew = 0;
+    Share share;
     for (int s = 0; s < kSessions; ++s) {
         const Verdict v = d.trialsPerLevel > 0 ? constantStimuliSession(d, observer, random)
                                                : bayesianSession(d, observer, random);
-        marked += v.marked ? 1 : 0;
-        tooFew += v.tooFewTrials ? 1 : 0;
+        const double one = 1.0 / kSessions;
+        share.marked += v.marked ? one : 0.0;
+        share.tooFewTrials += v.tooFewTrials ? one : 0.0;
+        share.notFitted += v.notFitted ? one : 0.0;
+        share.noThreshold += v.noThreshold ? one : 0.0;
+        switch (v.standing.chance) {
+        case ChanceFinding::Nothing:
+            share.nothing += one;
+            break;
+        case ChanceFinding::BelowChance:
+            share.below += one;
+            break;
+        case ChanceFinding::NotToldFromChance:
+            share.notTold += one;
+            break;
+        case ChanceFinding::AboveChanceLevelNotShown:
+            share.aboveNotPlaced += one;
+            break;
+        }
+        if (v.standing.overall.above()) {
+            ++share.shownAbove;
+            share.shownAboveYetAtChance += possiblyAtChance(v.phrases) ? 1 : 0;
+        }
     }
-    return {double(marked) / kSessions, double(tooFew) / kSessions};
+    return share;
 }
 
 double weibull(double level, double alpha, double beta, const Design& d)
@@ -186,15 +234,43 @@ TEST(EstimateJudgementSimulation, ObserversAtChanceAreMarkedInEveryDemoDesign)
             const Share chance = share(d, o.answers, ++seed);
             EXPECT_LE(1.0 - chance.marked, kWorstChanceUnmarked);
             worst = std::max(worst, 1.0 - chance.marked);
+            EXPECT_EQ(chance.shownAboveYetAtChance, 0);
+            // Answers always wrong where chance is above 0 lie below it, and are named so.
+            if (d.chance > 0 && std::string(o.name) == "always wrong") {
+                EXPECT_NEAR(chance.below, 1.0, 1e-9);
+            }
         }
         const Share sighted = share(d, c.observer, ++seed);
-        std::printf("[ judgement ] %s: chance sessions unmarked at most %.1f %%; sighted sessions marked %.1f %%, "
-                    "design too short in %.1f %%\n",
-                    d.demo, 100.0 * worst, 100.0 * sighted.marked, 100.0 * sighted.tooFewTrials);
-        // Where a sighted observer is marked more often than not, the mark says the trials were too
-        // few to tell anyone from chance.
-        if (sighted.marked > 0.5)
+        std::printf("[ judgement ] %s: chance sessions unmarked at most %.1f %%; sighted sessions marked %.1f %% "
+                    "(not fitted %.1f %%, for want of a finite threshold %.1f %%); their answers: nothing to mark %.1f %%, above chance but the threshold "
+                    "not placed %.1f %%, not told from chance %.1f %%, below chance %.1f %%; shown above chance %d "
+                    "of %d, of them described as possibly at chance %d\n",
+                    d.demo, 100.0 * worst, 100.0 * sighted.marked, 100.0 * sighted.notFitted, 100.0 * sighted.noThreshold,
+                    100.0 * sighted.nothing,
+                    100.0 * sighted.aboveNotPlaced, 100.0 * sighted.notTold, 100.0 * sighted.below,
+                    sighted.shownAbove, kSessions, sighted.shownAboveYetAtChance);
+        // No session whose answers a test shows above chance is described as possibly at chance.
+        EXPECT_EQ(sighted.shownAboveYetAtChance, 0) << d.demo;
+        // Where a sighted observer is marked more often than not, the mark says why: too few trials
+        // to place the threshold, or to tell anyone from chance.
+        if (sighted.marked > 0.5) {
             EXPECT_GT(sighted.tooFewTrials, 0.5) << d.demo;
+        }
+    }
+}
+
+// Observers whose answers are below chance (keys swapped) are named below chance, never told that
+// the trials are too few to tell them from chance.
+TEST(EstimateJudgementSimulation, AnswersBelowChanceAreNamedSo)
+{
+    unsigned seed = 977;
+    for (const Design* d : {&kOrientation, &kBayesian}) {
+        SCOPED_TRACE(d->demo);
+        // A sighted observer with the keys swapped: right where the other is wrong.
+        const Share swapped = share(*d, [d](double x) { return 1.0 - weibull(x, 1.8, 3, *d); }, ++seed);
+        std::printf("[ judgement ] %s, keys swapped: named below chance %.1f %%, not told from chance %.1f %%\n",
+                    d->demo, 100.0 * swapped.below, 100.0 * swapped.notTold);
+        EXPECT_GT(swapped.below, 0.5);
     }
 }
 

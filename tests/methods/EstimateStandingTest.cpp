@@ -2,6 +2,7 @@
 // words every place that shows the estimate uses for it, and the keys a method's fit carries.
 
 #include "methods/fitting/EstimateStanding.h"
+#include "methods/fitting/PsychometricFunctions.h"
 #include "model/values/PropertyList.h"
 
 #include <gtest/gtest.h>
@@ -202,16 +203,17 @@ TEST(EstimateStanding, AMarkNamesTheFigureThatDecidedIt)
     const EstimateStanding standing = judgeEstimate(15.77, bayesian, 0.5, posterior);
     EXPECT_FALSE(standing.isSound());
     const QStringList phrases = standingPhrases(standing, "alpha");
-    ASSERT_EQ(phrases.size(), 3);
+    ASSERT_EQ(phrases.size(), 4);
     EXPECT_TRUE(phrases[0].startsWith("answers not shown to depend on the level (trend test p = ")) << phrases[0].toStdString();
-    EXPECT_EQ(phrases[1], "the posterior on alpha still spreads 4.9 (sd; the prior's 5.8)");
-    EXPECT_EQ(phrases[2], "12 scored trials are too few to tell an observer from chance");
+    EXPECT_EQ(phrases[1], "answers not shown to be above chance (binomial test p = 0.61)");
+    EXPECT_EQ(phrases[2], "the posterior on alpha still spreads 4.9 (sd; the prior's 5.8)");
+    EXPECT_EQ(phrases[3], "12 scored trials are too few to tell an observer from chance");
 
-    // Three answers at each of five tilts cannot show even a steady rise from chance to the top.
+    // Answers always wrong are below chance: said so, and never that the trials were too few.
     EXPECT_EQ(standingPhrases(judgeEstimate(27.0, tilts({0, 0, 0, 0, 0}), 0.5, EstimateEvidence{}), "threshold"),
               (QStringList{"threshold outside the levels tested (0.5 to 4)", "performance never above chance (50 %)",
-                           "answers not shown to depend on the level (trend test p = 1.00)",
-                           "15 scored trials are too few to tell an observer from chance"}));
+                           "answers below chance (binomial test p < 0.001): the response keys may have been swapped "
+                           "or the instruction misread"}));
 
     Dictionary fitting{{"FittingFunction", 1}, {kAlphaPosteriorStdKey, 4.9}, {kAlphaPriorStdKey, 5.77}};
     addStandingToFitting(fitting, judgeEstimate(15.77, bayesian, 0.5, evidenceOfFitting(fitting)), "alpha");
@@ -221,6 +223,8 @@ TEST(EstimateStanding, AMarkNamesTheFigureThatDecidedIt)
     // more of 12 at a half being likely (p = 1 - 1586 / 4096).
     EXPECT_NEAR(fitting.doubleValue(kAboveChancePKey), 1.0 - 1586.0 / 4096.0, 1e-9);
     EXPECT_TRUE(fitting.stringValue(kFittingNoteKey).contains("answers not shown to be above chance (binomial test p = 0.61)"));
+    EXPECT_NEAR(fitting.doubleValue(kBelowChancePKey), 2510.0 / 4096.0, 1e-9) << "6 or fewer of 12";
+    EXPECT_EQ(fitting.value(kChanceFindingKey), Value("Not Told From Chance"));
     EXPECT_GE(fitting.doubleValue(kTrendPKey), 0.05);
     EXPECT_TRUE(fitting.stringValue(kFittingNoteKey).startsWith("Answers not shown to depend on the level"));
     EXPECT_EQ(fitting.value(kNeverAboveChanceKey), Value(false)) << "the old rule's finding is kept as it was";
@@ -256,6 +260,126 @@ TEST(EstimateStanding, AFitThatRanAwayIsNoEstimate)
         EXPECT_EQ(runawayFitReason(c.alpha, c.beta, c.tag, c.levels), c.reason);
     }
     EXPECT_EQ(notFittedPhrase("alpha nan is not a finite number"), "not fitted: alpha nan is not a finite number");
+}
+
+// What the answers as a whole say of chance, where chance is above 0: the 2AFC orientation demo's
+// five tilts, three answers each.
+TEST(EstimateStanding, TheAnswersAreWeighedAgainstChanceAndTheMarkSaysWhichHolds)
+{
+    struct Case {
+        const char* name;
+        std::vector<TestedLevel> levels;
+        double chance;
+        ChanceFinding finding;
+        bool tooFewToTell, tooFewToPlace;
+    };
+    const auto tilt = [](std::initializer_list<int> right) {
+        std::vector<TestedLevel> levels;
+        double level = 0.5;
+        for (int r : right) {
+            levels.push_back({level, 100.0 * r / 3, 3});
+            level += 0.875;
+        }
+        return levels;
+    };
+    const Case cases[] = {
+        {"right from 2.25 on, 1 and 2 of 3 below", tilt({1, 2, 3, 3, 3}), 0.5, ChanceFinding::Nothing, false, false},
+        // 13 of 15 right (p = 0.004 above chance), without a trend the 15 answers can show.
+        {"right from 2.25 on, guessing below", tilt({2, 2, 3, 3, 3}), 0.5, ChanceFinding::AboveChanceLevelNotShown,
+         false, true},
+        {"always right", tilt({3, 3, 3, 3, 3}), 0.5, ChanceFinding::AboveChanceLevelNotShown, false, true},
+        {"always wrong", tilt({0, 0, 0, 0, 0}), 0.5, ChanceFinding::BelowChance, false, false},
+        {"random", tilt({2, 1, 2, 1, 2}), 0.5, ChanceFinding::NotToldFromChance, true, false},
+        // Yes/no has no chance above 0 to test against: the trend decides alone.
+        {"yes/no at random", tilt({2, 1, 2, 1, 2}), 0.0, ChanceFinding::NotToldFromChance, false, false},
+        {"yes/no seen", tilt({0, 0, 2, 3, 3}), 0.0, ChanceFinding::Nothing, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const EstimateStanding standing = judgeEstimate(std::nullopt, c.levels, c.chance, EstimateEvidence{});
+        EXPECT_EQ(standing.chance, c.finding) << "trend p = " << standing.dependence.p << ", binomial p = "
+                                              << standing.overall.p << " / " << standing.overall.pBelow;
+        Dictionary fitting;
+        addStandingToFitting(fitting, standing, "threshold");
+        EXPECT_EQ(fitting.value(kTooFewTrialsKey), Value(c.tooFewToTell));
+        EXPECT_EQ(fitting.value(kTooFewTrialsToPlaceKey), Value(c.tooFewToPlace));
+        EXPECT_EQ(fitting.contains(kAboveChancePKey), c.chance > 0);
+        // Answers a test shows above chance are never said to be possibly at chance.
+        if (standing.overall.above()) {
+            EXPECT_FALSE(fitting.stringValue(kFittingNoteKey).contains("tell an observer from chance"));
+        }
+    }
+    const EstimateStanding seen = judgeEstimate(2.0, tilt({2, 2, 3, 3, 3}), 0.5, EstimateEvidence{});
+    EXPECT_NEAR(seen.overall.p, (105.0 + 15.0 + 1.0) / 32768.0, 1e-12) << "13 or more of 15 at a half";
+    EXPECT_EQ(standingPhrases(seen, "threshold"),
+              (QStringList{"answers above chance (binomial test p = 0.004) but not shown to depend on the level "
+                           "(trend test p = 0.11)",
+                           "15 scored trials are too few to place the threshold well"}));
+}
+
+TEST(EstimateStanding, AFlatFitsThresholdAtInfinityIsNoEstimate)
+{
+    const std::vector<TestedLevel> plaid = counted({{0, 1}, {2, 3}, {4, 1}, {6, 0}, {8, 2}}, 3);
+    // The plaid demo's random yes/no answers: a Weibull so flat that it never meets the criterion
+    // anywhere finite.
+    double threshold = 0.0, slope = 0.0;
+    ASSERT_EQ(PsychometricCriterion(5.05, 6.6e-15, 0.0, 0.01, 0.75, 1, &threshold, &slope), kCriterionFound);
+    EXPECT_FALSE(std::isfinite(threshold) && slope != 0.0) << threshold << ", " << slope;
+    EXPECT_FALSE(thresholdRefusalReason(threshold, slope, plaid).isEmpty());
+
+    struct Case {
+        const char* name;
+        double threshold, slope;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"infinite", INFINITY, 0.0, "the fitted function reaches the criterion at no finite level"},
+        {"not a number", std::nan(""), 0.1, "the threshold is not a number"},
+        {"flat", 5.0, 0.0, "the slope at the threshold is zero: the fitted function is flat"},
+        {"a slope that is no number", 5.0, std::nan(""), "the slope at the threshold is not a finite number"},
+        {"far beyond the levels", 1e9, 1e-12, "threshold 1e+09 lies far outside the levels tested (0 to 8)"},
+        {"outside, but near", 12.0, 0.02, QString()},
+        {"sound", 3.5, 0.12, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(thresholdRefusalReason(c.threshold, c.slope, plaid), c.reason);
+    }
+}
+
+TEST(EstimateStanding, ARefusedFitOfAnObserverWhoSawSaysWhereTheScoresStep)
+{
+    const std::vector<TestedLevel> step = counted({{0.5, 0}, {1.375, 1}, {2.25, 3}, {3.125, 3}, {4, 3}}, 3);
+    EXPECT_EQ(scoresStepPhrase(step, judgeEstimate(std::nullopt, step, 0.5, EstimateEvidence{})),
+              "the scores rise from 33.3 % at 1.375 to 100 % at 2.25");
+    const std::vector<TestedLevel> falling = counted({{1, 3}, {2, 3}, {3, 0}, {4, 0}}, 4);
+    EXPECT_EQ(scoresStepPhrase(falling, judgeEstimate(std::nullopt, falling, 0.0, EstimateEvidence{Rise::Either, std::nullopt})),
+              "the scores fall from 75 % at 2 to 0 % at 3");
+    // Of answers not told from chance the scores say nothing to place.
+    const std::vector<TestedLevel> random = counted({{0.5, 2}, {1.375, 1}, {2.25, 2}, {3.125, 1}, {4, 2}}, 3);
+    EXPECT_EQ(scoresStepPhrase(random, judgeEstimate(std::nullopt, random, 0.5, EstimateEvidence{})), QString());
+}
+
+// The record a fit keeps is what every reader judges again: the direction the run judged in, and
+// the estimate it judged, read back give the same words.
+TEST(EstimateStanding, TheRecordKeepsWhatTheJudgementWeighed)
+{
+    const std::vector<TestedLevel> levels = counted({{1, 1}, {2, 2}, {3, 1}, {4, 3}, {5, 2}}, 3);
+    Dictionary fitting{{"FittingFunction", 2}, {"Chance Level", 0.5}};
+    const EstimateStanding run = judgeEstimate(4.2, levels, 0.5, EstimateEvidence{Rise::Either, std::nullopt});
+    addStandingToFitting(fitting, run, "threshold");
+    EXPECT_EQ(fitting.value(kJudgedDirectionKey), Value("Either"));
+    EXPECT_EQ(fitting.value(kJudgedEstimateKey), Value("threshold"));
+    const EstimateEvidence read = evidenceOfFitting(fitting);
+    EXPECT_EQ(read.rise, Rise::Either) << "not the decreasing direction of the stored function";
+    EXPECT_EQ(asSentence(standingPhrases(judgeEstimate(4.2, levels, 0.5, read), judgedEstimateName(fitting))),
+              fitting.stringValue(kFittingNoteKey));
+    // A record made before the direction was kept reads it from its function.
+    EXPECT_EQ(evidenceOfFitting(Dictionary{{"FittingFunction", 2}}).rise, Rise::Decreasing);
+    EXPECT_EQ(judgedEstimateName(Dictionary{{kTrainingTrialsKey, 2}}), "alpha");
+    EXPECT_EQ(judgedEstimateName(Dictionary{{"FittingFunction", 1}}), "threshold");
+    EXPECT_EQ(riseOfTag(21), Rise::Decreasing);
+    EXPECT_EQ(riseOfTag(17), Rise::Increasing);
 }
 
 TEST(EstimateStanding, TestedLevelsComeFromParallelArrays)

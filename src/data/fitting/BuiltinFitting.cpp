@@ -57,7 +57,9 @@ QString runawayReason(const Array& result, const BuiltinFitRequest& request, lon
                             testedLevels(request.x, request.y, request.hasN ? &request.n : nullptr));
 }
 
-void addLegendAndMarkers(Dictionary& out, const Array& result, const BuiltinFitRequest& request, long tag,
+// The legend and the threshold's marker of a fit kept; false, with the fit shown as not fitted,
+// when its threshold is no estimate (see thresholdRefusalReason).
+bool addLegendAndMarkers(Dictionary& out, const Array& result, const BuiltinFitRequest& request, long tag,
                          FitRandom& random)
 {
     const double k = request.choices.criterion / 100.0;
@@ -72,6 +74,17 @@ void addLegendAndMarkers(Dictionary& out, const Array& result, const BuiltinFitR
         appLog(QString::asprintf("threshold = %f±%f, slope: %f±%f", estimate.threshold, estimate.thresholdSd,
                                  estimate.slope, estimate.slopeSd));
     const QString position = fitLegendPosition(request);
+    const Array* counts = request.hasN ? &request.n : nullptr;
+    if (estimate.draws > 0) {
+        const QString refusal =
+            thresholdRefusalReason(estimate.threshold, estimate.slope, testedLevels(request.x, request.y, counts));
+        if (!refusal.isEmpty()) {
+            out.remove(QStringLiteral("FitData"));
+            markNotFitted(out, refusal, refusedFitPhrases(request.x, request.y, counts, request.choices.chanceLevel / 100.0, tag),
+                          position);
+            return false;
+        }
+    }
     // A refit is read as the run's own fit is: its threshold against the levels and the answers.
     const QStringList phrases =
         judgedFitPhrases(request.x, request.y, request.hasN ? &request.n : nullptr, request.choices.chanceLevel / 100.0,
@@ -86,6 +99,7 @@ void addLegendAndMarkers(Dictionary& out, const Array& result, const BuiltinFitR
                                                            {"X", Array{0.0, estimate.threshold, estimate.threshold}},
                                                            {"Y", Array{100.0 * k, 100.0 * k, 0.0}},
                                                            {"Color", results::red()}});
+    return true;
 }
 
 void setRanges(Dictionary& out, const BuiltinFitRequest& request, const std::vector<double>& sigmas)
@@ -245,8 +259,8 @@ BuiltinFitResult builtinFitting(const BuiltinFitRequest& request, FitMonitor* mo
         errorFit(out, kInvalidFitArgumentsError);
     } else if (!runaway.isEmpty()) {
         markNotFitted(out, runaway,
-                      judgedFitPhrases(request.x, request.y, request.hasN ? &request.n : nullptr,
-                                       request.choices.chanceLevel / 100.0, tag, std::nullopt),
+                      refusedFitPhrases(request.x, request.y, request.hasN ? &request.n : nullptr,
+                                        request.choices.chanceLevel / 100.0, tag),
                       fitLegendPosition(request));
     } else {
         appLog(QStringLiteral("Built-in Fitting Results: %1").arg(describe(*fit)));
@@ -254,8 +268,7 @@ BuiltinFitResult builtinFitting(const BuiltinFitRequest& request, FitMonitor* mo
         out.setValue(QStringLiteral("FitTag"), qint64(tag));
         // The draws have a generator of their own, apart from the pipeline's and from any run's.
         FitRandom draws(request.seed ^ 0x5bd1e995u);
-        addLegendAndMarkers(out, *fit, request, tag, draws);
-        result.fitted = true;
+        result.fitted = addLegendAndMarkers(out, *fit, request, tag, draws);
     }
     setRanges(out, request, sigmas);
     out.setValue(QStringLiteral("XTitle"), request.xTitle);

@@ -64,7 +64,7 @@ void performanceFit(Dictionary& dataSet, const FitChoices& choices)
         const QString runaway = runawayFitReason(parameters->at(0).toDouble(), parameters->at(1).toDouble(), tag,
                                                  testedLevels(x, y, n));
         if (!runaway.isEmpty()) {
-            markNotFitted(dataSet, runaway, judgedFitPhrases(x, y, n, gamma, tag, std::nullopt), position);
+            markNotFitted(dataSet, runaway, refusedFitPhrases(x, y, n, gamma, tag), position);
             return;
         }
     }
@@ -74,6 +74,12 @@ void performanceFit(Dictionary& dataSet, const FitChoices& choices)
                            ? PsychometricCriterion(parameters->at(0).toDouble(), parameters->at(1).toDouble(), gamma,
                                                    lambda, c, int(tag), &threshold, &slope)
                            : kCriterionOutOfRange;
+    if (status == kCriterionFound) {
+        if (const QString refusal = thresholdRefusalReason(threshold, slope, testedLevels(x, y, n)); !refusal.isEmpty()) {
+            markNotFitted(dataSet, refusal, refusedFitPhrases(x, y, n, gamma, tag), position);
+            return;
+        }
+    }
 
     const QString text = status == kCriterionFound ? criterionLegendText(c, threshold, slope)
                                                    : QStringLiteral("Impossible to compute threshold & slope!");
@@ -174,24 +180,35 @@ QString criterionLegendText(double criterion, double threshold, double slope)
              QString::asprintf("%.2f", slope * 100.0));
 }
 
+std::vector<TestedLevel> fittingLevels(const Dictionary& fitting, const Dictionary& record)
+{
+    const Dictionary& source = fitting.contains(QStringLiteral("Levels")) ? fitting : record;
+    const Value samples = source.value(QStringLiteral("Nb Samples"));
+    const Array counts = valuesOf(samples);
+    return testedLevels(valuesOf(source.value(QStringLiteral("Levels"))),
+                        valuesOf(source.value(QStringLiteral("Scoring"))), samples.isNull() ? nullptr : &counts);
+}
+
 QStringList runFitPhrases(const Dictionary& fitting, const Dictionary& record, std::optional<double> estimate,
                           const QString& estimateName)
 {
     const Dictionary& source = fitting.contains(QStringLiteral("Levels")) ? fitting : record;
     const Value samples = source.value(QStringLiteral("Nb Samples"));
     const Array counts = valuesOf(samples);
-    const std::vector<TestedLevel> tested =
-        testedLevels(valuesOf(source.value(QStringLiteral("Levels"))), valuesOf(source.value(QStringLiteral("Scoring"))),
-                     samples.isNull() ? nullptr : &counts);
+    const std::vector<TestedLevel> tested = fittingLevels(fitting, record);
     // Without counts a level's score says nothing of how many answers made it, and the answers'
     // dependence on the level cannot be weighed.
     const std::optional<EstimateEvidence> evidence =
         samples.isNull() ? std::nullopt : std::optional(evidenceOfFitting(fitting));
+    const EstimateStanding standing =
+        judgeEstimate(estimate, tested, fitting.doubleValue(QStringLiteral("Chance Level")), evidence);
     QStringList phrases;
     if (fitting.contains(kNotFittedKey))
         phrases << notFittedPhrase(fitting.stringValue(kNotFittedKey));
-    phrases << standingPhrases(
-        judgeEstimate(estimate, tested, fitting.doubleValue(QStringLiteral("Chance Level")), evidence), estimateName);
+    phrases << standingPhrases(standing, estimateName);
+    if (fitting.contains(kNotFittedKey))
+        if (const QString step = scoresStepPhrase(tested, standing); !step.isEmpty())
+            phrases << step;
     if (fitting.contains(kTrainingTrialsKey)) {
         int scored = 0;
         for (const Value& count : counts)
@@ -202,15 +219,33 @@ QStringList runFitPhrases(const Dictionary& fitting, const Dictionary& record, s
     return phrases;
 }
 
+namespace {
+
+std::optional<EstimateEvidence> refitEvidence(const Array* n, long tag)
+{
+    // Without counts a level's score says nothing of how many answers made it, and the answers'
+    // dependence on the level cannot be weighed.
+    return n ? std::optional(EstimateEvidence{riseOfTag(tag), std::nullopt}) : std::nullopt;
+}
+
+}  // namespace
+
 QStringList judgedFitPhrases(const Array& x, const Array& y, const Array* n, double chanceLevel, long tag,
                              std::optional<double> estimate)
 {
     const std::vector<TestedLevel> tested = testedLevels(x, y, n);
-    // Without counts a level's score says nothing of how many answers made it, and the answers'
-    // dependence on the level cannot be weighed.
-    const std::optional<EstimateEvidence> evidence =
-        n ? std::optional(EstimateEvidence{riseOfTag(tag), std::nullopt}) : std::nullopt;
-    return standingPhrases(judgeEstimate(estimate, tested, chanceLevel, evidence), QStringLiteral("threshold"));
+    return standingPhrases(judgeEstimate(estimate, tested, chanceLevel, refitEvidence(n, tag)),
+                           QStringLiteral("threshold"));
+}
+
+QStringList refusedFitPhrases(const Array& x, const Array& y, const Array* n, double chanceLevel, long tag)
+{
+    const std::vector<TestedLevel> tested = testedLevels(x, y, n);
+    const EstimateStanding standing = judgeEstimate(std::nullopt, tested, chanceLevel, refitEvidence(n, tag));
+    QStringList phrases = standingPhrases(standing, QStringLiteral("threshold"));
+    if (const QString step = scoresStepPhrase(tested, standing); !step.isEmpty())
+        phrases << step;
+    return phrases;
 }
 
 void markNotFitted(Dictionary& dataSet, const QString& reason, const QStringList& phrases, const QString& position)

@@ -5,6 +5,7 @@
 // a run's own fitted function, with its data points as an overlay series.
 
 #include "data/fitting/AnalysisSettings_p.h"
+#include "methods/fitting/EstimateStanding.h"
 #include "model/values/PropertyList.h"
 
 #include <QStringList>
@@ -42,6 +43,10 @@ QString criterionLegendText(double criterion, double threshold, double slope);
 // pane beside the plot; absent when there is nothing to say.
 inline const QString kFitNoteKey = QStringLiteral("FitNote");
 
+// The levels a run's fit was made to: its own "Levels", "Scoring" and "Nb Samples", or else those
+// columns of the method's record.
+std::vector<TestedLevel> fittingLevels(const Dictionary& fitting, const Dictionary& record);
+
 // What a reader is told of a run's fit: an estimate of a level (the threshold at the criterion,
 // or the Bayesian alpha; none when there is none to place) judged against the levels the run
 // tested, taken from the fit's own "Levels", "Scoring" and "Nb Samples" or else from those columns
@@ -56,6 +61,10 @@ QStringList runFitPhrases(const Dictionary& fitting, const Dictionary& record, s
 // with counts, whether the answers rise with the level in the direction of the tag's function.
 QStringList judgedFitPhrases(const Array& x, const Array& y, const Array* n, double chanceLevel, long tag,
                              std::optional<double> estimate);
+
+// The same of a fit refused in the window: the answers judged, and what the scores of an observer
+// who saw show without it (scoresStepPhrase).
+QStringList refusedFitPhrases(const Array& x, const Array& y, const Array* n, double chanceLevel, long tag);
 
 // Shows a fit that ran away as no fit: the data set loses its fit keys (errorFit), and its legend
 // and note read "Not fitted: <reason>" followed by the phrases; the log is told.

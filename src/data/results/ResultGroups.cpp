@@ -477,8 +477,21 @@ void ResultsListBuilder::addFitting(Group& g, const Dictionary& fitting) const
                               fitting.doubleValue(QStringLiteral("Miss Rate")), criterion, tag, &threshold, &slope)
         != kCriterionFound)
         return;
+    // A file written before flat fits were refused may keep one: it is read as the run now keeps it.
+    if (const QString refusal = thresholdRefusalReason(threshold, slope, fittingLevels(fitting, g.record));
+        !refusal.isEmpty()) {
+        Dictionary refused = fitting.deepMutableCopy();
+        refused.setValue(kNotFittedKey, refusal);
+        g.root.setValue(QStringLiteral("Note"), asSentence(runFitPhrases(refused, g.record, std::nullopt)));
+        return;
+    }
     const QString variable = fitting.stringValue(QStringLiteral("Variable Name"));
-    const QStringList phrases = runFitPhrases(fitting, g.record, threshold);
+    // The estimate the run judged: the Bayesian method's is its alpha, not the threshold drawn from it.
+    const QString estimateName = judgedEstimateName(fitting);
+    const QStringList phrases =
+        runFitPhrases(fitting, g.record,
+                      estimateName == QLatin1String("alpha") ? fitting.doubleValue(QStringLiteral("Alpha")) : threshold,
+                      estimateName);
     g.root.setValue(capitalized(QStringLiteral("%1 Threshold").arg(variable)), threshold);
     g.root.setValue(QStringLiteral("%1 Slope (% per unit)").arg(capitalized(variable)), slope * 100.0);
     g.root.setValue(QStringLiteral("Criterion (%)"), criterion * 100.0);

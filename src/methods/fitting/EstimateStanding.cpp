@@ -1,8 +1,10 @@
 #include "methods/fitting/EstimateStanding.h"
 
+#include "methods/fitting/PsychometricFunctions.h"
 #include "model/values/PropertyList.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -172,6 +174,12 @@ std::vector<RankedCount> steadyRise(std::vector<RankedCount> ranked, double chan
     return ranked;
 }
 
+double binomialTerm(int n, int i, double chance)
+{
+    return std::exp(std::lgamma(n + 1.0) - std::lgamma(i + 1.0) - std::lgamma(n - i + 1.0) + i * std::log(chance)
+                    + (n - i) * std::log1p(-std::min(chance, 1.0 - 1e-12)));
+}
+
 OverallAboveChance judgeOverallAboveChance(std::span<const TestedLevel> levels, double chanceLevel)
 {
     OverallAboveChance overall;
@@ -185,34 +193,100 @@ OverallAboveChance judgeOverallAboveChance(std::span<const TestedLevel> levels, 
     if (n == 0)
         return overall;
     overall.judged = true;
-    // The tail from the answers counted, rounded down so that a half answer never counts for more.
+    // The tails from the answers counted, an unsure half answer never counting for more: rounded
+    // down for the upper tail, up for the lower.
     const int k = int(std::floor(counted + 1e-6));
+    const int kBelow = std::min(n, int(std::ceil(counted - 1e-6)));
     double tail = 0.0;
     for (int i = k; i <= n; ++i)
-        tail += std::exp(std::lgamma(n + 1.0) - std::lgamma(i + 1.0) - std::lgamma(n - i + 1.0) + i * std::log(chanceLevel)
-                         + (n - i) * std::log1p(-std::min(chanceLevel, 1.0 - 1e-12)));
+        tail += binomialTerm(n, i, chanceLevel);
+    double below = 0.0;
+    for (int i = 0; i <= kBelow; ++i)
+        below += binomialTerm(n, i, chanceLevel);
     overall.p = std::min(1.0, tail);
+    overall.pBelow = std::min(1.0, below);
     overall.notShown = !(overall.p < kTrendLevel);
     return overall;
 }
 
-bool measuredInLevelUnits(long tag) { return tag != 1 && tag != 2; }
+// The finding of the tests on chance. Below chance is said first, whatever the trend. A trend
+// shown is enough where the design fixed the levels; where they followed the answers, the answers
+// must be above chance as a whole too.
+ChanceFinding chanceFinding(const LevelDependence& dependence, const OverallAboveChance& overall, bool adaptive)
+{
+    const bool trend = dependence.judged && !dependence.notShown;
+    if (overall.below())
+        return ChanceFinding::BelowChance;
+    if (trend && (!adaptive || !overall.judged || overall.above()))
+        return ChanceFinding::Nothing;
+    if (overall.above())
+        return dependence.judged ? ChanceFinding::AboveChanceLevelNotShown : ChanceFinding::Nothing;
+    if (!dependence.judged && !overall.judged)
+        return ChanceFinding::Nothing;
+    return ChanceFinding::NotToldFromChance;
+}
+
+QString findingName(ChanceFinding finding)
+{
+    switch (finding) {
+    case ChanceFinding::BelowChance:
+        return QStringLiteral("Below Chance");
+    case ChanceFinding::NotToldFromChance:
+        return QStringLiteral("Not Told From Chance");
+    case ChanceFinding::AboveChanceLevelNotShown:
+        return QStringLiteral("Above Chance, Level Dependence Not Shown");
+    case ChanceFinding::Nothing:
+        break;
+    }
+    return QStringLiteral("None");
+}
+
+// "p = 0.41", "p = 0.004", "p < 0.001".
+QString pText(double p)
+{
+    if (p < 0.001)
+        return QStringLiteral("p < 0.001");
+    return QStringLiteral("p = %1").arg(QString::number(p, 'f', p < 0.01 ? 3 : 2));
+}
+
+// "the levels tested (0.5 to 4)" or "the one level tested (30)".
+QString testedRangeText(const EstimateStanding& range)
+{
+    return range.lowestTested == range.highestTested
+               ? QStringLiteral("the one level tested (%1)").arg(readableNumber(range.lowestTested))
+               : QStringLiteral("the levels tested (%1 to %2)")
+                     .arg(readableNumber(range.lowestTested), readableNumber(range.highestTested));
+}
+
+double testedSpan(const EstimateStanding& range)
+{
+    return range.highestTested > range.lowestTested ? range.highestTested - range.lowestTested
+                                                    : std::max(std::abs(range.highestTested), 1.0);
+}
 
 }  // namespace
 
-Rise riseOfTag(long tag)
+Rise riseOfTag(long tag) { return isDecreasingTag(tag) ? Rise::Decreasing : Rise::Increasing; }
+
+namespace {
+constexpr std::array<std::pair<Rise, const char*>, 3> kRiseNames{
+    {{Rise::Increasing, "Increasing"}, {Rise::Decreasing, "Decreasing"}, {Rise::Either, "Either"}}};
+}  // namespace
+
+QString riseName(Rise rise)
 {
-    switch (tag) {
-    case 2:
-    case 4:
-    case 6:
-    case 8:
-    case 18:
-    case 21:
-        return Rise::Decreasing;
-    default:
-        return Rise::Increasing;
-    }
+    for (const auto& [r, name] : kRiseNames)
+        if (r == rise)
+            return QString::fromLatin1(name);
+    return {};
+}
+
+std::optional<Rise> riseOfName(const QString& name)
+{
+    for (const auto& [r, word] : kRiseNames)
+        if (name == QLatin1String(word))
+            return r;
+    return std::nullopt;
 }
 
 LevelDependence judgeLevelDependence(std::span<const TestedLevel> levels, Rise rise, double chanceLevel)
@@ -246,18 +320,64 @@ QString runawayFitReason(double alpha, double beta, long tag, std::span<const Te
     const EstimateStanding range = judgeEstimate(std::nullopt, levels, 0.0);
     if (!range.anyTested)
         return {};
-    const double span = range.highestTested > range.lowestTested
-                            ? range.highestTested - range.lowestTested
-                            : std::max(std::abs(range.highestTested), 1.0);
-    const QString tested = range.lowestTested == range.highestTested
-                               ? QStringLiteral("the one level tested (%1)").arg(readableNumber(range.lowestTested))
-                               : QStringLiteral("the levels tested (%1 to %2)")
-                                     .arg(readableNumber(range.lowestTested), readableNumber(range.highestTested));
+    const double span = testedSpan(range);
+    const QString tested = testedRangeText(range);
     if (alpha < range.lowestTested - kRunawaySpans * span || alpha > range.highestTested + kRunawaySpans * span)
         return QStringLiteral("alpha %1 lies far outside %2").arg(readableNumber(alpha), tested);
-    if (measuredInLevelUnits(tag) && std::abs(beta) > kRunawaySpreadSpans * span)
+    if (spreadInLevelUnits(tag) && std::abs(beta) > kRunawaySpreadSpans * span)
         return QStringLiteral("beta %1 is far wider than %2").arg(readableNumber(beta), tested);
     return {};
+}
+
+QString thresholdRefusalReason(double threshold, double slope, std::span<const TestedLevel> levels)
+{
+    // Said in words: a reader takes "inf" beside a threshold for a figure.
+    if (std::isnan(threshold))
+        return QStringLiteral("the threshold is not a number");
+    if (!std::isfinite(threshold))
+        return QStringLiteral("the fitted function reaches the criterion at no finite level");
+    if (!std::isfinite(slope))
+        return QStringLiteral("the slope at the threshold is not a finite number");
+    if (slope == 0.0)
+        return QStringLiteral("the slope at the threshold is zero: the fitted function is flat");
+    const EstimateStanding range = judgeEstimate(std::nullopt, levels, 0.0);
+    if (!range.anyTested)
+        return {};
+    const double span = testedSpan(range);
+    if (threshold < range.lowestTested - kRunawaySpans * span || threshold > range.highestTested + kRunawaySpans * span)
+        return QStringLiteral("threshold %1 lies far outside %2").arg(readableNumber(threshold), testedRangeText(range));
+    return {};
+}
+
+QString scoresStepPhrase(std::span<const TestedLevel> levels, const EstimateStanding& standing)
+{
+    if (!standing.sighted())
+        return {};
+    std::vector<TestedLevel> tested;
+    for (const TestedLevel& level : levels)
+        if (isTested(level) && std::isfinite(level.percentCorrect))
+            tested.push_back(level);
+    std::sort(tested.begin(), tested.end(), [](const TestedLevel& a, const TestedLevel& b) { return a.level < b.level; });
+    // The direction judged, or for either, the way the scores went from the lowest level to the highest.
+    bool falling = standing.rise == Rise::Decreasing;
+    if (standing.rise == Rise::Either && tested.size() >= 2)
+        falling = tested.back().percentCorrect < tested.front().percentCorrect;
+    std::size_t best = tested.size();
+    double largest = 0.0;
+    for (std::size_t i = 1; i < tested.size(); ++i) {
+        const double change = (tested[i].percentCorrect - tested[i - 1].percentCorrect) * (falling ? -1.0 : 1.0);
+        if (change > largest + kScoreTolerance) {
+            largest = change;
+            best = i;
+        }
+    }
+    if (best == tested.size())
+        return {};
+    const TestedLevel& from = tested[best - 1];
+    const TestedLevel& to = tested[best];
+    return QStringLiteral("the scores %1 from %2 % at %3 to %4 % at %5")
+        .arg(falling ? QStringLiteral("fall") : QStringLiteral("rise"), QString::number(from.percentCorrect, 'g', 3),
+             readableNumber(from.level), QString::number(to.percentCorrect, 'g', 3), readableNumber(to.level));
 }
 
 EstimateStanding judgeEstimate(std::optional<double> estimate, std::span<const TestedLevel> levels,
@@ -287,10 +407,12 @@ EstimateStanding judgeEstimate(std::optional<double> estimate, std::span<const T
         standing.outsideTested = !inside;
     }
     if (evidence) {
+        standing.rise = evidence->rise;
         standing.dependence = judgeLevelDependence(levels, evidence->rise, chanceLevel);
-        if (evidence->adaptive && chanceLevel > 0.0)
+        if (chanceLevel > 0.0)
             standing.overall = judgeOverallAboveChance(levels, chanceLevel);
         standing.posterior = evidence->posterior;
+        standing.chance = chanceFinding(standing.dependence, standing.overall, evidence->adaptive);
     }
     return standing;
 }
@@ -307,6 +429,14 @@ std::vector<TestedLevel> testedLevels(const Array& levels, const Array& scoring,
     }
     return tested;
 }
+
+namespace {
+QString posteriorPhrase(const PosteriorSpread& spread)
+{
+    return QStringLiteral("the posterior on alpha still spreads %1 (sd; the prior's %2)")
+        .arg(shortNumber(spread.posterior), shortNumber(spread.prior));
+}
+}  // namespace
 
 QStringList standingPhrases(const EstimateStanding& standing, const QString& estimateName)
 {
@@ -326,19 +456,36 @@ QStringList standingPhrases(const EstimateStanding& standing, const QString& est
         phrases << QStringLiteral("performance never above chance (%1 %)")
                        .arg(readableNumber(standing.chanceLevel * 100.0));
     const LevelDependence& dependence = standing.dependence;
-    if (dependence.judged && dependence.notShown)
-        phrases << QStringLiteral("answers not shown to depend on the level (trend test p = %1)")
-                       .arg(QString::number(dependence.p, 'f', dependence.p < 0.01 ? 3 : 2));
-    if (standing.overall.judged && standing.overall.notShown)
-        phrases << QStringLiteral("answers not shown to be above chance (binomial test p = %1)")
-                       .arg(QString::number(standing.overall.p, 'f', standing.overall.p < 0.01 ? 3 : 2));
-    if ((dependence.judged && dependence.notShown) || standing.overall.notShown) {
+    const OverallAboveChance& overall = standing.overall;
+    switch (standing.chance) {
+    case ChanceFinding::Nothing:
+        break;
+    case ChanceFinding::BelowChance:
+        phrases << QStringLiteral("answers below chance (binomial test %1): the response keys may have been "
+                                  "swapped or the instruction misread")
+                       .arg(pText(overall.pBelow));
+        break;
+    case ChanceFinding::NotToldFromChance:
+        if (dependence.judged && dependence.notShown)
+            phrases << QStringLiteral("answers not shown to depend on the level (trend test %1)").arg(pText(dependence.p));
+        if (overall.judged)
+            phrases << QStringLiteral("answers not shown to be above chance (binomial test %1)").arg(pText(overall.p));
         if (standing.posterior)
-            phrases << QStringLiteral("the posterior on alpha still spreads %1 (sd; the prior's %2)")
-                           .arg(shortNumber(standing.posterior->posterior), shortNumber(standing.posterior->prior));
+            phrases << posteriorPhrase(*standing.posterior);
         if (dependence.tooFewTrials)
             phrases << QStringLiteral("%1 scored trials are too few to tell an observer from chance")
                            .arg(readableNumber(dependence.scoredTrials));
+        break;
+    case ChanceFinding::AboveChanceLevelNotShown:
+        phrases << QStringLiteral("answers above chance (binomial test %1) but not shown to depend on the level "
+                                  "(trend test %2)")
+                       .arg(pText(overall.p), pText(dependence.p));
+        if (standing.posterior)
+            phrases << posteriorPhrase(*standing.posterior);
+        if (dependence.tooFewTrials)
+            phrases << QStringLiteral("%1 scored trials are too few to place the threshold well")
+                           .arg(readableNumber(dependence.scoredTrials));
+        break;
     }
     return phrases;
 }
@@ -356,14 +503,26 @@ void addStandingToFitting(Dictionary& fitting, const EstimateStanding& standing,
                           const QString& remark)
 {
     fitting.setValue(kNeverAboveChanceKey, standing.neverAboveChance);
-    if (standing.estimateJudged)
+    if (standing.estimateJudged) {
         fitting.setValue(kOutsideTestedLevelsKey, standing.outsideTested);
-    if (standing.overall.judged)
+        fitting.setValue(kJudgedEstimateKey, estimateName);
+    }
+    if (standing.overall.judged) {
         fitting.setValue(kAboveChancePKey, standing.overall.p);
+        fitting.setValue(kBelowChancePKey, standing.overall.pBelow);
+    }
     if (standing.dependence.judged) {
         fitting.setValue(kAnswersAtChanceKey, standing.dependence.notShown);
         fitting.setValue(kTrendPKey, standing.dependence.p);
-        fitting.setValue(kTooFewTrialsKey, standing.dependence.tooFewTrials);
+        // Said of a design only where the answers were not told from chance: of answers shown above
+        // it, the short design is too short to place the threshold.
+        const bool tooFew = standing.dependence.tooFewTrials;
+        fitting.setValue(kTooFewTrialsKey, tooFew && standing.chance == ChanceFinding::NotToldFromChance);
+        fitting.setValue(kTooFewTrialsToPlaceKey, tooFew && standing.chance == ChanceFinding::AboveChanceLevelNotShown);
+    }
+    if (standing.dependence.judged || standing.overall.judged) {
+        fitting.setValue(kJudgedDirectionKey, riseName(standing.rise));
+        fitting.setValue(kChanceFindingKey, findingName(standing.chance));
     }
     QStringList sentences{asSentence(standingPhrases(standing, estimateName))};
     if (!remark.isEmpty())
@@ -392,7 +551,8 @@ QString notFittedPhrase(const QString& reason) { return QStringLiteral("not fitt
 EstimateEvidence evidenceOfFitting(const Dictionary& fitting)
 {
     EstimateEvidence evidence;
-    evidence.rise = riseOfTag(fitting.intValue(QStringLiteral("FittingFunction")));
+    evidence.rise = riseOfName(fitting.stringValue(kJudgedDirectionKey))
+                        .value_or(riseOfTag(fitting.intValue(QStringLiteral("FittingFunction"))));
     // Only the Bayesian method keeps a posterior, and it chooses its levels from the answers.
     if (fitting.contains(kAlphaPosteriorStdKey)) {
         evidence.posterior =
@@ -400,6 +560,15 @@ EstimateEvidence evidenceOfFitting(const Dictionary& fitting)
         evidence.adaptive = true;
     }
     return evidence;
+}
+
+QString judgedEstimateName(const Dictionary& fitting)
+{
+    if (fitting.contains(kJudgedEstimateKey))
+        return fitting.stringValue(kJudgedEstimateKey);
+    // Only the Bayesian method keeps training trials or a posterior.
+    const bool bayesian = fitting.contains(kAlphaPosteriorStdKey) || fitting.contains(kTrainingTrialsKey);
+    return bayesian ? QStringLiteral("alpha") : QStringLiteral("threshold");
 }
 
 }  // namespace tp

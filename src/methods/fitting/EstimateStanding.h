@@ -48,8 +48,12 @@ struct LevelDependence {
 // tag names, or either when the direction was chosen from the answers themselves (a family named
 // without one), which the test then weighs on both sides.
 enum class Rise { Increasing, Decreasing, Either };
-// The direction of a psychometric tag: decreasing for 2, 4, 6, 8, 18 and 21.
+// The direction of a psychometric tag, as the function table gives it.
 Rise riseOfTag(long tag);
+// The words a fit's record keeps a direction in ("Increasing", "Decreasing", "Either"), and back;
+// none for other words.
+QString riseName(Rise rise);
+std::optional<Rise> riseOfName(const QString& name);
 
 // How wide the Bayesian posterior on alpha remains after the scored trials, beside the prior's
 // spread: standard deviations in units of the level.
@@ -69,13 +73,22 @@ struct EstimateEvidence {
     bool adaptive = false;
 };
 
-// Whether the answers as a whole are above chance: the exact binomial probability of as many
-// counted answers or more from an observer at the chance level.
+// Whether the answers as a whole lie above or below chance: the exact binomial probabilities, at the
+// chance level, of as many counted answers or more and of as few or fewer. Judged where chance is
+// above 0 (alternatives, intervals); each tail at the 5 % level.
 struct OverallAboveChance {
     bool judged = false;
-    double p = 1.0;
-    bool notShown = false;  // at the 5 % level
+    double p = 1.0;       // as many or more
+    double pBelow = 1.0;  // as few or fewer
+    bool notShown = false;  // not shown above chance
+    bool above() const { return judged && p < 0.05; }
+    bool below() const { return judged && pBelow < 0.05; }
 };
+
+// What the answers say of chance, as a reader is told it: nothing to mark (they follow the level);
+// below chance (response keys swapped, the instruction misread); not told from chance; or above
+// chance without a shown dependence on the level (a sighted observer in too short a design).
+enum class ChanceFinding { Nothing, BelowChance, NotToldFromChance, AboveChanceLevelNotShown };
 
 struct EstimateStanding {
     // The levels that were tested (at least one scored answer), lowest and highest.
@@ -93,10 +106,15 @@ struct EstimateStanding {
     LevelDependence dependence;
     OverallAboveChance overall;
     std::optional<PosteriorSpread> posterior;
+    // The evidence's direction, and what the tests found of chance.
+    Rise rise = Rise::Increasing;
+    ChanceFinding chance = ChanceFinding::Nothing;
 
-    bool isSound() const
+    bool isSound() const { return !outsideTested && !neverAboveChance && chance == ChanceFinding::Nothing; }
+    // The answers are shown to follow the level, or to lie above chance: an observer who saw.
+    bool sighted() const
     {
-        return !outsideTested && !neverAboveChance && !dependence.notShown && !overall.notShown;
+        return (dependence.judged && !dependence.notShown) || overall.above();
     }
 };
 
@@ -118,6 +136,18 @@ LevelDependence judgeLevelDependence(std::span<const TestedLevel> levels, Rise r
 // tested levels only finiteness is judged. The reason reads "alpha -9.9e+13 lies far outside the
 // levels tested (-40 to 40)".
 QString runawayFitReason(double alpha, double beta, long tag, std::span<const TestedLevel> levels);
+
+// Why a threshold found at the criterion is no estimate: a threshold or a slope that is not a
+// finite number, a slope of zero there (a flat function reaches the criterion nowhere), or a
+// threshold more than ten spans of the levels tested beyond them. Empty for a threshold that may
+// be read.
+QString thresholdRefusalReason(double threshold, double slope, std::span<const TestedLevel> levels);
+
+// What the scores of an observer who saw show when no function was fitted to them: the largest
+// step between neighbouring levels tested, in the direction judged ("the scores rise from 33 % at
+// 1.375 to 100 % at 2.25"). Empty unless the standing finds the answers following the level or
+// above chance.
+QString scoresStepPhrase(std::span<const TestedLevel> levels, const EstimateStanding& standing);
 
 // The tested levels of parallel arrays of levels, scores (percent) and, when given, the number of
 // scored answers per level; a level whose score is not a number is left out.
@@ -143,9 +173,15 @@ QString scoredTrialsPhrase(int trainingTrials, int scoredTrials);
 // The phrase of a fit kept as no estimate: "not fitted: <reason>".
 QString notFittedPhrase(const QString& reason);
 
-// The evidence a method's "Fitting" entry carries for the judgement: the rise of its
-// "FittingFunction" and, when it holds them, the Bayesian posterior and prior spreads of alpha.
+// The evidence a method's "Fitting" entry carries for the judgement: the direction it was judged
+// in ("Judged Direction", or else the rise of its "FittingFunction") and, when it holds them, the
+// Bayesian posterior and prior spreads of alpha.
 EstimateEvidence evidenceOfFitting(const Dictionary& fitting);
+
+// The name of the estimate a fit's record was judged by: "Judged Estimate", or for a record made
+// before it was kept, "alpha" for the Bayesian method's (a fit with "Training Trials" or a
+// posterior) and "threshold" for others.
+QString judgedEstimateName(const Dictionary& fitting);
 
 // The keys under which a method's "Fitting" entry, and so the session's data file, keeps the
 // judgement and the trials the estimate came from.
@@ -158,6 +194,15 @@ inline const QString kAnswersAtChanceKey = QStringLiteral("Answers Not Shown To 
 inline const QString kTrendPKey = QStringLiteral("Trend Test P");
 inline const QString kTooFewTrialsKey = QStringLiteral("Too Few Trials To Tell From Chance");
 inline const QString kAboveChancePKey = QStringLiteral("Above Chance Test P");
+inline const QString kBelowChancePKey = QStringLiteral("Below Chance Test P");
+// What the tests found of chance: "None", "Below Chance", "Not Told From Chance" or "Above Chance,
+// Level Dependence Not Shown"; true under the next key when a design that short could not show it.
+inline const QString kChanceFindingKey = QStringLiteral("Chance Finding");
+inline const QString kTooFewTrialsToPlaceKey = QStringLiteral("Too Few Trials To Place Threshold");
+// What the judgement weighed besides the levels and the chance level: the direction the trend test
+// took, and the estimate judged ("threshold", "alpha").
+inline const QString kJudgedDirectionKey = QStringLiteral("Judged Direction");
+inline const QString kJudgedEstimateKey = QStringLiteral("Judged Estimate");
 // The Bayesian method's posterior and prior standard deviations of alpha.
 inline const QString kAlphaPosteriorStdKey = QStringLiteral("Alpha Posterior Std");
 inline const QString kAlphaPriorStdKey = QStringLiteral("Alpha Prior Std");
@@ -165,8 +210,10 @@ inline const QString kAlphaPriorStdKey = QStringLiteral("Alpha Prior Std");
 inline const QString kNotFittedKey = QStringLiteral("Not Fitted");
 
 // Adds the judgement to a method's "Fitting" entry: "Never Above Chance", "Outside Tested Levels"
-// when an estimate was judged, the trend test's keys when it was made, and a "Note" to read (the
-// standing sentence, then the remark as a sentence of its own) when there is something to say.
+// and "Judged Estimate" when an estimate was judged, the direction judged and the tests' keys when
+// they were made, and a "Note" to read (the standing sentence, then the remark as a sentence of its
+// own) when there is something to say. What the judgement weighed is all kept, so that every
+// reader of the record judges it again alike.
 void addStandingToFitting(Dictionary& fitting, const EstimateStanding& standing, const QString& estimateName,
                           const QString& remark = QString());
 

@@ -37,31 +37,33 @@ struct TagEntry {
     const char* family;  // null: functionTag never gives this tag
     Direction direction;
     PsychometricFunctionType function;
+    // Beta is a spread in units of the level (a Weibull's is an exponent).
+    bool spreadInLevelUnits;
 };
 
 constexpr std::array<TagEntry, 22> tagTable{{
-    {1, "Increasing Weibull", "Weibull", Direction::Increasing, IncreasingWeibull},
-    {2, "Decreasing Weibull", "Weibull", Direction::Decreasing, DecreasingWeibull},
-    {3, "Increasing Cumulative Gaussian", "Cumulative Gaussian", Direction::Increasing, IncreasingGaussian},
-    {4, "Decreasing Cumulative Gaussian", "Cumulative Gaussian", Direction::Decreasing, DecreasingGaussian},
-    {5, "Increasing Logistic", "Logistic", Direction::Increasing, IncreasingLogistic},
-    {6, "Decreasing Logistic", "Logistic", Direction::Decreasing, DecreasingLogistic},
-    {7, "Increasing Right Gumbel", "Right Gumbel", Direction::Increasing, IncreasingRightGumbel},
-    {8, "Decreasing Right Gumbel", "Right Gumbel", Direction::Decreasing, DecreasingRightGumbel},
-    {9, "Weibull Distribution", nullptr, Direction::Any, nullptr},
-    {10, "Gamma Power", "Gamma Power", Direction::Any, nullptr},
-    {11, "Gain Gamma Power", "Gain Gamma Power", Direction::Any, nullptr},
-    {12, nullptr, nullptr, Direction::Any, nullptr},
-    {13, "Weibull", "Weibull", Direction::None, nullptr},
-    {14, "Cumulative Gaussian", "Cumulative Gaussian", Direction::None, nullptr},
-    {15, "Logistic", "Logistic", Direction::None, nullptr},
-    {16, "Right Gumbel", "Right Gumbel", Direction::None, nullptr},
-    {17, "Increasing Left Gumbel", "Left Gumbel", Direction::Increasing, IncreasingLeftGumbel},
-    {18, "Decreasing Left Gumbel", "Left Gumbel", Direction::Decreasing, DecreasingLeftGumbel},
-    {19, "Left Gumbel", "Left Gumbel", Direction::None, nullptr},
-    {20, "Increasing Cauchy", "Cauchy", Direction::Increasing, IncreasingCauchy},
-    {21, "Decreasing Cauchy", "Cauchy", Direction::Decreasing, DecreasingCauchy},
-    {22, "Cauchy", "Cauchy", Direction::None, nullptr},
+    {1, "Increasing Weibull", "Weibull", Direction::Increasing, IncreasingWeibull, false},
+    {2, "Decreasing Weibull", "Weibull", Direction::Decreasing, DecreasingWeibull, false},
+    {3, "Increasing Cumulative Gaussian", "Cumulative Gaussian", Direction::Increasing, IncreasingGaussian, true},
+    {4, "Decreasing Cumulative Gaussian", "Cumulative Gaussian", Direction::Decreasing, DecreasingGaussian, true},
+    {5, "Increasing Logistic", "Logistic", Direction::Increasing, IncreasingLogistic, true},
+    {6, "Decreasing Logistic", "Logistic", Direction::Decreasing, DecreasingLogistic, true},
+    {7, "Increasing Right Gumbel", "Right Gumbel", Direction::Increasing, IncreasingRightGumbel, true},
+    {8, "Decreasing Right Gumbel", "Right Gumbel", Direction::Decreasing, DecreasingRightGumbel, true},
+    {9, "Weibull Distribution", nullptr, Direction::Any, nullptr, true},
+    {10, "Gamma Power", "Gamma Power", Direction::Any, nullptr, true},
+    {11, "Gain Gamma Power", "Gain Gamma Power", Direction::Any, nullptr, true},
+    {12, nullptr, nullptr, Direction::Any, nullptr, true},
+    {13, "Weibull", "Weibull", Direction::None, nullptr, false},
+    {14, "Cumulative Gaussian", "Cumulative Gaussian", Direction::None, nullptr, true},
+    {15, "Logistic", "Logistic", Direction::None, nullptr, true},
+    {16, "Right Gumbel", "Right Gumbel", Direction::None, nullptr, true},
+    {17, "Increasing Left Gumbel", "Left Gumbel", Direction::Increasing, IncreasingLeftGumbel, true},
+    {18, "Decreasing Left Gumbel", "Left Gumbel", Direction::Decreasing, DecreasingLeftGumbel, true},
+    {19, "Left Gumbel", "Left Gumbel", Direction::None, nullptr, true},
+    {20, "Increasing Cauchy", "Cauchy", Direction::Increasing, IncreasingCauchy, true},
+    {21, "Decreasing Cauchy", "Cauchy", Direction::Decreasing, DecreasingCauchy, true},
+    {22, "Cauchy", "Cauchy", Direction::None, nullptr, true},
 }};
 
 // Names accepted besides those of the table.
@@ -96,6 +98,18 @@ double PsychometricFunction(double x, double alpha, double beta, double gamma, d
         return f(x, alpha, beta, gamma, delta);
     appLog(QStringLiteral("Undefined psychometric function!!!"));
     return -1.0;
+}
+
+bool isDecreasingTag(long tag)
+{
+    const TagEntry* entry = entryForTag(tag);
+    return entry && entry->direction == Direction::Decreasing;
+}
+
+bool spreadInLevelUnits(long tag)
+{
+    const TagEntry* entry = entryForTag(tag);
+    return !entry || entry->spreadInLevelUnits;
 }
 
 QString functionName(long tag)

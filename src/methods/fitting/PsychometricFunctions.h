@@ -33,6 +33,12 @@ PsychometricFunctionType psychometricFunctionForTag(int tag);
 // gives -1.0.
 double PsychometricFunction(double x, double alpha, double beta, double gamma, double delta, int tag);
 
+// Whether the tag names a decreasing function (2, 4, 6, 8, 18, 21).
+bool isDecreasingTag(long tag);
+// Whether the tag's beta is a spread in units of the level; false for the Weibull family, whose
+// beta is an exponent. Unknown tags count as spreads.
+bool spreadInLevelUnits(long tag);
+
 // The tag's name; a null string for 0, 12, negative tags and tags above 22.
 QString functionName(long tag);
 // The tag of a family ("Weibull", "Cumulative Gaussian", "Logistic", "Right Gumbel" or "Gumbel",

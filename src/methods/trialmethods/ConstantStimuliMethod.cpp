@@ -394,13 +394,19 @@ void ConstantStimuliMethod::addFit(Dictionary& entry, const Array& levels, const
         addNotFitted(entry, fitting, tested, evidence, QStringLiteral("the %1 fit ran away: %2").arg(functionName(tag), runaway));
         return;
     }
-    fitting.setValue(QStringLiteral("Alpha"), alpha);
-    fitting.setValue(QStringLiteral("Beta"), beta);
     double threshold = 0.0;
     double slope = 0.0;
     const bool found = PsychometricCriterion(alpha, beta, ChanceLevel, MissRate, Criterion, int(tag), &threshold,
                                              &slope)
                        == kCriterionFound;
+    // A flat fit meets the criterion nowhere: a threshold at infinity is no measurement.
+    if (const QString refusal = found ? thresholdRefusalReason(threshold, slope, tested) : QString();
+        !refusal.isEmpty()) {
+        addNotFitted(entry, fitting, tested, evidence, QStringLiteral("the %1 fit gives no threshold: %2").arg(functionName(tag), refusal));
+        return;
+    }
+    fitting.setValue(QStringLiteral("Alpha"), alpha);
+    fitting.setValue(QStringLiteral("Beta"), beta);
     addStandingToFitting(fitting,
                          judgeEstimate(found ? std::optional(threshold) : std::nullopt, tested, ChanceLevel, evidence),
                          QStringLiteral("threshold"));
@@ -419,11 +425,11 @@ void ConstantStimuliMethod::addNotFitted(Dictionary& entry, Dictionary fitting, 
     logWarning(QStringLiteral("Constant Stimuli event '%1'").arg(getEventName()),
                QStringLiteral("%1; the scores are reported without a fit").arg(reason));
     fitting.setValue(kNotFittedKey, reason);
-    addStandingToFitting(fitting, judgeEstimate(std::nullopt, tested, ChanceLevel, evidence),
-                         QStringLiteral("threshold"));
+    const EstimateStanding standing = judgeEstimate(std::nullopt, tested, ChanceLevel, evidence);
+    addStandingToFitting(fitting, standing, QStringLiteral("threshold"), scoresStepPhrase(tested, standing));
     // The missing fit is what a reader must learn first; what the answers show follows.
-    const QString standing = fitting.stringValue(kFittingNoteKey);
-    fitting.setValue(kFittingNoteKey, (asSentence({notFittedPhrase(reason)}) + u' ' + standing).trimmed());
+    const QString note = fitting.stringValue(kFittingNoteKey);
+    fitting.setValue(kFittingNoteKey, (asSentence({notFittedPhrase(reason)}) + u' ' + note).trimmed());
     entry.setValue(QStringLiteral("Fitting"), fitting);
 }
 

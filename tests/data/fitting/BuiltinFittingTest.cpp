@@ -102,12 +102,13 @@ TEST(BuiltinFitting, ARefitIsJudgedAsTheRunsOwnFitIs)
     standard.method = 1;
     const BuiltinFitResult result = fitted(wrong, weibull(), standard);
     const QString note = result.dataSet.stringValue("FitNote");
-    EXPECT_TRUE(note.contains("performance never above chance (50 %); answers not shown to depend on the level "
-                              "(trend test p = 1.00); 15 scored trials are too few to tell an observer from chance."))
+    EXPECT_TRUE(note.contains("performance never above chance (50 %); answers below chance (binomial test p < "
+                              "0.001): the response keys may have been swapped or the instruction misread."))
         << note.toStdString();
     const Array legend = result.dataSet.dictionaryValue("Legends").arrayValue("Text");
-    ASSERT_GE(legend.count(), 4);
-    EXPECT_TRUE(legend.contains(Value("Answers not shown to depend on the level (trend test p = 1.00)")));
+    ASSERT_GE(legend.count(), 3);
+    EXPECT_TRUE(legend.contains(Value("Answers below chance (binomial test p < 0.001): the response keys may have been "
+                                      "swapped or the instruction misread")));
 
     // Answers that rise, ten a tilt, leave nothing to say.
     const Dictionary seen{{"Type", "XY"},

@@ -140,16 +140,16 @@ TEST(PerformanceFit, AThresholdOutsideTheLevelsOrFromAnswersAtChanceIsMarked)
                      {"N", Array{3, 3, 3, 3, 3}}};
     dataFit(wrong, weibullAt(75));
     const Array lines = wrong.dictionaryValue("Legends").arrayValue("Text");
-    ASSERT_EQ(lines.count(), 5);
+    ASSERT_EQ(lines.count(), 4);
     EXPECT_TRUE(lines.at(0).toString().startsWith("Criterion =  75.0%, Threshold = ")) << "the numbers stay";
     EXPECT_EQ(lines.at(1), Value("Threshold outside the levels tested (0.5 to 4)"));
     EXPECT_EQ(lines.at(2), Value("Performance never above chance (50 %)"));
-    EXPECT_EQ(lines.at(3), Value("Answers not shown to depend on the level (trend test p = 1.00)"));
-    EXPECT_EQ(lines.at(4), Value("15 scored trials are too few to tell an observer from chance"));
+    EXPECT_EQ(lines.at(3), Value("Answers below chance (binomial test p < 0.001): the response keys may have been "
+                                 "swapped or the instruction misread"));
     EXPECT_EQ(wrong.value("FitNote"),
               Value("Threshold outside the levels tested (0.5 to 4); performance never above chance (50 %); answers "
-                    "not shown to depend on the level (trend test p = 1.00); 15 scored trials are too few to tell an "
-                    "observer from chance."));
+                    "below chance (binomial test p < 0.001): the response keys may have been swapped or the "
+                    "instruction misread."));
     EXPECT_EQ(fitNotesMessage(Array{wrong}), wrong.stringValue("FitNote"));
 
     // Refitted after answers that rise, ten a tilt, the same set loses its note.
@@ -178,6 +178,31 @@ TEST(PerformanceFit, AFitThatRanAwayIsShownAsNotFittedWithItsReason)
                                           "answers not shown to depend on the level (trend test p = 0.57)."));
     EXPECT_TRUE(log.contains("Warning in dataFit: alpha -9.9e+13 lies far outside the levels tested (-40 to 40); the "
                              "points are shown without a fit"));
+}
+
+// The plaid demo's level-blind yes and no refitted in the window: no fit meets the criterion at a
+// finite contrast, and none is kept as a threshold at infinity.
+TEST(PerformanceFit, AFitWithoutAFiniteThresholdIsShownAsNotFitted)
+{
+    LogCapture quiet;
+    Dictionary plaid{{"Type", "XY"},
+                     {"X", Array{0, 2, 4, 6, 8}},
+                     {"Y", Array{100.0 / 3, 100, 100.0 / 3, 0, 200.0 / 3}},
+                     {"N", Array{3, 3, 3, 3, 3}}};
+    FitChoices yesNo = weibullAt(75);
+    yesNo.chanceLevel = 0;
+    yesNo.missRate = 1;
+    dataFit(plaid, yesNo);
+    const QString note = plaid.stringValue("FitNote");
+    SCOPED_TRACE(describe(plaid).toStdString());
+    if (plaid.contains("Markers")) {
+        const double threshold = plaid.dictionaryValue("Markers").arrayValue("X").at(1).toDouble();
+        EXPECT_TRUE(std::isfinite(threshold));
+    } else {
+        EXPECT_TRUE(note.startsWith("Not fitted: ")) << note.toStdString();
+        EXPECT_FALSE(plaid.contains("FitTag"));
+    }
+    EXPECT_FALSE(describe(plaid.value("Legends")).contains("infinite"));
 }
 
 TEST(PerformanceFit, TheMessageBesideThePlotNamesEachNotedSetWhenThereAreSeveral)
@@ -272,6 +297,7 @@ TEST(RunFit, ThePerformanceCurveOfARunsFunctionWithItsPoints)
     EXPECT_EQ(runFitPhrases(bayesian, Dictionary(), 0.7),
               (QStringList{"threshold outside the levels tested (1 to 4)",
                            "answers not shown to depend on the level (trend test p = 0.18)",
+                           "answers not shown to be above chance (binomial test p = 0.07)",
                            "12 scored trials are too few to tell an observer from chance",
                            "estimated from trials 3 to 14 (trials 1 to 2 were training)"}))
         << "a level never scored was not tested: "

@@ -144,8 +144,8 @@ TEST_F(AnalysisWindowTest, AFitOutsideTheLevelsTestedIsNotedBesideItsPlotAndInIt
     window.show();
 
     const QString note = "Threshold outside the levels tested (0.5 to 4); performance never above chance (50 %); "
-                         "answers not shown to depend on the level (trend test p = 1.00); 15 scored trials are too "
-                         "few to tell an observer from chance.";
+                         "answers below chance (binomial test p < 0.001): the response keys may have been swapped or "
+                         "the instruction misread.";
     const QModelIndex group = child(experiment(), "Constant stimuli (Two intervals)");
     choose(child(group, "Model/Fit (Increasing Weibull)"));
     EXPECT_EQ(window.fittingPane()->fittingMessage->text(), note);

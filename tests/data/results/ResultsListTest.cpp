@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QRegularExpression>
 
 #include <functional>
 
@@ -284,14 +285,16 @@ TEST_F(ResultsList, AFitOutsideTheLevelsOrNeverAboveChanceIsMarkedWhereItIsShown
     source.setResultsListWith(Array{wrong, bayesian, constantRecord()}, header(), Dictionary());
     const Dictionary experiment = source.experimentsList().first().toDictionary();
 
-    const QString marked = "threshold outside the levels tested (1 to 4); performance never above chance (50 %); "
-                           "answers not shown to depend on the level (trend test p = 1.00)";
+    const QString below = "answers below chance (binomial test p < 0.001): the response keys may have been swapped or "
+                          "the instruction misread";
+    const QString marked = "threshold outside the levels tested (1 to 4); performance never above chance (50 %); " + below;
     const QString trained = "estimated from trials 3 to 14 (trials 1 to 2 were training)";
-    // Twelve scored answers at three levels cannot show the Bayesian observer's rise.
-    const QString fewer = "answers not shown to depend on the level (trend test p = 0.15); 12 scored trials are too "
-                          "few to tell an observer from chance";
+    // Twelve scored answers at three levels cannot show the Bayesian observer's rise; ten of them
+    // right are above chance all the same. The Bayesian estimate is its alpha, in its row too.
+    const QString fewer = "answers above chance (binomial test p = 0.02) but not shown to depend on the level (trend "
+                          "test p = 0.15); 12 scored trials are too few to place the threshold well";
     EXPECT_EQ(table(experiment, "Fitting").value("Note"),
-              Value(col(Array{marked, "threshold outside the levels tested (2 to 4); " + fewer + "; " + trained, ""})))
+              Value(col(Array{marked, "alpha outside the levels tested (2 to 4); " + fewer + "; " + trained, ""})))
         << describe(table(experiment, "Fitting").value("Note")).toStdString();
 
     const Array groups = experiment.arrayValue("DataSets");
@@ -302,20 +305,96 @@ TEST_F(ResultsList, AFitOutsideTheLevelsOrNeverAboveChanceIsMarkedWhereItIsShown
     EXPECT_TRUE(legend.at(0).toString().startsWith("Criterion =  75.0%, Threshold = 2")) << "the threshold stays";
     EXPECT_EQ(legend.at(1), Value("Threshold outside the levels tested (1 to 4)"));
     EXPECT_EQ(legend.at(2), Value("Performance never above chance (50 %)"));
-    EXPECT_EQ(legend.at(3), Value("Answers not shown to depend on the level (trend test p = 1.00)"));
+    EXPECT_EQ(legend.at(3), Value(below.left(1).toUpper() + below.mid(1)));
     EXPECT_EQ(model.value("FitNote"), Value(asSentence(marked.split("; "))));
 
     const Dictionary alpha = dataSet(groups.at(1).toDictionary(), "Alpha across trials");
     EXPECT_EQ(alpha.dictionaryValue("Legends").value("Text"),
               Value(Array{"Alpha Estimate = 1.500", "Alpha outside the levels tested (2 to 4)",
-                          "Answers not shown to depend on the level (trend test p = 0.15)",
-                          "12 scored trials are too few to tell an observer from chance",
+                          "Answers above chance (binomial test p = 0.02) but not shown to depend on the level "
+                          "(trend test p = 0.15)",
+                          "12 scored trials are too few to place the threshold well",
                           "Estimated from trials 3 to 14 (trials 1 to 2 were training)"}));
     EXPECT_EQ(alpha.value("FitNote"), Value("Alpha outside the levels tested (2 to 4); " + fewer + "; " + trained + "."));
 
     const Dictionary sound = dataSet(groups.at(2).toDictionary(), QStringLiteral("Model/Fit (%1)").arg(functionName(1)));
     EXPECT_EQ(sound.dictionaryValue("Markers").dictionaryValue("Legends").arrayValue("Text").count(), 1);
     EXPECT_FALSE(sound.contains("FitNote"));
+}
+
+// The run keeps what its judgement weighed, and the window judges the record again with the same
+// code: a direction the run chose from the answers is weighed both ways in the window too, the
+// Bayesian alpha is the estimate in both, and a flat fit kept by an older run is no threshold.
+TEST_F(ResultsList, TheWindowJudgesTheRunsRecordAsTheRunDid)
+{
+    const Array levels{1, 2, 3, 4, 5};
+    const Array scores{100.0 / 3, 200.0 / 3, 100.0 / 3, 100.0, 200.0 / 3};
+    const Array counts{3, 3, 3, 3, 3};
+    const std::vector<TestedLevel> tested = testedLevels(levels, scores, &counts);
+
+    // Constant stimuli with the direction chosen from the answers: stored as the decreasing Weibull.
+    Dictionary chosen = test::constantRecord();
+    chosen.setValue("Levels", col(levels));
+    chosen.setValue("Scoring", col(scores));
+    chosen.setValue("Nb Samples", col(counts));
+    Dictionary fitting = chosen.dictionaryValue("Fitting");
+    fitting.setValue("FittingFunction", 2);
+    fitting.setValue("Alpha", 3.0);
+    fitting.setValue("Beta", 2.0);
+    double threshold = 0.0, slope = 0.0;
+    ASSERT_EQ(PsychometricCriterion(3.0, 2.0, 0.5, 0.02, 0.75, 2, &threshold, &slope), kCriterionFound);
+    addStandingToFitting(fitting, judgeEstimate(threshold, tested, 0.5, EstimateEvidence{Rise::Either, std::nullopt}), "threshold");
+    ASSERT_TRUE(fitting.contains(kFittingNoteKey));
+
+    // A Bayesian alpha below the levels its scored trials tested.
+    Dictionary bayesianFitting{{"Alpha", 0.6},
+                               {"Beta", 3.0},
+                               {"Chance Level", 0.5},
+                               {"Miss Rate", 0.02},
+                               {"Criterion", 0.75},
+                               {"FittingFunction", 1},
+                               {"Variable Name", "contrast"},
+                               {"Levels", levels},
+                               {"Scoring", Array{100, 100, 66.6667, 100, 100}},
+                               {"Nb Samples", Array{2, 3, 3, 2, 2}},
+                               {kAlphaPosteriorStdKey, 1.2},
+                               {kAlphaPriorStdKey, 5.0}};
+    const Array bayesianCounts = bayesianFitting.arrayValue("Nb Samples");
+    const std::vector<TestedLevel> bayesianTested =
+        testedLevels(levels, bayesianFitting.arrayValue("Scoring"), &bayesianCounts);
+    addStandingToFitting(bayesianFitting,
+                         judgeEstimate(0.6, bayesianTested, 0.5, evidenceOfFitting(bayesianFitting)), "alpha");
+    ASSERT_TRUE(bayesianFitting.stringValue(kFittingNoteKey).startsWith("Alpha outside the levels tested (1 to 5)"));
+    const Dictionary bayesian{{"MethodName", "Bayesian"}, {"Type", "Bayesian"}, {"Fitting", bayesianFitting}};
+
+    // The plaid demo's level-blind answers, as an older run kept their flat fit.
+    Dictionary flat = test::constantRecord();
+    flat.setValue("Levels", col(Array{0, 2, 4, 6, 8}));
+    flat.setValue("Scoring", col(Array{100.0 / 3, 100, 100.0 / 3, 0, 200.0 / 3}));
+    flat.setValue("Nb Samples", col(counts));
+    Dictionary flatFitting = flat.dictionaryValue("Fitting");
+    flatFitting.setValue("Alpha", 5.05);
+    flatFitting.setValue("Beta", 6.6e-15);
+    flatFitting.setValue("Chance Level", 0.0);
+    flatFitting.setValue("Miss Rate", 0.01);
+
+    source.setResultsListWith(Array{chosen, bayesian, flat}, header(), Dictionary());
+    const Dictionary experiment = source.experimentsList().first().toDictionary();
+    const Array notes = table(experiment, "Fitting").value("Note").toDictionary().arrayValue("Data");
+    ASSERT_EQ(notes.count(), 3) << describe(notes).toStdString();
+    EXPECT_EQ(asSentence(notes.at(0).toString().split("; ")), fitting.stringValue(kFittingNoteKey));
+    EXPECT_EQ(asSentence(notes.at(1).toString().split("; ")), bayesianFitting.stringValue(kFittingNoteKey));
+    EXPECT_TRUE(notes.at(2).toString().startsWith(
+        "Not fitted: the fitted function reaches the criterion at no finite level"))
+        << notes.at(2).toString().toStdString();
+
+    const Array groups = experiment.arrayValue("DataSets");
+    ASSERT_EQ(groups.count(), 3);
+    const Dictionary model = dataSet(groups.at(1).toDictionary(), QStringLiteral("Model/Fit (%1)").arg(functionName(1)));
+    EXPECT_EQ(model.value("FitNote"), Value(bayesianFitting.stringValue(kFittingNoteKey)));
+    for (const Value& set : groups.at(2).toDictionary().arrayValue("DataSets"))
+        EXPECT_FALSE(set.toDictionary().stringValue("TitleName").startsWith("Model/Fit")) << "a flat fit is drawn";
+    EXPECT_FALSE(describe(experiment).contains(QRegularExpression("\\binf(inite)?\\b"))) << "no threshold at infinity";
 }
 
 // Records of a design whose trial rows carry their trial numbers, each with a track so that its root
