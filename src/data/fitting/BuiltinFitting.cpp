@@ -80,7 +80,8 @@ bool addLegendAndMarkers(Dictionary& out, const Array& result, const BuiltinFitR
             thresholdRefusalReason(estimate.threshold, estimate.slope, testedLevels(request.x, request.y, counts));
         if (!refusal.isEmpty()) {
             out.remove(QStringLiteral("FitData"));
-            markNotFitted(out, refusal, refusedFitPhrases(request.x, request.y, counts, request.choices.chanceLevel / 100.0, tag),
+            markNotFitted(out, refusal,
+                          refusedFitPhrases(request.x, request.y, counts, request.choices.chanceLevel / 100.0, tag),
                           position);
             return false;
         }

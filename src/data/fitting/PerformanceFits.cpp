@@ -75,7 +75,8 @@ void performanceFit(Dictionary& dataSet, const FitChoices& choices)
                                                    lambda, c, int(tag), &threshold, &slope)
                            : kCriterionOutOfRange;
     if (status == kCriterionFound) {
-        if (const QString refusal = thresholdRefusalReason(threshold, slope, testedLevels(x, y, n)); !refusal.isEmpty()) {
+        const QString refusal = thresholdRefusalReason(threshold, slope, testedLevels(x, y, n));
+        if (!refusal.isEmpty()) {
             markNotFitted(dataSet, refusal, refusedFitPhrases(x, y, n, gamma, tag), position);
             return;
         }

@@ -345,7 +345,8 @@ QString thresholdRefusalReason(double threshold, double slope, std::span<const T
         return {};
     const double span = testedSpan(range);
     if (threshold < range.lowestTested - kRunawaySpans * span || threshold > range.highestTested + kRunawaySpans * span)
-        return QStringLiteral("threshold %1 lies far outside %2").arg(readableNumber(threshold), testedRangeText(range));
+        return QStringLiteral("threshold %1 lies far outside %2")
+            .arg(readableNumber(threshold), testedRangeText(range));
     return {};
 }
 
@@ -357,7 +358,8 @@ QString scoresStepPhrase(std::span<const TestedLevel> levels, const EstimateStan
     for (const TestedLevel& level : levels)
         if (isTested(level) && std::isfinite(level.percentCorrect))
             tested.push_back(level);
-    std::sort(tested.begin(), tested.end(), [](const TestedLevel& a, const TestedLevel& b) { return a.level < b.level; });
+    std::sort(tested.begin(), tested.end(),
+              [](const TestedLevel& a, const TestedLevel& b) { return a.level < b.level; });
     // The direction judged, or for either, the way the scores went from the lowest level to the highest.
     bool falling = standing.rise == Rise::Decreasing;
     if (standing.rise == Rise::Either && tested.size() >= 2)
@@ -467,7 +469,8 @@ QStringList standingPhrases(const EstimateStanding& standing, const QString& est
         break;
     case ChanceFinding::NotToldFromChance:
         if (dependence.judged && dependence.notShown)
-            phrases << QStringLiteral("answers not shown to depend on the level (trend test %1)").arg(pText(dependence.p));
+            phrases << QStringLiteral("answers not shown to depend on the level (trend test %1)")
+                           .arg(pText(dependence.p));
         if (overall.judged)
             phrases << QStringLiteral("answers not shown to be above chance (binomial test %1)").arg(pText(overall.p));
         if (standing.posterior)

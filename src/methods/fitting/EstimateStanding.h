@@ -112,10 +112,7 @@ struct EstimateStanding {
 
     bool isSound() const { return !outsideTested && !neverAboveChance && chance == ChanceFinding::Nothing; }
     // The answers are shown to follow the level, or to lie above chance: an observer who saw.
-    bool sighted() const
-    {
-        return (dependence.judged && !dependence.notShown) || overall.above();
-    }
+    bool sighted() const { return (dependence.judged && !dependence.notShown) || overall.above(); }
 };
 
 // Judges an estimate (none: the answers alone) against the levels tested, with the chance level
@@ -154,11 +151,13 @@ QString scoresStepPhrase(std::span<const TestedLevel> levels, const EstimateStan
 std::vector<TestedLevel> testedLevels(const Array& levels, const Array& scoring, const Array* samples);
 
 // What a reader is told, one phrase per finding, empty for a sound estimate: "<estimate> outside
-// the levels tested (0.5 to 4)", "performance never above chance (50 %)", "answers not shown to
-// rise with the level (trend test p = 0.41)", with, for the last, how wide the posterior on alpha
-// remains and whether the trials were too few to tell any observer from chance. The estimate's
-// name ("threshold", "alpha") begins its phrase. Plain ASCII, so that every file format can carry
-// it.
+// the levels tested (0.5 to 4)", "performance never above chance (50 %)", then what the tests found
+// of chance: answers below it (and what that may mean); answers not told from it ("answers not
+// shown to depend on the level (trend test p = 0.41)", "answers not shown to be above chance
+// (binomial test p = 0.30)", the trials too few to tell any observer from chance); or answers above
+// it whose dependence on the level the trials were too few to show. The posterior on alpha's spread
+// follows the last two. The estimate's name ("threshold", "alpha") begins its phrase. Plain ASCII,
+// so that every file format can carry it.
 QStringList standingPhrases(const EstimateStanding& standing, const QString& estimateName);
 
 // Phrases as one sentence: the first letter capitalised, "; " between them, a full stop at the end;

@@ -402,7 +402,8 @@ void ConstantStimuliMethod::addFit(Dictionary& entry, const Array& levels, const
     // A flat fit meets the criterion nowhere: a threshold at infinity is no measurement.
     if (const QString refusal = found ? thresholdRefusalReason(threshold, slope, tested) : QString();
         !refusal.isEmpty()) {
-        addNotFitted(entry, fitting, tested, evidence, QStringLiteral("the %1 fit gives no threshold: %2").arg(functionName(tag), refusal));
+        addNotFitted(entry, fitting, tested, evidence,
+                     QStringLiteral("the %1 fit gives no threshold: %2").arg(functionName(tag), refusal));
         return;
     }
     fitting.setValue(QStringLiteral("Alpha"), alpha);
