@@ -38,6 +38,10 @@ class Failure(AssertionError):
     pass
 
 
+class Skipped(Exception):
+    """The machine cannot give what the case needs (a privilege it lacks): the case is skipped."""
+
+
 def wait_for(what, condition, bound=DEFAULT_BOUND, step=0.05):
     """Waits until condition() answers something true, and answers it; fails after bound seconds."""
     end = time.monotonic() + bound

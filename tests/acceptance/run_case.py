@@ -16,7 +16,10 @@ import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from desktop import Desktop, Failure, check, digest, read_text, say, wait_for  # noqa: E402
+from desktop import Desktop, Failure, Skipped, check, digest, read_text, say, wait_for  # noqa: E402
+
+# The exit status of a skipped case (CTest's SKIP_RETURN_CODE).
+SKIPPED = 77
 
 DEMOS = {
     "staircase": "Demo - Gabor detection, staircase",
@@ -1377,7 +1380,7 @@ CASES.update({"demo-%s-any-observer" % key: any_observer(key, observers_of_demo,
               for key, (observers_of_demo, whole) in ANY_OBSERVER_CASES.items()})
 # Cases kept in modules of their own: each names its cases, some built from the helpers here.
 for module_name in ("cases_window", "cases_store", "cases_startup", "cases_adjustment",
-                    "cases_wizard", "cases_judgement", "cases_access"):
+                    "cases_wizard", "cases_judgement", "cases_access", "cases_data_folder"):
     module = __import__(module_name)
     CASES.update(module.cases(sys.modules[__name__]) if hasattr(module, "cases") else module.CASES)
 
@@ -1393,10 +1396,13 @@ def main():
     from user import User  # the accessibility client talks to this desktop's buses
     user = User(desktop)
     passed = False
+    skipped = None
     try:
         desktop.launch()
         CASES[name](user)
         passed = True
+    except Skipped as why:
+        skipped = str(why)
     except Exception:
         traceback.print_exc()
         try:
@@ -1420,6 +1426,9 @@ def main():
             say("\nThe sanitizer reported:\n" + "\n".join(reports[:20]))
             passed = False
         desktop.close()
+    if skipped is not None:
+        print("skipped: " + skipped)
+        return SKIPPED
     print("%d passed, %d failed" % (int(passed), int(not passed)))
     return 0 if passed else 1
 

@@ -62,6 +62,9 @@ TEST(RunReactions, EachCodeGivesItsLineQuestionDatabaseActionAndCheck)
         {6, true, L::None, "", A::DisplayModeInvalid, D::Delete, false},
         {5, true, L::Error, "The experiment aborted due to a fatal error (code 5)", A::RunFailed, D::Delete, true},
         {9, false, L::Error, "The experiment aborted due to a fatal error (code 9)", A::RunFailed, D::Save, true},
+        // A session refused because its files cannot be written: the tree is not at fault.
+        {10, true, L::Error, "The session could not start: its files cannot be written", A::RunFailed, D::Delete,
+         false},
     };
     for (const Case& c : cases) {
         const RunReaction reaction = runReaction(c.code, c.recording);

@@ -21,6 +21,7 @@
 #include "runner/session/ResultsView.h"
 #include "runner/session/SessionFiles.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace tp {
@@ -51,7 +52,19 @@ public:
         if (!appendStandardErrorTo(paths::applicationLog()))
             logWarning(QStringLiteral("startExperimentSession"),
                        QStringLiteral("the application log '%1' could not be reopened").arg(paths::applicationLog()));
+        if (emptyLogToRemove.isEmpty() || !QFileInfo(emptyLogToRemove).isFile())
+            return;
+        // A refused session leaves no empty file; a log that holds lines tells how far its start got.
+        if (QFileInfo(emptyLogToRemove).size() == 0 && QFile::remove(emptyLogToRemove))
+            appLog(QStringLiteral("The empty session log '%1' of the refused session was removed")
+                       .arg(emptyLogToRemove));
+        else
+            appLog(QStringLiteral("The session log '%1' of the refused session is kept: it tells how far its start "
+                                  "got")
+                       .arg(emptyLogToRemove));
     }
+    // The session log of a session refused before its first trial.
+    QString emptyLogToRemove;
 };
 
 }  // namespace
@@ -362,6 +375,8 @@ int RunHandOff::startExperimentSession(std::optional<Dictionary> session, const 
     if (controls)
         controls->reloadOutline();
     reactTo(code, session, node);
+    if (code == runcode::sessionFilesRefused && session)
+        applicationLog.emptyLogToRemove = sessionFilePath(*session, QStringLiteral("ltspx"));
     nameSessionFiles(session);
     stepRunButtonBack();
     Q_EMIT runEnded(code);
@@ -379,10 +394,14 @@ void RunHandOff::reactTo(int code, const std::optional<Dictionary>& session, con
         designer.checkGroupEvent(node);
     if (reaction.alert == RunReaction::Alert::RunFailed) {
         // The run's first error stopped it: the experimenter reads it without searching the log.
-        const QString reason = runner ? runner->firstRunError().trimmed() : QString();
-        const QString more = QStringLiteral("The designer log shows the run's messages.");
-        dialogs.runAlert(reaction.text, reason.isEmpty() ? more : reason + QStringLiteral("\n\n") + more,
-                         {QStringLiteral("OK")});
+        QStringList told;
+        if (const QString reason = runner ? runner->firstRunError().trimmed() : QString(); !reason.isEmpty())
+            told.append(reason);
+        // Where the trials are when the files could not all be written.
+        if (const QString kept = runner ? runner->sessionJournalNote() : QString(); !kept.isEmpty())
+            told.append(kept);
+        told.append(QStringLiteral("The designer log shows the run's messages."));
+        dialogs.runAlert(reaction.text, told.join(QStringLiteral("\n\n")), {QStringLiteral("OK")});
     }
     if (reaction.alert == RunReaction::Alert::DisplayModeInvalid) {
         const int answer = dialogs.runAlert(
@@ -424,10 +443,15 @@ void RunHandOff::askToKeepStoppedSession(const std::optional<Dictionary>& sessio
         if (DataController* database = sessions.dataController())
             database->saveManagedObjectContext();
     }
+    const QString kept = runner ? runner->sessionJournalNote() : QString();
     // Keeping is the default: a Return pressed on the way out of the run never drops a session.
-    const int answer = dialogs.runAlert(QStringLiteral("The experiment has been stopped by the user!"),
-                                        QStringLiteral("Would you like to keep the Session data?"),
-                                        {QStringLiteral("Yes"), QStringLiteral("No")});
+    const int answer = dialogs.runAlert(
+        QStringLiteral("The experiment has been stopped by the user!"),
+        kept.isEmpty() ? QStringLiteral("Would you like to keep the Session data?")
+                       : QStringLiteral("Its data file could not be written. %1\n\nWould you like to keep the Session "
+                                        "data?")
+                             .arg(kept),
+        {QStringLiteral("Yes"), QStringLiteral("No")});
     if (answer == 1)
         declineSession(session);
     else
@@ -459,16 +483,34 @@ bool RunHandOff::hasDataInPlace(const std::optional<Dictionary>& session)
 void RunHandOff::keepEndedSession(const std::optional<Dictionary>& session, const QString& how,
                                   const QString& replacedNote)
 {
-    if (!hasDataInPlace(session) || !sessions.getCurrentSession()) {
+    if (!sessions.getCurrentSession())
+        return;
+    if (hasDataInPlace(session)) {
+        const QString note = endedEarlyNote(how);
+        sessions.noteCurrentSession(note, replacedNote);
+        if (DataController* database = sessions.dataController())
+            database->saveManagedObjectContext();
+        designer.designerLog().LogMessage(
+            QStringLiteral("%1 Its data file and its entry in the subject database keep its finished trials.")
+                .arg(note));
+        return;
+    }
+    // Trials on disk without the data file (in the journal, or the live events report) keep the entry
+    // until the next start writes the files or the user removes it.
+    QString where = runner ? runner->sessionJournalNote() : QString();
+    const QString report = session ? sessionFilePath(*session, QStringLiteral("rtspx")) : QString();
+    if (where.isEmpty() && !report.isEmpty() && QFileInfo(report).size() > 0)
+        where = QStringLiteral("Its events report '%1' keeps its trials.").arg(report);
+    if (where.isEmpty()) {
         sessions.cleanSessionInformation();
         return;
     }
-    const QString note = endedEarlyNote(how);
+    // The trials counted are those on disk, not those the run finished.
+    const QString note = QStringLiteral("Ended early (%1). Its data file could not be written. %2").arg(how, where);
     sessions.noteCurrentSession(note, replacedNote);
     if (DataController* database = sessions.dataController())
         database->saveManagedObjectContext();
-    designer.designerLog().LogMessage(
-        QStringLiteral("%1 Its data file and its entry in the subject database keep its finished trials.").arg(note));
+    designer.designerLog().LogMessage(note + QStringLiteral(" Its entry in the subject database is kept."));
 }
 
 void RunHandOff::declineSession(const std::optional<Dictionary>& session)

@@ -26,6 +26,9 @@ constexpr ReactionRow reactions[] = {
     {runcode::failed, L::Error, "The experiment aborted due to some fatal error", A::RunFailed, D::Delete, true},
     // The runner has logged the reason in the same log.
     {runcode::displayModeInvalid, L::None, "", A::DisplayModeInvalid, D::Delete, false},
+    // Nothing of the session was kept and the tree is not at fault; the alert names the folder.
+    {runcode::sessionFilesRefused, L::Error, "The session could not start: its files cannot be written", A::RunFailed,
+     D::Delete, false},
 };
 
 // Any other code: a set-up that failed.

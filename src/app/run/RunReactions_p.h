@@ -28,6 +28,9 @@ inline constexpr int warnings = 0xFF01;
 inline constexpr int stoppedByUser = 0xFF00;
 inline constexpr int failed = 0xFFFF;
 inline constexpr int displayModeInvalid = 6;
+// The session's journal could not be opened or written in its folder (Experiment::sessionFilesRefused):
+// refused before its first trial.
+inline constexpr int sessionFilesRefused = 10;
 }  // namespace runcode
 
 // The reaction to a code, for a recording run (with a session) or a test run. A test run has no

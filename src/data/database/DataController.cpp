@@ -125,8 +125,10 @@ std::vector<RecoveredSession> DataController::recoverInterruptedSessions(const Q
     }
     for (const QString& journal : findSessionJournals(paths::resolve(dataFolder), 2)) {
         RecoveredSession outcome = recoverSessionJournal(journal);
-        if (outcome.status == RecoveredSession::Status::Recovered)
-            recovered.push_back(outcome);
+        if (outcome.status != RecoveredSession::Status::Recovered)
+            continue;
+        registerRecoveredSession(outcome);
+        recovered.push_back(outcome);
     }
     tellSessionsNotFound();
     return recovered;
@@ -184,6 +186,63 @@ void DataController::lookAtSessionFiles(const SessionRow& row, std::vector<Recov
                    .arg(row.session.index)
                    .arg(row.subjectName, base));
     notFoundAtStart.push_back(row);
+}
+
+void DataController::registerRecoveredSession(const RecoveredSession& outcome)
+{
+    SubjectDatabase* db = managedObjectContext();
+    if (!db)
+        return;
+    const QString subjectKey = outcome.subject.toCaseFolded();
+    std::optional<SubjectEntry> subject;
+    for (const SubjectRow& row : db->subjectsWithSessionCounts())
+        if (row.subject.name.toCaseFolded() == subjectKey)
+            subject = row.subject;
+    if (!subject) {
+        SubjectEntry entry;
+        entry.name = outcome.subject.isEmpty() ? nextSubjectName() : outcome.subject;
+        entry.age = subjectAgeText(entry.birthyear, now());
+        subject = db->insertSubject(entry);
+    }
+    const QString groupKey = outcome.group.toCaseFolded();
+    std::optional<GroupEntry> group;
+    for (const GroupRow& row : db->groupsWithSessionCounts())
+        if (row.group.name.toCaseFolded() == groupKey)
+            group = row.group;
+    if (!group) {
+        GroupEntry entry;
+        entry.name = outcome.group.isEmpty() ? nextGroupName() : outcome.group;
+        group = db->insertGroup(entry);
+    }
+    const Dictionary attributes{{"expid", outcome.expid}, {"name", outcome.experiment}};
+    std::optional<ExperimentEntry> experiment = fetchExperimentWithAttributes(attributes);
+    // An experiment renamed since: its sessions go on under its identifier.
+    if (!experiment)
+        experiment = fetchExperimentWithID(outcome.expid);
+    QString base = outcome.journalPath;
+    base.chop(qsizetype(qstrlen(SessionJournal::extension)) + 1);
+    if (!subject || !group || !experiment) {
+        logWarning(QStringLiteral("DataController"),
+                   QStringLiteral("The session recovered at '%1' has no entry in the subject database, and none "
+                                  "could be made: %2")
+                       .arg(base, db->lastError()));
+        return;
+    }
+    const Dictionary session{
+        {"index", outcome.session.toLongLong()},
+        {"notes", QStringLiteral("Recovered after an interrupted run: %1 trials. Its entry was missing and was made "
+                                 "from its journal.")
+                      .arg(outcome.trials)},
+        {"path", base}};
+    std::optional<SessionEntry> created = createNewSessionWithSubject(*subject, *group, *experiment, session);
+    if (!created) {
+        appLog(QStringLiteral("The session recovered at '%1' has no entry of its own: its index is in use").arg(base));
+        return;
+    }
+    markSessionBegun(*created);
+    appLog(QStringLiteral("Session #%1 of '%2' recovered at '%3' was given an entry in the subject database")
+               .arg(created->index)
+               .arg(subject->name, base));
 }
 
 bool DataController::markSessionBegun(SessionEntry& session)

@@ -155,9 +155,10 @@ public:
 
     // Recovers, at start, the sessions whose run ended without its close (SessionRecovery.h): the
     // journals of the store's sessions, then those left in the data folder by sessions without an
-    // entry. A recovered session keeps its entry, whose notes say it was recovered. An entry of
-    // which nothing is on disk is removed only when its run recorded no trial (it is still marked
-    // pending); any other stays. The user is told once of both. Answers the sessions recovered.
+    // entry. A recovered session keeps its entry, whose notes say it was recovered; one without an
+    // entry is given one, made from its journal. An entry of which nothing is on disk is removed only
+    // when its run recorded no trial (it is still marked pending); any other stays. The user is told
+    // once of both. Answers the sessions recovered.
     std::vector<RecoveredSession> recoverInterruptedSessions(const QString& dataFolder);
     // What the last look at start found: entries kept whose files are not found, entries removed.
     const std::vector<SessionRow>& sessionsNotFoundAtStart() const { return notFoundAtStart; }
@@ -191,6 +192,9 @@ private:
     void setLocking(bool locked);
     void importSession(SessionImportTarget& target, const SessionEntry& session);
     void lookAtSessionFiles(const SessionRow& row, std::vector<RecoveredSession>& recovered);
+    // The entry of a session recovered from a journal that no entry named: its subject, group and
+    // experiment found by name and identifier, or made.
+    void registerRecoveredSession(const RecoveredSession& outcome);
     void tellSessionsNotFound();
     void storeEditedParameters();
 

@@ -24,6 +24,8 @@
 #include "runner/startup/RunCloseHooks.h"
 #include "runner/trial/stimulusTrial.h"
 
+#include <QFileInfo>
+
 #include <cstdlib>
 #include <ctime>
 
@@ -118,7 +120,9 @@ int Experiment::initExperiment(const ExperimentNode& node, bool withFullScreen)
     const Dictionary properties = experimentProperties(node);
     const Value session = properties.value(QStringLiteral("Session"));
     initEventsReport(session);
-    openJournal(node, properties, session);
+    // Before the display is taken: a session whose trials could not be kept costs the subject nothing.
+    if (!openJournal(node, properties, session))
+        return failSetUp(node, withFullScreen, sessionFilesRefused);
 
     if (const int code = initDisplay(node, withFullScreen))
         return failSetUp(node, withFullScreen, code);
@@ -302,18 +306,32 @@ void Experiment::closeExperiment(const ExperimentNode& node, const EventList* wi
     }
     // Until both files are whole in place the journal is what keeps the session's trials.
     journal->close(dataInPlace && eventsReport->isWhole());
+    if (!dataInPlace && !journal->keptNote().isEmpty())
+        LogMsg(journal->keptNote());
     runCloseHooks();
 }
 
-void Experiment::openJournal(const ExperimentNode& node, const Dictionary& properties, const Value& session)
+bool Experiment::openJournal(const ExperimentNode& node, const Dictionary& properties, const Value& session)
 {
     if (state.preview || !session.isDictionary())
-        return;
-    journal->open(session.toDictionary(), sessionHeader(properties, session), node, eventsReport->isWritingLive());
+        return true;
+    // A session that names no folder has no files to keep (its close says so).
+    const bool hasFolder = !sessionFilesBase(session.toDictionary()).isEmpty();
+    if (hasFolder && !journal->open(session.toDictionary(), sessionHeader(properties, session), node,
+                                    eventsReport->isWritingLive())) {
+        const QString path = journal->path();
+        const QString folder = QFileInfo(path).absolutePath();
+        LogError(QStringLiteral("The session cannot be kept in the folder '%1': its journal '%2' cannot be written "
+                                "(%3). No trial was run. Make room in that folder, or choose another data folder "
+                                "in the session sheet, then run the session again.")
+                     .arg(folder, QFileInfo(path).fileName(), journal->failure()));
+        return false;
+    }
     trialLoop->setFirstTrialRecorded([this] {
         if (sessionInformationController)
             sessionInformationController->sessionBegan();
     });
+    return true;
 }
 
 bool Experiment::writeSessionDataFile(const ExperimentNode& node, const Dictionary& session)
@@ -347,6 +365,7 @@ bool Experiment::IsError() const { return runLog->IsError(); }
 
 QString Experiment::firstRunError() const { return runLog->firstErrorText(); }
 int Experiment::finishedTrials() const { return trialLoop->finishedTrials(); }
+QString Experiment::sessionJournalNote() const { return journal->keptNote(); }
 bool Experiment::IsWarning() const { return runLog->IsWarning(); }
 int Experiment::errorCount() const { return runLog->errorCount(); }
 int Experiment::warningCount() const { return runLog->warningCount(); }

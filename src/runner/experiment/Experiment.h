@@ -152,12 +152,16 @@ public:
                           const std::optional<Dictionary>& withPreviewInfo, int withOptions);
 
     // ---- Run set-up ----
+    // The set-up's code for a session whose journal cannot be opened or written in its folder: it is
+    // refused before anything is shown, and its first run error names the folder and the system's
+    // error.
+    static constexpr int sessionFilesRefused = 10;
     // Prepares a run before its events are built: clock, random generator, variable store, live
     // events report, stimulus window and display, reserved display variables, devices, the Escape
     // keyboards, control settings, default trial and session variables. 0 when the run is ready,
     // else the code of the failing step (1 display settings, 4 control settings, 5 a device or a
-    // keyboard, 6 display mode, 7 frame rate, 9 gamma calibration); the display is then restored,
-    // and the devices opened so far and the live events report are closed.
+    // keyboard, 6 display mode, 7 frame rate, 9 gamma calibration, sessionFilesRefused); the display
+    // is then restored, and the devices opened so far and the live events report are closed.
     int initExperiment(const ExperimentNode& node, bool withFullScreen);
     // Closes the experiment's non-HID devices that this run opened (ExperimentDevices).
     void closeIODevices(const ExperimentNode& node);
@@ -261,6 +265,9 @@ public:
     QString firstRunError() const;
     // The trials the last run finished: those the trial loop ended, less the one a stop cut short.
     int finishedTrials() const;
+    // After the close of a session whose files are not all written: where its journal keeps its
+    // finished trials, one sentence for the user; empty when the journal was removed.
+    QString sessionJournalNote() const;
     bool IsWarning() const;
     int errorCount() const;
     int warningCount() const;
@@ -316,8 +323,9 @@ private:
     void forgetWindowDevices();
     void logSessionSummary(const Value& session);
     bool writeSessionDataFile(const ExperimentNode& node, const Dictionary& session);
-    // Starts the session's journal (a full session only, not a preview).
-    void openJournal(const ExperimentNode& node, const Dictionary& properties, const Value& session);
+    // Starts the session's journal (a full session only, not a preview); false, with the run error
+    // that names the folder, when it cannot be opened or written.
+    bool openJournal(const ExperimentNode& node, const Dictionary& properties, const Value& session);
 
     // The parts, each made after those it is given.
     RunState state;

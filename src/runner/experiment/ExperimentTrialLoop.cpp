@@ -240,6 +240,10 @@ void ExperimentTrialLoop::runTrials(const EventList& events, int options)
 
 void ExperimentTrialLoop::WaitNextTrial()
 {
+    // An error ends the session at this trial (a journal that cannot be written among others): the
+    // subject is not kept waiting for a trial that will not come.
+    if (log.IsError())
+        return;
     switch (nextTrial.mode) {
     case kNextTrialAutomatic:
         return;

@@ -255,6 +255,8 @@ RecoveredSession recoverSessionJournal(const QString& journalPath)
         return outcome;
     }
     outcome.subject = contents->header.value(QStringLiteral("Subject")).toString();
+    outcome.group = contents->header.value(QStringLiteral("Group")).toString();
+    outcome.expid = contents->header.value(QStringLiteral("ExpID")).toString();
     outcome.experiment = contents->header.value(QStringLiteral("ExpTitle")).toString();
     outcome.session = contents->header.value(QStringLiteral("Session")).toString();
     outcome.trials = contents->trials;

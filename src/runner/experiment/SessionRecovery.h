@@ -52,6 +52,8 @@ struct RecoveredSession {
     QString dataPath;
     QString reportPath;
     QString subject;
+    QString group;
+    QString expid;
     QString experiment;
     QString session;
     int trials = 0;

@@ -28,11 +28,16 @@ bool SessionJournal::open(const Dictionary& session, const Dictionary& header,
 {
     close(false);
     failureLogged = false;
+    failureText.clear();
+    kept.clear();
+    marks = 0;
     entriesWritten = 0;
     entriesInReport = withEntriesInReport;
     filePath = sessionFilePath(session, QString::fromLatin1(extension));
-    if (filePath.isEmpty())
+    if (filePath.isEmpty()) {
+        failureText = QStringLiteral("the session names no folder");
         return false;
+    }
     descriptor = ::open(QFile::encodeName(filePath).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (descriptor < 0) {
         failed("create");
@@ -72,8 +77,11 @@ void SessionJournal::endTrial(int trial, qsizetype reportEntries)
     pending.clear();
     const qsizetype counted = entriesInReport ? reportEntries : entriesWritten;
     buffer += "trial " + QByteArray::number(trial) + ' ' + QByteArray::number(counted) + '\n';
-    if (!writeAll(buffer) || ::fdatasync(descriptor) != 0)
-        failed("write");
+    if (!writeAll(buffer) || ::fdatasync(descriptor) != 0) {
+        writeFailed(trial);
+        return;
+    }
+    ++marks;
 }
 
 void SessionJournal::close(bool removeFile)
@@ -83,8 +91,15 @@ void SessionJournal::close(bool removeFile)
         descriptor = -1;
     }
     pending.clear();
-    if (removeFile && !filePath.isEmpty() && QFile::exists(filePath) && !QFile::remove(filePath))
+    const bool onDisk = !filePath.isEmpty() && QFile::exists(filePath);
+    if (removeFile && onDisk && !QFile::remove(filePath))
         appLog(QStringLiteral("Warning in SessionJournal: '%1' could not be removed").arg(filePath));
+    if (!removeFile && onDisk && marks > 0)
+        kept = QStringLiteral("%1 safe in the session journal '%2'; the next start writes the session's files "
+                              "from it.")
+                   .arg(marks == 1 ? QStringLiteral("Its 1 finished trial is")
+                                   : QStringLiteral("Its %1 finished trials are").arg(marks),
+                        filePath);
     // A journal kept stays for the next start; a later run never touches it.
     filePath.clear();
 }
@@ -114,16 +129,30 @@ bool SessionJournal::writeText(const char* tag, const QByteArray& text)
 void SessionJournal::failed(const char* operation)
 {
     const int error = errno;
+    failureText = QString::fromLocal8Bit(std::strerror(error));
     appLog(QStringLiteral("Cannot %1 the session journal '%2': %3")
-               .arg(QLatin1String(operation), filePath, QString::fromLocal8Bit(std::strerror(error))));
+               .arg(QLatin1String(operation), filePath, failureText));
     if (descriptor >= 0) {
         ::close(descriptor);
         descriptor = -1;
     }
+}
+
+void SessionJournal::writeFailed(int trial)
+{
+    failed("write");
     if (failureLogged)
         return;
     failureLogged = true;
-    log.LogWarning(QStringLiteral("The session journal could not be written to '%1'!").arg(filePath));
+    // An error stops the trial loop: no trial is run that could not be kept.
+    const QString keeps = marks == 0 ? QStringLiteral("no trial is in the journal")
+                          : marks == 1
+                              ? QStringLiteral("the 1 trial finished before it is safe in the journal")
+                              : QStringLiteral("the %1 trials finished before it are safe in the journal").arg(marks);
+    log.LogError(QStringLiteral("The session journal '%1' could not be written: %2. The session stops at trial %3; %4.")
+                     .arg(filePath, failureText)
+                     .arg(trial)
+                     .arg(keeps));
 }
 
 }  // namespace tp

@@ -17,8 +17,9 @@
 //
 // Entries made during a presentation wait, by reference, in storage reserved when the journal opens;
 // they are written, with the trial mark, when the trial loop ends a trial, which also makes the file
-// durable (one fdatasync per trial). A journal that cannot be written gives one run-log warning
-// naming it; the run goes on.
+// durable (one fdatasync per trial). A journal that cannot be opened refuses the session before its
+// first trial (the runner says so); a trial whose mark cannot be written is a run-log error naming
+// the journal, the system's error and the trials it keeps, which ends the session at that trial.
 
 #include "model/values/PropertyList.h"
 
@@ -47,33 +48,46 @@ public:
     SessionJournal& operator=(const SessionJournal&) = delete;
 
     // Starts the journal of a session (its "Session" dictionary) with the session header and the
-    // experiment tree. With entriesInReport the entries go to the live events report and the
-    // journal keeps the trial marks only.
+    // experiment tree, made durable. With entriesInReport the entries go to the live events report
+    // and the journal keeps the trial marks only. False when the file cannot be made or written
+    // (failure() says why); nothing is logged to the run log: the runner refuses the session.
     bool open(const Dictionary& session, const Dictionary& header, const std::shared_ptr<TreeNode>& experiment,
               bool entriesInReport);
     bool isOpen() const { return descriptor >= 0; }
-    // The journal's file while it is open (empty after close).
+    // The journal's file while it is open or after it failed (empty after close).
     QString path() const { return filePath; }
+    // The system's error of the last failure to open or write ("No space left on device"), empty
+    // while the journal is sound.
+    const QString& failure() const { return failureText; }
+    // The trials whose marks are durable in the journal.
+    int trialsKept() const { return marks; }
+    // After a close that left the journal on disk with trials in it: where it is and what it keeps,
+    // one sentence for the user; empty otherwise.
+    const QString& keptNote() const { return kept; }
 
     // Keeps the entry for the next trial mark: no write, no allocation within the reserved storage.
     void append(const Dictionary& entry);
     // Writes the pending entries and the mark of the trial, then makes the file durable.
     // reportEntries counts the live report's records when the entries go there.
     void endTrial(int trial, qsizetype reportEntries);
-    // Closes the file; with removeFile the journal is deleted (the session's files are in place),
-    // otherwise it stays on disk for the next start to recover.
+    // Closes the file; with removeFile the journal is deleted (the session's files are in place, or
+    // the session was refused), otherwise it stays on disk for the next start to recover.
     void close(bool removeFile);
 
 private:
     bool writeAll(const QByteArray& bytes);
     bool writeText(const char* tag, const QByteArray& text);
     void failed(const char* operation);
+    void writeFailed(int trial);
 
     ExperimentLog& log;
     QString filePath;
     int descriptor = -1;
     bool entriesInReport = false;
     bool failureLogged = false;
+    QString failureText;
+    QString kept;
+    int marks = 0;
     qsizetype entriesWritten = 0;
     std::vector<Dictionary> pending;
     QByteArray buffer;

@@ -14,6 +14,7 @@
 #include "support/runs/ExperimentSettings.h"
 #include "widgets/tables/KeyedRowsModel.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QSqlDatabase>
@@ -466,6 +467,46 @@ TEST(SubjectDatabase, RecoveryRemovesTheEntryOfASessionKilledBeforeItsFirstTrial
     EXPECT_TRUE(left[0].session.notes.contains("Recovered after an interrupted run: 2 trials"));
     EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath("Ann_3.dtspx")));
     EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath("Ann_1.journal")));
+}
+
+// A session recovered from a journal that no entry names (its entry removed by an earlier version's
+// hand-off, or the store replaced since) is given one: under its subject and group, found
+// regardless of case or made, and its experiment found by identifier though renamed since.
+TEST(SubjectDatabase, ASessionRecoveredWithoutAnEntryIsGivenOne)
+{
+    SubjectDatabaseFixture f;
+    const SubjectEntry ann = f.subject("Ann");
+    f.experiment("00001", "Contrast renamed");
+    const QString folder = f.home.file("Data/Exp_00001/Subject_ANN");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ExperimentLog log;
+    SessionJournal journal(log);
+    ASSERT_TRUE(journal.open(Dictionary{{"Path", folder}, {"Subject", Dictionary{{"Name", "ANN"}}}, {"Session", 2}},
+                             Dictionary{{"Subject", "ANN"}, {"Group", "Patients"}, {"Session", 2}, {"ExpID", "00001"},
+                                        {"ExpTitle", "Contrast"}},
+                             test::experimentNode({}), false));
+    for (int trial = 1; trial <= 3; ++trial) {
+        journal.append(Dictionary{{"Kind", "Procedure"}, {"Name", "Choice"}, {"Response", "Hit"}, {"stimulusRT", 0.4}});
+        journal.endTrial(trial, 0);
+    }
+    journal.close(false);
+
+    const std::vector<RecoveredSession> recovered = f.controller.recoverInterruptedSessions(f.home.file("Data"));
+    ASSERT_EQ(recovered.size(), 1u);
+    const std::vector<SessionRow> rows = f.sessionsOf(ann);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].session.index, 2);
+    EXPECT_EQ(rows[0].session.path, QDir(folder).filePath("ANN_2"));
+    EXPECT_EQ(rows[0].groupName, "Patients");
+    EXPECT_EQ(rows[0].expid, "00001");
+    EXPECT_FALSE(rows[0].session.pending);
+    EXPECT_TRUE(rows[0].session.notes.contains("Recovered after an interrupted run: 3 trials"))
+        << rows[0].session.notes.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath("ANN_2.dtspx")));
+
+    // The next start finds it whole and changes nothing.
+    EXPECT_TRUE(f.controller.recoverInterruptedSessions(f.home.file("Data")).empty());
+    EXPECT_EQ(f.sessionsOf(ann).size(), 1u);
 }
 
 // A kept session whose files were moved by hand stays in the database, marked and told once at

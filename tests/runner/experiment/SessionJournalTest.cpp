@@ -10,6 +10,7 @@
 #include "runner/session/ExperimentLog.h"
 #include "runner/session/SessionJournal.h"
 #include "support/AllocationCount.h"
+#include "support/SmallFileSystem.h"
 #include "support/TestEnvironment.h"
 #include "support/runs/ExperimentSettings.h"
 
@@ -113,14 +114,94 @@ TEST_F(SessionJournalTest, EntriesWaitUntilTheTrialEndsThenLieInTheReportFormWit
     EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath("Ann_4.journal")));
 }
 
-TEST_F(SessionJournalTest, AJournalThatCannotBeWrittenIsARunLogWarningNamingIt)
+// A journal that cannot be made or written says why for the runner to tell, logs nothing of its
+// own to the run log, and leaves no file once closed: a folder that is missing, and a file whose
+// writes fail as on a full disk (a link to /dev/full, which any user can make).
+TEST_F(SessionJournalTest, AJournalThatCannotBeOpenedSaysWhyAndLeavesNoFile)
 {
+    ASSERT_TRUE(QFile::link("/dev/full", QDir(folder).filePath("Ann_4.journal")));
+    struct Case {
+        const char* what;
+        QString folder;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"a missing folder", home.file("missing/folder"), "No such file or directory"},
+        {"a full disk", folder, "No space left on device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SessionJournal journal(log);
+        EXPECT_FALSE(journal.open(session(c.folder), Dictionary(), test::experimentNode({}), false));
+        EXPECT_EQ(journal.failure(), QString::fromLatin1(c.error));
+        EXPECT_EQ(journal.path(), QDir(c.folder).filePath("Ann_4.journal"));
+        journal.append(stairsEntry(1));
+        journal.endTrial(1, 0);
+        journal.close(true);
+        EXPECT_FALSE(QFileInfo(QDir(c.folder).filePath("Ann_4.journal")).isSymLink());
+        EXPECT_FALSE(QFileInfo::exists(QDir(c.folder).filePath("Ann_4.journal")));
+        EXPECT_TRUE(journal.keptNote().isEmpty());
+    }
+    EXPECT_FALSE(log.IsError());
+    EXPECT_FALSE(log.IsWarning());
+}
+
+// A disk that fills during the session: the first trial whose mark cannot be written (the journal's
+// last block may still take a trial or two) is one run-log error naming the journal, the system's
+// error, the trial and the trials kept before it; the journal, kept at the close, holds exactly
+// those and says so; once there is room again the next start recovers them.
+TEST_F(SessionJournalTest, AWriteThatFailsMidSessionIsOneRunErrorNamingTheTrialsKept)
+{
+    test::SmallFileSystem disk(64);
+    if (!disk.available())
+        GTEST_SKIP() << "no small file system can be mounted here: " << disk.whyNot().toStdString();
     SessionJournal journal(log);
-    EXPECT_FALSE(journal.open(session(home.file("missing/folder")), Dictionary(), test::experimentNode({}), false));
-    EXPECT_TRUE(log.IsWarning());
-    journal.append(stairsEntry(1));
-    journal.endTrial(1, 0);
-    EXPECT_EQ(log.warningCount(), 1);
+    const Dictionary header{
+        {"Subject", "Ann"}, {"Group", "Controls"}, {"Session", 4}, {"ExpID", "E1"}, {"ExpTitle", "Study"}};
+    ASSERT_TRUE(journal.open(session(disk.path()), header, test::experimentNode(Dictionary{{"ExpID", "E1"}}), false));
+    const auto trials = threeTrials();
+    int trial = 0;
+    const auto runTrial = [&] {
+        ++trial;
+        for (const Dictionary& entry : trials[std::size_t(trial % 3)])
+            journal.append(entry);
+        journal.endTrial(trial, 0);
+    };
+    runTrial();
+    runTrial();
+    EXPECT_EQ(journal.trialsKept(), 2);
+    disk.fill();
+    while (!log.IsError() && trial < 200)
+        runTrial();
+    ASSERT_TRUE(log.IsError()) << "the full disk took every trial";
+    const int failed = trial;
+    runTrial();
+    EXPECT_EQ(journal.trialsKept(), failed - 1);
+    EXPECT_EQ(log.errorCount(), 1) << "one error, however many trials follow";
+    const QString path = disk.file("Ann_4.journal");
+    EXPECT_EQ(log.firstErrorText(),
+              QStringLiteral("The session journal '%1' could not be written: No space left on device. The session "
+                             "stops at trial %2; the %3 trials finished before it are safe in the journal.")
+                  .arg(path)
+                  .arg(failed)
+                  .arg(failed - 1));
+    journal.close(false);
+    EXPECT_EQ(journal.keptNote(),
+              QStringLiteral("Its %1 finished trials are safe in the session journal '%2'; the next start writes the "
+                             "session's files from it.")
+                  .arg(failed - 1)
+                  .arg(path));
+
+    const std::optional<JournalContents> read = readSessionJournal(contentsOf(path));
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->trials, failed - 1);
+    EXPECT_EQ(read->entries.count(), 2 * (failed - 1));
+    disk.empty();
+    const RecoveredSession recovered = recoverSessionJournal(path);
+    EXPECT_EQ(recovered.status, RecoveredSession::Status::Recovered);
+    EXPECT_EQ(recovered.trials, failed - 1);
+    EXPECT_EQ(recovered.expid, "E1");
+    EXPECT_EQ(recovered.group, "Controls");
 }
 
 TEST_F(SessionJournalTest, ReadingKeepsExactlyTheWholeTrials)

@@ -1,6 +1,7 @@
 // The run call on Xvfb over stand-in events: the status it answers in every way a run can end, the
-// session's data file, header and text data path, a session without data, a folder that cannot be
-// written, the repetition of options bit 0, and the applications suspended for the run being resumed
+// session's data file, header and text data path, a session without data, a session whose journal
+// cannot be written (refused, or ended at the trial that could not be kept), a data file that cannot
+// be written, the repetition of options bit 0, and the applications suspended for the run being resumed
 // on every path out. Escape is tapped on a scripted keyboard for the start and end messages.
 
 #include <gtest/gtest.h>
@@ -12,10 +13,12 @@
 #include "presentation/clock/FrameClock.h"
 #include "presentation/input/X11Input.h"
 #include "runner/experiment/Experiment.h"
+#include "runner/experiment/SessionRecovery.h"
 #include "runner/startup/RunCloseHooks.h"
 #include "support/runs/ExperimentSettings.h"
 #include "support/runs/SessionFixtures.h"
 #include "support/runs/TrialStandIns.h"
+#include "support/SmallFileSystem.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -187,17 +190,116 @@ TEST_F(RunCall, ASessionWithoutDataRemovesItsEntryAndWritesNoDataFile)
     EXPECT_TRUE(view.headers.empty());
 }
 
-TEST_F(RunCall, AFolderThatCannotBeWrittenIsAnErrorAndAFailedRun)
+// A session whose journal cannot be made or written in its folder is refused before its events are
+// built and before the display is taken: the subject sees nothing, no trial runs, its first error
+// names the folder and the system's error, and no file is left in the folder. A file where the
+// folder should be, and a journal whose writes fail as on a full disk (a link to /dev/full), fail
+// whoever runs the test.
+TEST_F(RunCall, ASessionWhoseJournalCannotBeWrittenIsRefusedBeforeItsFirstTrial)
 {
-    // A file where the session folder should be: no write can succeed, whoever runs the test.
     const QString blocked = folder.filePath("blocked");
     QFile blocker(blocked);
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    settings.setValue("Session", test::sessionIn(blocked));
+    const QString full = folder.filePath("full");
+    ASSERT_TRUE(QDir().mkpath(full));
+    ASSERT_TRUE(QFile::link("/dev/full", QDir(full).filePath("Ann_3.journal")));
+    struct Case {
+        const char* what;
+        QString folder;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"a file where the folder should be", blocked, "Not a directory"},
+        {"a full disk", full, "No space left on device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings.setValue("Session", test::sessionIn(c.folder));
+        built = 0;
+        EXPECT_EQ(call(tree({staircase({nAFC()})})), Experiment::sessionFilesRefused);
+        EXPECT_EQ(built, 0);
+        EXPECT_TRUE(shown.empty());
+        EXPECT_FALSE(logText().contains("Initialization took")) << "nothing was shown to the subject";
+        EXPECT_TRUE(app.runningStatus.empty());
+        EXPECT_EQ(app.resumed.size(), 1u);
+        app.resumed.clear();
+        EXPECT_EQ(sessions.begun, 0);
+        EXPECT_EQ(run->firstRunError(),
+                  QStringLiteral("The session cannot be kept in the folder '%1': its journal 'Ann_3.journal' cannot "
+                                 "be written (%2). No trial was run. Make room in that folder, or choose another data "
+                                 "folder in the session sheet, then run the session again.")
+                      .arg(c.folder, QLatin1String(c.error)));
+        EXPECT_TRUE(run->sessionJournalNote().isEmpty());
+    }
+    EXPECT_TRUE(QDir(full).entryList(QDir::Files | QDir::System | QDir::Hidden).isEmpty()) << "no file is left";
+    EXPECT_FALSE(QFileInfo(QDir(full).filePath("Ann_3.journal")).isSymLink());
+}
+
+// A disk that fills in the middle of a session (from its second trial on; the journal's last block
+// may still take a trial or two): the first trial whose journal mark cannot be written ends the
+// session through its usual close, no further trial is run, the run fails naming the trials the
+// journal keeps, the journal stays for the next start with those trials, and once there is room
+// again they are recovered.
+TEST_F(RunCall, AJournalThatFailsMidSessionEndsItAtThatTrialAndKeepsTheTrialsBefore)
+{
+    test::SmallFileSystem disk(64);
+    if (!disk.available())
+        GTEST_SKIP() << "no small file system can be mounted here: " << disk.whyNot().toStdString();
+    eventCreators().add("Method", "Staircase", standInCreator<StandInMethod>(EventType::Staircase, &methods, 1, 200));
+    settings.setValue("Session", test::sessionIn(disk.path()));
+    int trials = 0;
+    procedureScript = [&](StandInProcedure&) {
+        if (++trials == 2)
+            disk.fill();
+    };
+    EXPECT_EQ(call(tree({staircase({nAFC()})})), 0xFFFF);
+    ASSERT_GE(trials, 2);
+    ASSERT_LT(trials, 200) << "the full disk took every trial";
+    const int kept = trials - 1;
+    const QString journal = disk.file("Ann_3.journal");
+    const QString finished = kept == 1 ? QStringLiteral("the 1 trial finished before it is")
+                                       : QStringLiteral("the %1 trials finished before it are").arg(kept);
+    EXPECT_EQ(run->firstRunError(),
+              QStringLiteral("The session journal '%1' could not be written: No space left on device. The session "
+                             "stops at trial %2; %3 safe in the journal.")
+                  .arg(journal)
+                  .arg(trials)
+                  .arg(finished));
+    EXPECT_TRUE(logText().contains(QStringLiteral("The session data file '%1' could not be written")
+                                       .arg(disk.file("Ann_3.dtspx"))));
+    const QString note = QStringLiteral("%1 safe in the session journal '%2'; the next start writes the session's "
+                                        "files from it.")
+                             .arg(kept == 1 ? QStringLiteral("Its 1 finished trial is")
+                                            : QStringLiteral("Its %1 finished trials are").arg(kept),
+                                  journal);
+    EXPECT_EQ(run->sessionJournalNote(), note);
+    EXPECT_TRUE(logText().contains(note));
+    EXPECT_EQ(sessions.cleans, 0);
+    EXPECT_EQ(view.results.size(), 1u) << "the analysis side still gets the results";
+
+    disk.empty();
+    const RecoveredSession recovered = recoverSessionJournal(journal);
+    EXPECT_EQ(recovered.status, RecoveredSession::Status::Recovered);
+    EXPECT_EQ(recovered.trials, kept);
+    EXPECT_TRUE(QFile::exists(disk.file("Ann_3.dtspx")));
+}
+
+// The data file that cannot be written at the close of a session whose journal is sound: the run
+// fails, the journal keeps every trial and says so, for the next start to write the file.
+TEST_F(RunCall, ADataFileThatCannotBeWrittenLeavesEveryTrialInTheJournal)
+{
+    settings.setValue("Session", test::sessionIn(folder.path()));
+    // A folder where the data file should be: it cannot be put in place, whoever runs the test.
+    ASSERT_TRUE(QDir().mkpath(sessionFile("dtspx")));
     EXPECT_EQ(call(tree({staircase({nAFC()})})), 0xFFFF);
     EXPECT_TRUE(logText().contains(QStringLiteral("The session data file '%1' could not be written")
-                                       .arg(QDir(blocked).filePath("Ann_3.dtspx"))));
+                                       .arg(sessionFile("dtspx"))));
+    EXPECT_EQ(run->sessionJournalNote(),
+              QStringLiteral("Its 3 finished trials are safe in the session journal '%1'; the next start writes the "
+                             "session's files from it.")
+                  .arg(sessionFile("journal")));
+    EXPECT_TRUE(QFile::exists(sessionFile("journal")));
     EXPECT_EQ(view.results.size(), 1u) << "the analysis side still gets the results";
 }
 
