@@ -1,5 +1,6 @@
 """Acceptance cases of the subject database as a lab finds it between two starts: a companion file
-left beside it by a copy restored by hand, and a kept session's files moved by hand."""
+left beside it by a copy restored by hand (beside the store, or beside the file a link to it
+reaches), and a kept session's files moved by hand."""
 
 import contextlib
 import os
@@ -52,18 +53,41 @@ def store_with_a_foreign_log(user):
     (a copy restored by hand, a sync tool): the next start sets the store aside with that log, each
     file byte for byte as found, tells where, and every subject and session is still in the file set
     aside."""
+    foreign_log_at_start(user, through_link=False)
+
+
+def store_through_a_link_with_a_foreign_log(user):
+    """The store moved to another disk and reached through a link in the support folder, as labs keep
+    their data, with another database's write-ahead log beside the file the link reaches (where SQLite
+    looks for it): the next start sets that file aside with the log, beside it, each byte for byte as
+    found, never replaying the log into it; every subject and session is still in the file set aside,
+    and the link still points where it pointed, now to the new database."""
+    foreign_log_at_start(user, through_link=True)
+
+
+def foreign_log_at_start(user, through_link):
     case_helpers().ready_with_subject(user, "Ada")
     user.make_subject_and_group("Bea")
     user.desktop.quit()
-    store = store_path(user)
+    link = store_path(user)
     # A session of Ada's, as the session sheet registers one.
-    with contextlib.closing(sqlite3.connect(store)) as db:
+    with contextlib.closing(sqlite3.connect(link)) as db:
         db.execute("INSERT INTO Experiment (expid, expid_key, name, name_key)"
                    " VALUES ('00001', '00001', 'Contrast', 'contrast')")
         db.execute('INSERT INTO Session (subject, "group", experiment, "index", date, path)'
                    " SELECT s.id, g.id, e.id, 1, 0, '/data/Exp_00001/ADA_1'"
                    " FROM Subject s, \"Group\" g, Experiment e WHERE s.name = 'Ada' LIMIT 1")
         db.commit()
+    store = link
+    if through_link:
+        disk = user.desktop.path("disk", "lab-data")
+        os.makedirs(disk)
+        store = os.path.join(disk, "DefaultSubjects.stspx")
+        shutil.move(link, store)
+        os.symlink(store, link)
+        # The program names the file as the system resolves it.
+        store = os.path.realpath(store)
+        say("the support folder's %s is a link to %s" % (link, store))
     had = entries_of(store)
     say("the store holds the subjects %s and the sessions %s" % had)
     check(had[0] == ["Ada", "Bea"] and len(had[1]) == 1, "the store was not made as meant")
@@ -75,11 +99,16 @@ def store_with_a_foreign_log(user):
     alert = user.alert_with("set aside", bound=60.0)
     told = user.alert_text(alert)
     say("the program said: " + told.replace("\n", " / "))
-    support = os.path.dirname(store)
-    aside = [name for name in os.listdir(support) if "set aside" in name and name.endswith(".stspx")]
-    check(len(aside) == 1, "not one file set aside beside the database: %s" % os.listdir(support))
-    aside_path = os.path.join(support, aside[0])
+    beside = os.path.dirname(store)
+    aside = [name for name in os.listdir(beside) if "set aside" in name and name.endswith(".stspx")]
+    check(len(aside) == 1, "not one file set aside beside the database: %s" % os.listdir(beside))
+    aside_path = os.path.join(beside, aside[0])
     check(aside_path in told, "the alert does not say where the file went")
+    check(aside_path + "-wal" in told, "the alert does not say where the log went")
+    if through_link:
+        check(store in told, "the alert does not name the file the link reaches")
+        check(not [name for name in os.listdir(os.path.dirname(link)) if "set aside" in name],
+              "something was set aside beside the link: %s" % os.listdir(os.path.dirname(link)))
     user.click_button(alert, "OK")
     for suffix, value in found.items():
         check(os.path.exists(aside_path + suffix), "no %s set aside beside %s" % (suffix or "file", aside_path))
@@ -94,6 +123,8 @@ def store_with_a_foreign_log(user):
     shown = user.subjects_table_cells()
     check("Cy" in shown and "Ada" not in shown, "the subjects panel shows %s" % shown)
     user.desktop.quit()
+    if through_link:
+        check(os.path.islink(link) and os.path.realpath(link) == store, "the link no longer points at %s" % store)
     check(entries_of(store)[0] == ["Cy"], "the new database holds %s" % (entries_of(store),))
 
 
@@ -138,5 +169,6 @@ def moved_session_is_kept(user):
 
 CASES = {
     "store-with-a-foreign-log": store_with_a_foreign_log,
+    "store-through-a-link-with-a-foreign-log": store_through_a_link_with_a_foreign_log,
     "moved-session-is-kept": moved_session_is_kept,
 }

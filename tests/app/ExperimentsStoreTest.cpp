@@ -4,6 +4,7 @@
 #include "data/SetExportDataSource.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
+#include "model/settings/Backups.h"
 #include "model/values/PropertyListIO.h"
 #include "support/app/ExperimentTrees.h"
 #include "support/app/ScriptedDesignerDialogs.h"
@@ -17,6 +18,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTimeZone>
+
+#include <functional>
 
 
 using namespace tp;
@@ -265,6 +268,85 @@ TEST_F(ExperimentsStoreTest, AHostileStoreIsKeptBesideAndAnEmptyTreeGoesIn)
         EXPECT_TRUE(designer->SaveExperiments()) << hostile.what;
         EXPECT_EQ(readFile(folder.filePath(asides.first())), original) << hostile.what;
     }
+}
+
+// A store damaged between two starts (bytes overwritten, or the file cut short) leaves the designer
+// with the demos only: one alert at start names the file kept and how to have the experiments back,
+// from the newest backup archive on the Desktop that holds them when there is one.
+TEST_F(ExperimentsStoreTest, ADamagedStoreIsToldInOneAlertNamingTheFileKeptAndTheBackup)
+{
+    placeDemo({experimentEntry("Demo", "00001")});
+    startWith({experimentEntry("Contrast", "00002")});
+    ASSERT_TRUE(designer->SaveExperiments());
+    const QString store = ExperimentsStore::storePath();
+    const QByteArray good = readFile(store);
+    const QString desktop = paths::desktop();
+    QDir().mkpath(desktop);
+    const QString older = desktop + "/01012026_090000.ztspx";
+    const QString newest = desktop + "/02012026_090000.ztspx";
+    const QString unrelated = desktop + "/photos.ztspx";
+    const auto writeFile = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    };
+    const auto age = [](const QString& path, int days) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addDays(-days), QFileDevice::FileModificationTime));
+    };
+    const struct {
+        const char* what;
+        std::function<QByteArray(QByteArray)> damage;
+        bool backups;
+    } cases[] = {
+        {"eight bytes overwritten", [](QByteArray bytes) { return bytes.replace(bytes.size() / 2, 8, "<<<<<<<<"); },
+         false},
+        {"cut to half", [](QByteArray bytes) { return bytes.left(bytes.size() / 2); }, true},
+    };
+    for (const auto& c : cases) {
+        QDir folder(QFileInfo(store).absolutePath());
+        for (const QString& aside : folder.entryList({"DefaultExperiments.etspx.unreadable-*"}))
+            folder.remove(aside);
+        if (c.backups) {
+            writeFile(store, good);
+            ASSERT_TRUE(ZipArchiveBackup(older));
+            ASSERT_TRUE(ZipArchiveBackup(newest));
+            home.writeFile("photos.zip", "not a backup");
+            ASSERT_TRUE(QFile::copy(home.file("photos.zip"), unrelated));
+            age(older, 3);
+            age(newest, 2);
+        }
+        const QByteArray damaged = c.damage(good);
+        writeFile(store, damaged);
+        dialogs.alerts.clear();
+
+        restart();
+
+        EXPECT_EQ(tree(), "Storage[Demo],Trash[]") << c.what;
+        const QStringList asides = folder.entryList({"DefaultExperiments.etspx.unreadable-*"});
+        ASSERT_EQ(asides.size(), 1) << c.what;
+        const QString kept = folder.filePath(asides.first());
+        EXPECT_EQ(readFile(kept), damaged) << c.what;
+        ASSERT_EQ(dialogs.alerts.size(), 1u) << c.what;
+        EXPECT_EQ(dialogs.alerts[0].title, "Your experiments file could not be read") << c.what;
+        const QString& told = dialogs.alerts[0].message;
+        EXPECT_TRUE(told.contains("'" + kept + "'")) << c.what << ": " << told.toStdString();
+        EXPECT_TRUE(told.contains("Experiments > Import Experiments")) << c.what;
+        if (c.backups) {
+            EXPECT_TRUE(told.contains("'" + newest + "'")) << c.what << ": " << told.toStdString();
+            EXPECT_FALSE(told.contains(older)) << c.what;
+            EXPECT_FALSE(told.contains(unrelated)) << c.what;
+            EXPECT_TRUE(told.contains("Experiments > Restore Experiments")) << c.what;
+        } else {
+            EXPECT_TRUE(told.contains("No backup archive")) << c.what << ": " << told.toStdString();
+        }
+    }
+    // A first start, with no store at all, tells nothing.
+    QFile::remove(store);
+    dialogs.alerts.clear();
+    restart();
+    EXPECT_TRUE(dialogs.alerts.empty());
 }
 
 TEST_F(ExperimentsStoreTest, EntriesOfTheWrongTypeAreSkippedAndTheRestComes)

@@ -7,11 +7,13 @@
 #include "model/files/FileHelpers.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
+#include "model/settings/Backups.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <algorithm>
 #include <utility>
@@ -170,46 +172,97 @@ bool ExperimentsStore::loadAtSetUp()
 {
     const QString path = storePath();
     const bool exists = QFileInfo::exists(path);
+    QString kept;
     // A first start has no store yet: nothing is wrong, and the designer's log says nothing of it.
     if (!exists)
         appLog(QStringLiteral("No experiments file yet at %1: starting with the demo experiments").arg(path));
     else if (initWithExperimentsFileatPath(path))
         return true;
     else
-        setAsideUnreadableStore(path);
+        kept = setAsideUnreadableStore(path);
+    const QString unread = std::exchange(readFailure, QString());
     if (!initWithExperimentsFileatPath(QString()))
         return false;
     // A store that could be neither read nor set aside is never written over: saves then go
     // nowhere until the experimenter sees to it.
     if (!QFileInfo::exists(path))
         currentFile = path;
+    if (exists)
+        tellUnreadableStore(path, unread, kept);
     return true;
 }
 
-void ExperimentsStore::setAsideUnreadableStore(const QString& path)
+QString ExperimentsStore::setAsideUnreadableStore(const QString& path)
 {
     const QString aside =
         path + QStringLiteral(".unreadable-") +
         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
     if (QFile::rename(path, aside)) {
         log.LogError(QStringLiteral("The unreadable experiments file was kept as: %1").arg(aside));
-        return;
+        return aside;
     }
     log.LogError(QStringLiteral("The unreadable experiments file at %1 could not be set aside: it "
                                 "will not be written over, and the experiments are not saved")
                      .arg(path));
+    return QString();
+}
+
+// The designer now shows the demos only: every experiment of the user's seems gone. The user is
+// told where the file is kept and how to have the experiments back, from the newest backup archive
+// on the Desktop (where Backup Experiments… writes them) when there is one.
+void ExperimentsStore::tellUnreadableStore(const QString& path, const QString& reason, const QString& kept)
+{
+    QStringList told;
+    const QString why = reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason);
+    if (kept.isEmpty()) {
+        told.append(QStringLiteral("Your experiments file '%1' could not be read%2, and it could not be set "
+                                   "aside either: it stays as it is, it will not be written over, and nothing "
+                                   "you change in the designer is saved until it is moved away.")
+                        .arg(path, why));
+    } else {
+        told.append(QStringLiteral("Your experiments file '%1' could not be read%2. It is kept, byte for byte, as "
+                                   "'%3'. The designer starts with the demo experiments only: your own "
+                                   "experiments are not shown.")
+                        .arg(path, why, kept));
+    }
+    const QString desktop = paths::desktop();
+    const QString restored = desktop + QStringLiteral("/Library/Application Support/Tessaphorine");
+    const QStringList backups = backupsHoldingExperiments(desktop);
+    if (!backups.isEmpty()) {
+        told.append(QStringLiteral("To get them back from your newest backup, '%1' (written %2): choose "
+                                   "Experiments > Restore Experiments… and open it, then choose Experiments > "
+                                   "Import Experiments… and open DefaultExperiments.etspx in '%3'. The "
+                                   "experiments go to \"Storage\".")
+                        .arg(backups.front(),
+                             QLocale().toString(QFileInfo(backups.front()).lastModified(), QLocale::ShortFormat),
+                             restored));
+    } else {
+        told.append(QStringLiteral("No backup archive (.ztspx) holding them was found in '%1'. If you have one "
+                                   "elsewhere, choose Experiments > Restore Experiments… and open it, then "
+                                   "choose Experiments > Import Experiments… and open DefaultExperiments.etspx "
+                                   "in '%2'.")
+                        .arg(desktop, restored));
+    }
+    if (!kept.isEmpty())
+        told.append(QStringLiteral("The kept file is an XML property list: a copy of it mended in a text editor, "
+                                   "its name ending in .etspx, can be opened with Experiments > Import "
+                                   "Experiments… as well."));
+    dialogs.runAlert(QStringLiteral("Your experiments file could not be read"), told.join(QStringLiteral("\n\n")),
+                     {continueButton});
 }
 
 bool ExperimentsStore::initWithExperimentsFileatPath(const QString& path)
 {
     std::shared_ptr<SimpleTreeNode> tree;
     const bool fromFile = !path.isEmpty();
+    readFailure.clear();
     if (fromFile) {
         QString reason;
         const std::optional<Dictionary> contents = experimentsfile::read(path, &reason);
         if (!contents) {
             log.LogError(QStringLiteral("Cannot open experiment file at path: %1").arg(path));
             appLog(QStringLiteral("Error in initWithExperimentsFileatPath: %1").arg(reason));
+            readFailure = reason;
             return false;
         }
         tree = SimpleTreeNode::treeFromDictionary(*contents);
@@ -217,6 +270,7 @@ bool ExperimentsStore::initWithExperimentsFileatPath(const QString& path)
         tree = emptyTree();
     }
     if (!hasRootName(tree)) {
+        readFailure = QStringLiteral("it does not hold an experiments tree");
         log.LogError(
             QStringLiteral("Cannot create a valid representation of the experiment file at path: %1")
                 .arg(path));

@@ -77,7 +77,9 @@ public:
 
     // ---- Loading and saving ----
     // The load when the designer is set up: the store, or an empty tree with the demo
-    // experiments. False only when not even the empty tree could be installed.
+    // experiments. A store that cannot be read is kept beside itself and the user told, in one
+    // alert, where and how to get the experiments back. False only when not even the empty tree
+    // could be installed.
     bool loadAtSetUp();
     // Reads an experiments file and installs its tree (an empty path installs an empty tree); the
     // store installed before is saved first. False, with the tree unchanged, when the file could
@@ -128,7 +130,11 @@ private:
     // Inside "Storage" or the Trash, or one of them.
     bool isSetAside(const TreeNode::Ptr& node) const;
     void mergeDemoExperiments(bool readFromFile);
-    void setAsideUnreadableStore(const QString& path);
+    // The path the unreadable store was kept as; empty when it could not be moved.
+    QString setAsideUnreadableStore(const QString& path);
+    // One alert at start: the store could not be read, where it is kept and how to get the
+    // experiments back.
+    void tellUnreadableStore(const QString& path, const QString& reason, const QString& kept);
     // A set or package name that names one file; otherwise the invalid-name alert.
     bool acceptsName(const QString& name);
     bool writeRootForm(const QString& target, const TreeNode::List& nodes, const char* whatKind);
@@ -140,6 +146,7 @@ private:
     TreeNode::Ptr storage;
     TreeNode::Ptr trash;
     QString currentFile;
+    QString readFailure;  // why the last experiments file could not be read
     ExperimentTreeObserver* observer = nullptr;
 };
 

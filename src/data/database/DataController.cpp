@@ -23,6 +23,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <utility>
 
 namespace tp {
 
@@ -273,6 +274,29 @@ QString sessionLine(const SessionRow& row)
         .arg(paths::resolve(row.session.path));
 }
 
+// The store as the user knows it: its path, and the file it reaches when it is a link.
+QString storeNamed(const SubjectDatabase& store)
+{
+    if (!QFileInfo(store.path()).isSymLink())
+        return QStringLiteral("'%1'").arg(store.path());
+    return QStringLiteral("'%1' (a link to '%2')").arg(store.path(), store.filePath());
+}
+
+// Where a store's files went, naming only those that exist: the file with what SQLite kept beside
+// it, or those alone when the file was missing.
+QString setAsideWhere(const QString& aside, const QStringList& files)
+{
+    QStringList companions = files;
+    companions.removeAll(aside);
+    const QString besides = companions.isEmpty() ? QString() : u'\'' + companions.join(QStringLiteral("', '")) + u'\'';
+    if (files.contains(aside))
+        return companions.isEmpty() ? QStringLiteral("it was set aside as '%1'").arg(aside)
+                                    : QStringLiteral("it was set aside whole as '%1', with what SQLite kept beside "
+                                                     "it as %2")
+                                          .arg(aside, besides);
+    return QStringLiteral("what SQLite kept of it was set aside as %1").arg(besides);
+}
+
 }  // namespace
 
 void DataController::tellSessionsNotFound()
@@ -311,16 +335,16 @@ SubjectDatabase* DataController::managedObjectContext()
         return nullptr;
     }
     auto store = std::make_unique<SubjectDatabase>(QDir(folder).filePath(QLatin1String(storeFileName)));
-    // The user learns where the file went; a damaged one's entries are not in the new database.
+    // The user learns where the files went, by the names they now have; a damaged one's entries are
+    // not in the new database.
     const auto tellSetAside = [&store](SubjectDatabase::SetAsideCause cause, const QString& aside,
-                                       const QString& reason) {
+                                       const QString& reason, const QStringList& files) {
         const bool damaged = cause == SubjectDatabase::SetAsideCause::Damaged;
         const QString line =
-            (damaged ? QStringLiteral("'%1' is damaged (%2): it was set aside whole as '%3'")
-                     : QStringLiteral("'%1' could not be read as a subject database of this program (%2): it was "
-                                      "set aside as '%3'"))
-                .arg(store->path(), reason, aside)
-            + QStringLiteral(" and a new, empty database is made.");
+            (damaged ? QStringLiteral("%1 is damaged (%2): %3")
+                     : QStringLiteral("%1 could not be read as a subject database of this program (%2): %3"))
+                .arg(storeNamed(*store), reason, setAsideWhere(aside, files))
+            + QStringLiteral(", and a new, empty database is made.");
         if (damaged)
             logError(QStringLiteral("DataController"), line);
         else
@@ -349,6 +373,9 @@ void DataController::openFailed(const QString& failure)
     appLog(QStringLiteral("error in managedObjectContext"));
     logError(QStringLiteral("DataController"), failure);
     databaseError = failure;
+    // Every use tries the open again; the user is told once a start, not at each of them.
+    if (std::exchange(openFailureTold, true))
+        return;
     dialogService().runAlert(QStringLiteral("The subject database cannot be opened"),
                              QStringLiteral("%1\n\nNo subject, group or session can be stored until it opens.")
                                  .arg(failure),

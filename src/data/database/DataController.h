@@ -47,8 +47,8 @@ public:
     // ---- Store and lifecycle ----
     // The store, opened on first use. A file that is not a subject database is set aside (and the
     // user told) before a new one is made; when the store cannot be opened, "error in
-    // managedObjectContext" is logged, the error shown, and null returned: the next call tries
-    // again.
+    // managedObjectContext" is logged, the error shown (once a start), and null returned: the
+    // next call tries again.
     SubjectDatabase* managedObjectContext();
     // The application-support folder; when none can be located the user is told and the
     // application quits.
@@ -218,6 +218,7 @@ private:
     int groupCounter = 0;
     bool locking = false;
     bool reloading = false;
+    bool openFailureTold = false;
     ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 

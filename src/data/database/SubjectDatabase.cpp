@@ -279,6 +279,27 @@ bool hasReplayedCompanion(const QString& path)
     });
 }
 
+// The file SQLite opens for a path. It follows links, the file's own and its folders', and keeps
+// its log, shared memory and journal beside the file reached: that file is the one to judge, set
+// aside and open. A link whose target is missing names the file SQLite would make there.
+QString fileSQLiteOpens(const QString& path)
+{
+    QString file = QFileInfo(path).absoluteFilePath();
+    // SQLite's own bound on the links it follows; a loop fails its open as it fails here.
+    for (int hops = 0; hops < 100; ++hops) {
+        const QFileInfo info(file);
+        if (!info.isSymLink())
+            break;
+        const QString target = info.symLinkTarget();
+        if (target.isEmpty())
+            break;
+        file = target;
+    }
+    const QFileInfo reached(file);
+    const QString folder = QFileInfo(reached.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? reached.absoluteFilePath() : folder + u'/' + reached.fileName();
+}
+
 // Copies a file for the look at it, writable by its owner so that SQLite may replay into the copy.
 bool copyForLook(const QString& from, const QString& to)
 {
@@ -299,6 +320,7 @@ struct SubjectDatabase::Connection {
 
 SubjectDatabase::SubjectDatabase(QString path)
     : storePath(std::move(path)),
+      sqliteFile(fileSQLiteOpens(storePath)),
       connectionName(QStringLiteral("tp-subjects-%1").arg(quintptr(this), 0, 16))
 {
 }
@@ -417,7 +439,8 @@ SubjectDatabase::OpenResult SubjectDatabase::open(const SetAsideNotice& notice)
         result.error = error;
         return result;
     };
-    const QFileInfo info(storePath);
+    sqliteFile = fileSQLiteOpens(storePath);
+    const QFileInfo info(sqliteFile);
     if (info.exists() && !info.isFile()) {
         fail(QStringLiteral("open"), QStringLiteral("'%1' is not a file").arg(storePath));
         return failed();
@@ -435,7 +458,7 @@ SubjectDatabase::OpenResult SubjectDatabase::open(const SetAsideNotice& notice)
     }
     // The file judged sound (SQLite replays its log into it now), an empty one, or none.
     QString whyNot;
-    switch (inspect(storePath, whyNot, false)) {
+    switch (inspect(sqliteFile, whyNot, false)) {
     case FileKind::Ours:
         break;
     case FileKind::Empty:
@@ -474,40 +497,56 @@ bool SubjectDatabase::addMissingColumns()
 // journal there as it would into the file. None when the file cannot be looked at.
 std::optional<SubjectDatabase::Verdict> SubjectDatabase::judgeAsFound()
 {
-    const QFileInfo info(storePath);
+    const QString& file = sqliteFile;
+    const QFileInfo info(file);
     if (!info.exists() || info.size() == 0) {
         // SQLite deletes a log or journal that lies beside a missing or empty file: one found there
         // may hold what the file lost.
-        if (hasReplayedCompanion(storePath))
+        if (hasReplayedCompanion(file))
             return Verdict{FileKind::Damaged, QStringLiteral("its file is missing or empty, but SQLite's log or "
                                                              "journal of it lies beside it")};
         return Verdict{FileKind::Empty, {}};
     }
-    QFile file(storePath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        fail(QStringLiteral("open"), QStringLiteral("'%1' cannot be read: %2").arg(storePath, file.errorString()));
+    QFile header(file);
+    if (!header.open(QIODevice::ReadOnly)) {
+        fail(QStringLiteral("open"), QStringLiteral("'%1' cannot be read: %2").arg(file, header.errorString()));
         return std::nullopt;
     }
-    const bool isSQLite = file.read(sizeof sqliteHeader) == QByteArray(sqliteHeader, sizeof sqliteHeader);
-    file.close();
+    const bool isSQLite = header.read(sizeof sqliteHeader) == QByteArray(sqliteHeader, sizeof sqliteHeader);
+    header.close();
     if (!isSQLite)
         return Verdict{FileKind::Foreign, QStringLiteral("it is not an SQLite database")};
 
-    QTemporaryDir folder;
-    const QString copy = folder.filePath(info.fileName());
-    bool copied = folder.isValid() && copyForLook(storePath, copy);
-    bool withCompanion = false;
-    for (const char* suffix : replayedSuffixes)
-        if (copied && QFileInfo::exists(storePath + QLatin1String(suffix))) {
-            copied = copyForLook(storePath + QLatin1String(suffix), copy + QLatin1String(suffix));
-            withCompanion = true;
+    const bool withCompanion = std::any_of(std::begin(replayedSuffixes), std::end(replayedSuffixes),
+                                           [&file](const char* suffix) {
+                                               return QFileInfo::exists(file + QLatin1String(suffix));
+                                           });
+    const auto copySet = [&](const QTemporaryDir& folder) {
+        if (!folder.isValid() || !copyForLook(file, folder.filePath(info.fileName())))
+            return false;
+        for (const char* suffix : replayedSuffixes)
+            if (QFileInfo::exists(file + QLatin1String(suffix))
+                && !copyForLook(file + QLatin1String(suffix), folder.filePath(info.fileName() + QLatin1String(suffix))))
+                return false;
+        return true;
+    };
+    // The look needs a place where SQLite may write: the temporary folder, or, when that cannot
+    // hold the copy (missing, full, not writable), a private folder beside the file, on the disk
+    // that holds the file already and under a name SQLite never gives a companion. Reading the
+    // file in place is no look: a read-only connection still writes the shared memory beside it,
+    // and it cannot roll back a journal.
+    auto folder = std::make_unique<QTemporaryDir>();
+    if (!copySet(*folder)) {
+        folder = std::make_unique<QTemporaryDir>(info.absolutePath() + QStringLiteral("/.") + info.fileName()
+                                                 + QStringLiteral("-look-XXXXXX"));
+        if (!copySet(*folder)) {
+            fail(QStringLiteral("open"),
+                 QStringLiteral("'%1' cannot be looked at: no copy of it can be made in '%2' or beside it")
+                     .arg(file, QDir::tempPath()));
+            return std::nullopt;
         }
-    if (!copied) {
-        fail(QStringLiteral("open"),
-             QStringLiteral("'%1' cannot be looked at: no copy of it can be made in '%2'")
-                 .arg(storePath, QDir::tempPath()));
-        return std::nullopt;
     }
+    const QString copy = folder->filePath(info.fileName());
     Verdict verdict;
     verdict.kind = inspect(copy, verdict.whyNot, true);
     close();
@@ -516,10 +555,10 @@ std::optional<SubjectDatabase::Verdict> SubjectDatabase::judgeAsFound()
     if ((verdict.kind == FileKind::Foreign || verdict.kind == FileKind::Damaged) && withCompanion)
         verdict.whyNot = QStringLiteral("read with the log or journal beside it, ") + verdict.whyNot;
     // What the user had may lie in the file alone, the log beside it being another's.
-    const QString alone = folder.filePath(QStringLiteral("alone"));
+    const QString alone = folder->filePath(QStringLiteral("alone"));
     QString unused;
     if ((verdict.kind == FileKind::Foreign || verdict.kind == FileKind::Damaged) && withCompanion
-        && copyForLook(storePath, alone) && inspect(alone, unused, true) == FileKind::Ours)
+        && copyForLook(file, alone) && inspect(alone, unused, true) == FileKind::Ours)
         verdict.whyNot += QStringLiteral("; the file alone, without the files beside it, is a sound subject "
                                          "database of this program, which keeps its entries");
     close();
@@ -539,7 +578,7 @@ SubjectDatabase::FileKind SubjectDatabase::inspect(const QString& file, QString&
 {
     close();
     connection = std::make_unique<Connection>();
-    connection->name = file == storePath ? connectionName : connectionName + QStringLiteral("-look");
+    connection->name = file == sqliteFile ? connectionName : connectionName + QStringLiteral("-look");
     connection->database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection->name);
     connection->database.setDatabaseName(file);
     connection->database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
@@ -678,33 +717,50 @@ void SubjectDatabase::close()
 
 // Renames a foreign or damaged file, with the files SQLite may keep beside it, each as it was
 // found, so that nothing of it is lost and a new database can take its place. A companion found
-// without its file is set aside under the name it would have beside it.
+// without its file is set aside under the name it would have beside it. Through a link, the file
+// reached and its companions are set aside beside it; the link stays, and the new database is
+// made where it points.
 bool SubjectDatabase::setAside(OpenResult& result, SetAsideCause cause, const QString& reason,
                                const SetAsideNotice& notice)
 {
-    const QFileInfo info(storePath);
+    const QString& file = sqliteFile;
+    const QFileInfo info(file);
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString aside = info.absolutePath() + u'/' + info.completeBaseName() + QStringLiteral(" (set aside ")
-                    + stamp + QStringLiteral(").") + info.suffix();
-    for (int n = 2; QFileInfo::exists(aside); ++n)
-        aside = info.absolutePath() + u'/' + info.completeBaseName()
-                + QStringLiteral(" (set aside %1 %2).").arg(stamp).arg(n) + info.suffix();
-    if (info.exists() && !QFile::rename(storePath, aside))
-        return fail(QStringLiteral("open"),
-                    QStringLiteral("'%1' cannot be used (%2) and cannot be set aside").arg(storePath, reason));
+    const QString stem = info.absolutePath() + u'/' + info.completeBaseName();
+    const QString ending = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
+    const auto taken = [](const QString& aside) {
+        return QFileInfo::exists(aside) || std::any_of(std::begin(companionSuffixes), std::end(companionSuffixes),
+                                                       [&aside](const char* suffix) {
+                                                           return QFileInfo::exists(aside + QLatin1String(suffix));
+                                                       });
+    };
+    QString aside = stem + QStringLiteral(" (set aside ") + stamp + u')' + ending;
+    for (int n = 2; taken(aside); ++n)
+        aside = stem + QStringLiteral(" (set aside %1 %2)").arg(stamp).arg(n) + ending;
+    QStringList moved;
+    if (info.exists()) {
+        if (!QFile::rename(file, aside))
+            return fail(QStringLiteral("open"),
+                        QStringLiteral("'%1' cannot be used (%2) and cannot be set aside").arg(file, reason));
+        moved.append(aside);
+    }
     for (const char* suffix : companionSuffixes) {
-        const QString companion = storePath + QLatin1String(suffix);
-        if (QFileInfo::exists(companion) && !QFile::rename(companion, aside + QLatin1String(suffix)))
+        const QString companion = file + QLatin1String(suffix);
+        if (!QFileInfo::exists(companion))
+            continue;
+        if (!QFile::rename(companion, aside + QLatin1String(suffix)))
             return fail(QStringLiteral("open"),
                         QStringLiteral("'%1' cannot be used (%2) and its '%3' cannot be set aside beside '%4'")
-                            .arg(storePath, reason, companion, aside));
+                            .arg(file, reason, companion, aside));
+        moved.append(aside + QLatin1String(suffix));
     }
     result.outcome = OpenOutcome::SetAside;
     result.cause = cause;
     result.setAsidePath = aside;
+    result.setAsideFiles = moved;
     result.error = reason;
     if (notice)
-        notice(cause, aside, reason);
+        notice(cause, aside, reason, moved);
     return true;
 }
 

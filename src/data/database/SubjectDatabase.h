@@ -9,6 +9,7 @@
 #include "data/database/DatabaseEntries_p.h"
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <QVariant>
 
@@ -41,7 +42,10 @@ public:
     struct OpenResult {
         OpenOutcome outcome = OpenOutcome::Failed;
         SetAsideCause cause = SetAsideCause::Foreign;  // with SetAside
-        QString setAsidePath;  // where a foreign or damaged file went
+        QString setAsidePath;  // where a foreign or damaged file went, or would have gone
+        // Every file set aside, at its new path: the file (at setAsidePath) when it existed, and
+        // the companions found beside it (setAsidePath with their suffixes).
+        QStringList setAsideFiles;
         QString error;         // why the open failed, or why the file was set aside
     };
 
@@ -50,20 +54,26 @@ public:
     SubjectDatabase(const SubjectDatabase&) = delete;
     SubjectDatabase& operator=(const SubjectDatabase&) = delete;
 
-    // What is told when a file was set aside: why, its new path and what was found.
-    using SetAsideNotice =
-        std::function<void(SetAsideCause cause, const QString& setAsidePath, const QString& reason)>;
+    // What is told when a file was set aside: why, its new path, what was found, and every file
+    // set aside (OpenResult::setAsideFiles).
+    using SetAsideNotice = std::function<void(SetAsideCause cause, const QString& setAsidePath,
+                                              const QString& reason, const QStringList& setAsideFiles)>;
 
-    // Opens the file, making it when missing. The file and its companions (-wal, -shm, -journal)
-    // are first judged as found, with nothing written into them: a file that is not a database of
-    // ours, or one that SQLite's own check of every page finds damaged once its log is replayed, is
-    // renamed beside itself with its companions, each as found, the notice is given, and then a new
-    // one is made. A log or journal found beside a missing or empty file is set aside the same way.
-    // A file that cannot be opened for any other reason (rights, a lock, a newer schema) is never
-    // touched.
+    // Opens the file, making it when missing. A path that is a link, or lies in a linked folder,
+    // stands for the file it reaches, as SQLite follows it: that file with the companions beside
+    // it (-wal, -shm, -journal) is the set that is judged, set aside and opened; the link itself is
+    // left as it is. The set is first judged as found, with nothing written into it: a file that is
+    // not a database of ours, or one that SQLite's own check of every page finds damaged once its
+    // log is replayed, is renamed beside itself with its companions, each as found, the notice is
+    // given, and then a new one is made. A log or journal found beside a missing or empty file is
+    // set aside the same way. A file that cannot be opened for any other reason (rights, a lock, a
+    // newer schema) is never touched.
     OpenResult open(const SetAsideNotice& notice = {});
     bool isOpen() const;
     const QString& path() const { return storePath; }
+    // The file SQLite uses for path(): the same path, or the file its links reach (found again at
+    // each open).
+    const QString& filePath() const { return sqliteFile; }
     // The failure of the last operation, empty after a success.
     const QString& lastError() const { return error; }
 
@@ -164,6 +174,7 @@ private:
     int countFor(int statement, const QList<qint64>& ids, const char* operation);
 
     QString storePath;
+    QString sqliteFile;
     QString connectionName;
     QString error;
     std::unique_ptr<Connection> connection;

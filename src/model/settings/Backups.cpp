@@ -77,13 +77,14 @@ QString archiveNameForDataFolder(const QString& folder)
     return name;
 }
 
+const QString supportArchiveName = QStringLiteral("Library/Application Support/Tessaphorine");
+
 std::vector<BackupPart> backupParts()
 {
     const QString dataFolder = QDir::cleanPath(paths::resolve(appServices().getDefaultDirectory()));
     return {
         {dataFolder, archiveNameForDataFolder(dataFolder)},
-        {QDir::cleanPath(paths::applicationSupport()),
-         QStringLiteral("Library/Application Support/Tessaphorine")},
+        {QDir::cleanPath(paths::applicationSupport()), supportArchiveName},
         {paths::userDefaultsFile(),
          QStringLiteral("Library/Preferences/com.morrowfield.Tessaphorine.plist")},
     };
@@ -469,6 +470,21 @@ bool UnzipArchiveBackup(const QString& archivePath)
     for (zip_int64_t index = 0; index < count; ++index)
         complete = restoreMember(archive.get(), zip_uint64_t(index), destination) && complete;
     return complete;
+}
+
+QStringList backupsHoldingExperiments(const QString& folder)
+{
+    const QByteArray store = (supportArchiveName + QStringLiteral("/DefaultExperiments.etspx")).toUtf8();
+    QStringList found;
+    const QFileInfoList archives =
+        QDir(folder).entryInfoList({QStringLiteral("*.ztspx")}, QDir::Files | QDir::Readable, QDir::Time);
+    for (const QFileInfo& info : archives) {
+        int code = 0;
+        const ArchiveHandle archive(zip_open(QFile::encodeName(info.filePath()).constData(), ZIP_RDONLY, &code));
+        if (archive && zip_name_locate(archive.get(), store.constData(), 0) >= 0)
+            found.append(info.filePath());
+    }
+    return found;
 }
 
 }  // namespace tp

@@ -7,6 +7,7 @@
 // "Library/Preferences/com.morrowfield.Tessaphorine.plist", so archives move between installations.
 
 #include <QString>
+#include <QStringList>
 
 namespace tp {
 
@@ -22,5 +23,10 @@ bool ZipArchiveBackup(const QString& archivePath);
 // members) is refused whole before anything is written. False when the archive could not be read,
 // was refused, or any member was refused or not written.
 bool UnzipArchiveBackup(const QString& archivePath);
+
+// The backup archives (".ztspx") directly in a folder that hold the experiments store
+// (DefaultExperiments.etspx), the newest first by the time each was written. An archive that cannot
+// be read is left out.
+QStringList backupsHoldingExperiments(const QString& folder);
 
 }  // namespace tp

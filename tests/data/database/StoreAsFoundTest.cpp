@@ -228,7 +228,8 @@ TEST(StoreAsFound, NothingIsWrittenBeforeTheVerdictAndASetNotSoundIsSetAsideAsFo
         FileSet atVerdict;
         std::optional<SubjectDatabase::SetAsideCause> cause;
         const SubjectDatabase::OpenResult opened =
-            database.open([&](SubjectDatabase::SetAsideCause why, const QString& aside, const QString&) {
+            database.open([&](SubjectDatabase::SetAsideCause why, const QString& aside, const QString&,
+                               const QStringList&) {
                 noticed = aside;
                 atVerdict = filesOf(aside);
                 cause = why;
@@ -280,4 +281,164 @@ TEST(StoreAsFound, AStoreSetAsideForAForeignLogStillHoldsItsEntries)
     const std::vector<SubjectRow> rows = recovered.subjectsWithSessionCounts();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].subject.name, "Ann");
+}
+
+namespace {
+
+// The subjects a store file holds, read from a copy of the file alone, so that nothing beside it is
+// replayed.
+QStringList subjectsInFileAlone(const QString& file, const QString& scratch)
+{
+    QFile::remove(scratch);
+    if (!QFile::copy(file, scratch))
+        return {"<no copy>"};
+    SubjectDatabase alone(scratch);
+    if (alone.open().outcome != SubjectDatabase::OpenOutcome::Opened)
+        return {"<not opened>"};
+    QStringList names;
+    for (const SubjectRow& row : alone.subjectsWithSessionCounts())
+        names.append(row.subject.name);
+    return names;
+}
+
+// Another database's rollback journal of a transaction that spilled into its file before it
+// committed: hot beside any file, whose pages SQLite would write back into it.
+void foreignHotJournal(const QString& other, const QString& besideOf)
+{
+    Writer writer(other, {"PRAGMA journal_mode = DELETE", "PRAGMA cache_size = 2", "CREATE TABLE notes (text TEXT)",
+                          "BEGIN"});
+    for (int n = 0; n < 200; ++n)
+        writer.run({QStringLiteral("INSERT INTO notes VALUES (hex(randomblob(500)))")});
+    writer.run({"COMMIT", "BEGIN", "UPDATE notes SET text = lower(text)"});
+    ASSERT_GT(QFileInfo(other + "-journal").size(), 0);
+    ASSERT_TRUE(QFile::copy(other + "-journal", besideOf + "-journal"));
+    writer.run({"ROLLBACK"});
+}
+
+}  // namespace
+
+// A support folder whose store is a link to a file on another disk, as labs keep their data: SQLite
+// follows the link and keeps its companions beside the file it reaches, so that file with the
+// companions beside it is what is judged and set aside; another database's log or hot journal
+// there is never replayed into it, the link still points where it pointed, and every entry stays
+// readable in the file set aside.
+TEST(StoreAsFound, AStoreReachedThroughALinkIsJudgedAndSetAsideWithTheCompanionsBesideItsTarget)
+{
+    const struct {
+        const char* what;
+        const char* companion;
+        std::function<void(const QString& other, const QString& target)> make;
+    } cases[] = {
+        {"another database's log", "-wal",
+         [](const QString& other, const QString& target) {
+             Writer writer(other, {"PRAGMA journal_mode = WAL", "PRAGMA wal_autocheckpoint = 0",
+                                   "CREATE TABLE notes (text TEXT)", "INSERT INTO notes VALUES ('not a subject')"});
+             copyAsOnDisk(other, target, {"-wal"});
+         }},
+        {"another database's hot journal", "-journal",
+         [](const QString& other, const QString& target) { foreignHotJournal(other, target); }},
+    };
+    for (const auto& c : cases) {
+        test::TemporaryHome home;
+        for (const char* folder : {"disk", "support", "other"})
+            QDir().mkpath(home.file(folder));
+        const QString target = home.file("disk/subjects.stspx");
+        const QString link = home.file("support/subjects.stspx");
+        storeOfZoeAndAnn(target);
+        ASSERT_TRUE(QFile::link(target, link));
+        c.make(home.file("other/other.db"), target);
+        const FileSet found = filesOf(target);
+        ASSERT_TRUE(found.count(c.companion)) << c.what;
+
+        SubjectDatabase database(link);
+        QStringList noticed;
+        const SubjectDatabase::OpenResult opened =
+            database.open([&](SubjectDatabase::SetAsideCause, const QString&, const QString&,
+                              const QStringList& files) { noticed = files; });
+
+        ASSERT_EQ(opened.outcome, SubjectDatabase::OpenOutcome::SetAside) << c.what << ": " << opened.error.toStdString();
+        EXPECT_EQ(database.filePath(), QFileInfo(target).canonicalFilePath()) << c.what;
+        EXPECT_EQ(QFileInfo(opened.setAsidePath).absolutePath(), QFileInfo(target).canonicalPath()) << c.what;
+        EXPECT_EQ(filesOf(opened.setAsidePath), found) << c.what << ": the set aside is not the set found";
+        EXPECT_EQ(noticed, opened.setAsideFiles) << c.what;
+        EXPECT_EQ(opened.setAsideFiles, QStringList({opened.setAsidePath, opened.setAsidePath + c.companion})) << c.what;
+        // The entries the user had are all in the file set aside.
+        EXPECT_EQ(subjectsInFileAlone(opened.setAsidePath, home.file("alone.stspx")), QStringList({"Ann", "Zoe"}))
+            << c.what;
+        // The link is the user's: it still points at its target, where the new database now is.
+        EXPECT_TRUE(QFileInfo(link).isSymLink()) << c.what;
+        EXPECT_EQ(QFileInfo(link).symLinkTarget(), target) << c.what;
+        EXPECT_TRUE(QDir(home.file("support")).entryList(QDir::Files | QDir::Hidden | QDir::System).filter("set aside").isEmpty())
+            << c.what;
+        EXPECT_TRUE(database.subjectsWithSessionCounts().empty()) << c.what;
+        EXPECT_TRUE(database.insertSubject(SubjectEntry{0, "New", {}, {}, {}, {}, {}, std::nullopt})) << c.what;
+        EXPECT_EQ(database.integrityCheck(), "ok") << c.what;
+        ASSERT_TRUE(database.checkpoint()) << c.what;
+        EXPECT_EQ(subjectsInFileAlone(target, home.file("alone.stspx")), QStringList({"New"})) << c.what;
+    }
+}
+
+// A sound store reached through a link, with its own log beside its target, is taken whole: the
+// rows in the log are SQLite's to replay.
+TEST(StoreAsFound, AStoreReachedThroughALinkKeepsTheRowsOfItsOwnLog)
+{
+    test::TemporaryHome home;
+    QDir().mkpath(home.file("source"));
+    QDir().mkpath(home.file("disk"));
+    QDir().mkpath(home.file("support"));
+    const QString target = home.file("disk/subjects.stspx");
+    const QString source = home.file("source/subjects.stspx");
+    storeOfZoeAndAnn(source);
+    {
+        Writer open(source, {std::begin(boInTheLog), std::end(boInTheLog)});
+        copyAsOnDisk(source, target);
+    }
+    ASSERT_TRUE(QFileInfo::exists(target + "-wal"));
+    ASSERT_TRUE(QFile::link(target, home.file("support/subjects.stspx")));
+
+    SubjectDatabase database(home.file("support/subjects.stspx"));
+    ASSERT_EQ(database.open().outcome, SubjectDatabase::OpenOutcome::Opened);
+    QStringList names;
+    for (const SubjectRow& row : database.subjectsWithSessionCounts())
+        names.append(row.subject.name);
+    EXPECT_EQ(names, QStringList({"Ann", "Bo", "Zoe"}));
+}
+
+// The look at the store needs a copy where SQLite may write. With no usable temporary folder (the
+// variable naming a folder that does not exist, or a file) a sound store still opens with its
+// entries, a damaged one is still set aside, and nothing of the look is left beside the store.
+TEST(StoreAsFound, TheLookNeedsNoTemporaryFolder)
+{
+    const QByteArray saved = qgetenv("TMPDIR");
+    for (const char* temporary : {"missing", "a-file"}) {
+        test::TemporaryHome home;
+        QDir().mkpath(home.file("source"));
+        QDir().mkpath(home.file("support"));
+        home.writeFile("a-file", "not a folder");
+        const QString sound = home.file("support/sound.stspx");
+        storeOfZoeAndAnn(home.file("source/subjects.stspx"));
+        {
+            Writer open(home.file("source/subjects.stspx"), {std::begin(boInTheLog), std::end(boInTheLog)});
+            copyAsOnDisk(home.file("source/subjects.stspx"), sound);
+        }
+        const QString damaged = home.file("support/damaged.stspx");
+        cases[0].make(home.file("source/damaged.stspx"), damaged);
+        qputenv("TMPDIR", QFile::encodeName(home.file(temporary)));
+
+        SubjectDatabase store(sound);
+        const SubjectDatabase::OpenResult opened = store.open();
+        EXPECT_EQ(opened.outcome, SubjectDatabase::OpenOutcome::Opened) << temporary << ": " << opened.error.toStdString();
+        QStringList names;
+        for (const SubjectRow& row : store.subjectsWithSessionCounts())
+            names.append(row.subject.name);
+        EXPECT_EQ(names, QStringList({"Ann", "Bo", "Zoe"})) << temporary;
+
+        SubjectDatabase other(damaged);
+        EXPECT_EQ(other.open().outcome, SubjectDatabase::OpenOutcome::SetAside) << temporary;
+        qputenv("TMPDIR", saved);
+        EXPECT_TRUE(QDir(home.file("support")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).filter("look").isEmpty())
+            << temporary;
+    }
+    if (saved.isEmpty())
+        qunsetenv("TMPDIR");
 }

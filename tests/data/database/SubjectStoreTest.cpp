@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -477,5 +479,111 @@ TEST(SubjectStore, EveryChangeTheStoreRefusesIsShownToTheUser)
         EXPECT_EQ(f.dialogs.alerts[0].title, "The subject database could not be changed") << c.change;
         EXPECT_TRUE(f.dialogs.alerts[0].message.contains(QLatin1String(c.told)))
             << c.change << ": " << f.dialogs.alerts[0].message.toStdString();
+    }
+}
+
+// Every path an alert of the store names is one that exists when the user reads it: the files set
+// aside by the names they now have (a log alone when the file was missing), the link and the file
+// it reaches; a store that cannot be opened is named, and told once however often it is used.
+TEST(SubjectStore, EveryPathAnAlertNamesExists)
+{
+    const struct {
+        const char* what;
+        const char* title;
+        std::function<void(const QString& store, test::TemporaryHome& home)> make;
+        QStringList named;  // the file names the alert must name, beyond the store itself
+        bool opens;
+    } cases[] = {
+        {"a damaged file", "The subject database is damaged",
+         [](const QString& store, test::TemporaryHome&) {
+             {
+                 SubjectDatabase made(store);
+                 ASSERT_EQ(made.open().outcome, SubjectDatabase::OpenOutcome::Created);
+                 makeStoreWithOneOfEach(made);
+             }
+             damagePage(store, rootPageOf(store, "Subject"));
+         },
+         {"set aside"}, true},
+        {"a log beside a missing file", "The subject database is damaged",
+         [](const QString& store, test::TemporaryHome& home) {
+             const QString source = home.file("source.stspx");
+             {
+                 SubjectDatabase made(source);
+                 ASSERT_EQ(made.open().outcome, SubjectDatabase::OpenOutcome::Created);
+                 makeStoreWithOneOfEach(made);
+             }
+             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+             {
+                 db.setDatabaseName(source);
+                 ASSERT_TRUE(db.open());
+                 QSqlQuery query(db);
+                 ASSERT_TRUE(query.exec("PRAGMA wal_autocheckpoint = 0"));
+                 ASSERT_TRUE(query.exec("INSERT INTO Subject (name, name_key) VALUES ('Bo', 'bo')"));
+                 ASSERT_TRUE(QFile::copy(source + "-wal", store + "-wal"));
+             }
+             db = QSqlDatabase();
+             QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+         },
+         {".stspx-wal"}, true},
+        {"a link to a file beside another database's log", "The subject database could not be read",
+         [](const QString& store, test::TemporaryHome& home) {
+             QDir().mkpath(home.file("disk"));
+             const QString target = home.file("disk/DefaultSubjects.stspx");
+             {
+                 SubjectDatabase made(target);
+                 ASSERT_EQ(made.open().outcome, SubjectDatabase::OpenOutcome::Created);
+                 makeStoreWithOneOfEach(made);
+             }
+             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+             {
+                 db.setDatabaseName(home.file("other.db"));
+                 ASSERT_TRUE(db.open());
+                 QSqlQuery query(db);
+                 for (const char* statement : {"PRAGMA journal_mode = WAL", "PRAGMA wal_autocheckpoint = 0",
+                                               "CREATE TABLE notes (text TEXT)", "INSERT INTO notes VALUES ('x')"})
+                     ASSERT_TRUE(query.exec(statement));
+                 ASSERT_TRUE(QFile::copy(home.file("other.db-wal"), target + "-wal"));
+             }
+             db = QSqlDatabase();
+             QSqlDatabase::removeDatabase(QStringLiteral("other"));
+             ASSERT_TRUE(QFile::link(target, store));
+         },
+         {"disk/DefaultSubjects.stspx", "disk/DefaultSubjects (set aside", ".stspx-wal"}, true},
+        {"a file of a newer program", "The subject database cannot be opened",
+         [](const QString& store, test::TemporaryHome&) {
+             ASSERT_TRUE(runSQL(store, {QStringLiteral("PRAGMA application_id = %1").arg(SubjectDatabase::applicationID),
+                                        "PRAGMA user_version = 99", "CREATE TABLE Future (x)"}));
+         },
+         {}, false},
+    };
+    const QRegularExpression quoted(QStringLiteral("'(/[^']*)'"));
+    for (const auto& c : cases) {
+        SubjectDatabaseFixture f;
+        QDir().mkpath(QFileInfo(f.storePath()).absolutePath());
+        c.make(f.storePath(), f.home);
+        if (HasFatalFailure())
+            return;
+
+        EXPECT_EQ(f.controller.managedObjectContext() != nullptr, c.opens) << c.what;
+        // Each use of a store that cannot be opened tries again, and tells no more.
+        for (int use = 0; use < 3; ++use) {
+            f.controller.fetchExperimentWithID("00001");
+            f.controller.addSubject();
+        }
+
+        ASSERT_EQ(f.dialogs.alerts.size(), 1u) << c.what;
+        EXPECT_EQ(f.dialogs.alerts[0].title, c.title) << c.what;
+        const QString& told = f.dialogs.alerts[0].message;
+        EXPECT_TRUE(told.contains("'" + f.storePath() + "'")) << c.what << ": " << told.toStdString();
+        for (const QString& name : c.named)
+            EXPECT_TRUE(told.contains(name)) << c.what << ": " << name.toStdString() << " in " << told.toStdString();
+        int paths = 0;
+        for (const QRegularExpressionMatch& match : quoted.globalMatch(told)) {
+            const QFileInfo named(match.captured(1));
+            EXPECT_TRUE(named.exists() || named.isSymLink())
+                << c.what << ": the alert names '" << match.captured(1).toStdString() << "', which does not exist";
+            ++paths;
+        }
+        EXPECT_GE(paths, c.opens ? 2 : 1) << c.what;
     }
 }
