@@ -183,6 +183,12 @@ std::optional<double> shownDuration(const TreeNode::Ptr& node)
     // the stimulus the trial chooses.
     if (isComposition(node, "Static"))
         return longestChild(node);
+    // A visual stimulus or a plate without a duration is shown for a second.
+    const bool stimulus = kindOf(node) == QLatin1String("Visual Stimulus")
+                          || (kindOf(node) == QLatin1String("Misc Stimulus")
+                              && properties->stringValue(reportKey("MiscName")) == QLatin1String("Ishihara"));
+    if (stimulus && !properties->contains(reportKey("Duration")))
+        return 1.0;
     return std::nullopt;
 }
 
@@ -216,7 +222,7 @@ void addShownTimes(Dictionary& properties, const TreeNode::Ptr& node)
         }
         return;
     }
-    if ((isElementInterval(node) || kindOf(node) == QLatin1String("Composed Stimuli")) && !hasOwnDuration(properties))
+    if (!hasOwnDuration(properties) && kindOf(node) != QLatin1String("Multimedia"))
         if (const std::optional<double> seconds = shownDuration(node))
             setDuration(properties, seconds);
 }
