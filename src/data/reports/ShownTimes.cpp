@@ -192,12 +192,6 @@ std::optional<double> shownDuration(const TreeNode::Ptr& node)
     return std::nullopt;
 }
 
-std::optional<double> timelineOnset(const TreeNode::Ptr& timeline, const TreeNode::Ptr& child)
-{
-    const TreeNode::List placed = placedChildren(timeline);
-    return onsetFollowingLinks(placed, child, int(placed.size()));
-}
-
 void addShownTimes(Dictionary& properties, const TreeNode::Ptr& node)
 {
     if (!node)

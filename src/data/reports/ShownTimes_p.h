@@ -13,13 +13,9 @@
 namespace tp {
 
 // The seconds the run shows the event of the node; none when they depend on the trial (a variable,
-// an expression) or cannot be known before the run.
+// an expression) or cannot be known before the run. A timeline's stimuli begin at their onsets,
+// followed along their links (SOA from the linked stimulus's onset, ISI from its end).
 std::optional<double> shownDuration(const TreeNode::Ptr& node);
-
-// The seconds after its timeline's start at which the child k of a timeline begins, following its
-// chain of onsets (SOA from the linked stimulus's onset, ISI from its end); none when a link, an
-// onset or a duration on the chain is unknown.
-std::optional<double> timelineOnset(const TreeNode::Ptr& timeline, const TreeNode::Ptr& child);
 
 // The node's working copy made to tell what the run does with it: "Duration" becomes the time the
 // run shows it (removed when that is unknown and the stored one would mislead), and a stimulus of a
