@@ -997,13 +997,15 @@ def report_reads_in_a_browser(user):
                      # A new account's display is used as it is: nothing of it was measured.
                      "The display's settings were used without measurement: its calibration 'Default' holds none.",
                      "In all, the design comprised 2 stimulus conditions.",
-                     "'Protan' (4 trials): FigureX = 0.362",
+                     # Its conditions are the colours of the figure and of the ground.
+                     "'Protan' (4 trials): the figure's colour at CIE xy (0.362, 0.3205) and the ground's colour at "
+                     "CIE xy (0.2634, 0.3377).",
                      # One plate a trial, answered with the digit seen.
                      "On each trial the subject chose one of 10 answers with the inputs %s and '0'." % digits,
                      "An answer was correct when its input matched the figure on the plate."):
         check(sentence in text, "the browser's page lacks %r:\n%s" % (sentence, text[text.find("Apparatus"):][:3000]))
     for wrong in ("intervals to be discriminated", "Intervals were separated", "calibrated with the calibration",
-                  "selection", "(#"):
+                  "selection", "(#", "FigureX"):
         check(wrong not in text, "the report reads %r:\n%s" % (wrong, text[text.find("Apparatus"):][:3000]))
 
     # The random-dot demo, never run on this account: its display in full, its answers by their keys.
@@ -1020,7 +1022,9 @@ def report_reads_in_a_browser(user):
           "the dots report reads:\n%s" % text[text.find("Apparatus"):][:3000])
     # Its answers are yes or no by their keys, so its fit follows the right arrow, not a share correct.
     for sentence in ("was fitted to the proportions of 'right_arrow' (yes) answers (guess rate 0 %",
-                     "6 levels of the variable Coherence"):
+                     "6 levels of the variable Coherence",
+                     # Its dots as the run's row of the field gives them.
+                     "150 dots of this stimulus moved at 5 deg/s"):
         check(sentence in text, "the dots report lacks %r:\n%s" % (sentence, text[text.find("Methods"):][:3000]))
 
     # Every other demo: no setting word for what the run did, no count that does not add up.
@@ -1029,7 +1033,8 @@ def report_reads_in_a_browser(user):
         saved = user.save_report_as_html(DEMOS[demo], "%s report.html" % demo)
         text = texts[demo] = read_in_browser(user, saved)
         for wrong in ("(Troughs", "Its steps (", "a span of", "levels of the stimulus level", "(range 0",
-                      "relative to the start of their timeline"):
+                      "relative to the start of their timeline", "spacing)", "Random order", "of the type '",
+                      "drawn as '"):
             check(wrong not in text, "the %s report reads %r:\n%s" % (demo, wrong, text[text.find("Methods"):][:3000]))
     plaid = texts["plaid"]
     check("proportions of 'y' (yes) answers" in plaid and "proportions of correct responses" not in plaid,

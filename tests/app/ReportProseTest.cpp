@@ -17,6 +17,7 @@
 #include "support/data/ReportFixtures.h"
 #include "support/data/ReportProse.h"
 #include "support/TestEnvironment.h"
+#include "model/tree/SimpleTreeNode.h"
 
 #include <gtest/gtest.h>
 
@@ -222,6 +223,170 @@ TEST_F(ReportProse, EveryWizardExperimentReadsAsWholeSentences)
         EXPECT_TRUE(contradictions(experiment, html).isEmpty())
             << contradictions(experiment, html).join(u'\n').toStdString() << "\n" << title.toStdString() << "\n"
             << html.toStdString();
+    }
+}
+
+namespace {
+
+// The prose of a report as one text, tags and line breaks gone.
+QString proseOf(const QString& html)
+{
+    return reportProseLines(html).join(u' ');
+}
+
+Dictionary withEntries(Dictionary properties, const Dictionary& more)
+{
+    properties.addEntries(more);
+    return properties;
+}
+
+// A shape of the fixture shown for its own duration, at an onset on its timeline when one is given.
+Dictionary shape(const char* name, const char* duration, const Dictionary& onset = {})
+{
+    return eventEntry(QLatin1String(name), "Visual Stimulus",
+                      withEntries(fixtureProperties("Visual Stimulus", "Basic"),
+                                  withEntries(Dictionary{{"Duration", duration}}, onset)),
+                      {}, false);
+}
+
+Dictionary onset(const char* seconds, const char* mode = "0", const char* linked = nullptr)
+{
+    Dictionary entries{{"Onset", seconds}, {"OnsetMode", mode}};
+    if (linked)
+        entries.setValue("SOAEvent", QString::fromLatin1(linked));
+    return entries;
+}
+
+Dictionary composition(const char* compose, const char* duration, const Array& children)
+{
+    return eventEntry(QStringLiteral("Composed"), "Composed Stimuli",
+                      withEntries(fixtureProperties("Composed Stimuli", compose), Dictionary{{"Duration", duration}}),
+                      children);
+}
+
+// A multi-element interval of one element set, "element", shown for duration.
+Dictionary elements(const char* kind, const char* duration, const Dictionary& row)
+{
+    const Dictionary properties{{"MEName", kind}, {"Duration", duration},
+                                {"ElementList", Array{withEntries(Dictionary{{"StimulusName", "element"}}, row)}}};
+    return eventEntry(QStringLiteral("Field"), "Multi-Elements", properties, {shape("element", "0.5")});
+}
+
+// A small experiment whose constant stimuli's yes/no shows the stimulus.
+TreeNode::Ptr fixtureExperiment(const Dictionary& stimulus)
+{
+    const Dictionary procedure = eventEntry("Yes/No", "Procedure", fixtureProperties("Procedure", "Yes/No"), {stimulus});
+    const Dictionary method = eventEntry("Levels", "Method", fixtureProperties("Method", "Constant Stimuli"), {procedure});
+    return SimpleTreeNode::treeFromDictionary(eventEntry("Fixture", "Experiment", experimentProperties(), {method}));
+}
+
+}  // namespace
+
+// Each sentence of duration, count and condition says what the run does: a timeline lasts until its
+// last stimulus ends, an element of a field or of a static composition is shown as long as it, a
+// random-dot set gives its dots, speed and coherence from the row the run reads, a plate's
+// conditions name their colours' coordinates, a setting is told in words, and a yes/no's scoring
+// and floor say what the method counts.
+TEST_F(ReportProse, EverySentenceOfTimeCountAndConditionIsTheRuns)
+{
+    struct Row {
+        const char* what;
+        std::function<TreeNode::Ptr()> experiment;
+        QStringList expected;
+        QStringList forbidden;
+    };
+    const auto demo = [this](const char* name) {
+        return [this, name] {
+            for (const TreeNode::Ptr& each : designer.experimentsStore().storageNode()->children())
+                if (simpleNodeData(each)->name() == QLatin1String(name))
+                    return each;
+            return TreeNode::Ptr();
+        };
+    };
+    const auto wizard = [this](const char* method, const char* procedure, const char* stimulus) {
+        return [=, this] { return wizardExperiment(method, procedure, stimulus); };
+    };
+    const auto fixture = [](const Dictionary& stimulus) { return [=] { return fixtureExperiment(stimulus); }; };
+    const QStringList settingWords{"spacing)", "Random order", "Preorder order", "of the type '", "drawn as '"};
+    const Row rows[] = {
+        {"a timeline of two stimuli of 0.5 s from its start, its own duration 1 s",
+         fixture(composition("Timeline", "1", {shape("A", "0.5", onset("0")), shape("B", "0.5", onset("0"))})),
+         {"a timeline of the stimuli described below, lasting 0.5 s.", "It was shown for 0.5 s.",
+          "On its timeline it began 0 s after the timeline's start."},
+         {"lasting 1 s"}},
+        {"a timeline of linked onsets ends with its last stimulus",
+         fixture(composition("Timeline", "1", {shape("A", "0.5", onset("0.2")), shape("B", "0.3", onset("0.1", "0", "A")),
+                                               shape("C", "0.2", onset("0.05", "1", "B"))})),
+         {"lasting 0.85 s."},
+         {"lasting 1 s"}},
+        {"a timeline whose stimulus lasts a variable's time",
+         fixture(composition("Timeline", "1", {shape("A", "[D]", onset("0")), shape("B", "0.5", onset("0"))})),
+         {"a timeline of the stimuli described below, lasting until its last stimulus ended."},
+         {"lasting 1 s"}},
+        {"the wizard's timeline, its stimuli of 0.5 s as their sheet writes them",
+         [this] {
+             const TreeNode::Ptr experiment = wizardExperiment("Staircase", "Yes/No", "Timeline");
+             const TreeNode::Ptr timeline = findNode(experiment, "Timeline");
+             simpleNodeData(timeline)->properties().setValue("Duration", "1");
+             for (const TreeNode::Ptr& child : timeline->children())
+                 simpleNodeData(child)->properties().setValue("Duration", "0.5");
+             return experiment;
+         },
+         {"lasting 0.5 s.", "It was shown for 0.5 s. On its timeline it began 0 s after the timeline's start."},
+         {"lasting 1 s"}},
+        {"a stimulus without a duration is shown for a second",
+         fixture(eventEntry("A", "Visual Stimulus", [] {
+             Dictionary properties = fixtureProperties("Visual Stimulus", "Basic");
+             properties.remove("Duration");
+             return properties;
+         }(), {}, false)),
+         {"It was shown for 1 s."}, {}},
+        {"a static composition shows its stimuli as long as itself",
+         fixture(composition("Static", "1", {shape("A", "0.3")})), {"It was shown for 1 s."}, {"shown for 0.3 s"}},
+        {"a multi-element field shows its element as long as itself",
+         fixture(elements("MEF", "1", Dictionary{{"NbElements", "20"}, {"PercentElements", "100"}})),
+         {"a multi-element field made of 1 element set (element), shown for 1 s.", "It was shown for 1 s.",
+          "In its multi-element field, 20 elements were of this stimulus"},
+         {"shown for 0.5 s"}},
+        {"a sampled shape shows its element as long as itself",
+         fixture(elements("SSS", "1", Dictionary{{"NbElements", "12"}})),
+         {"a shape sampled by elements made of 1 element set (element), shown for 1 s.", "It was shown for 1 s.",
+          "In its sampled shape, 12 elements were of this stimulus"},
+         {"shown for 0.5 s"}},
+        {"the wizard's field", wizard("Staircase", "Yes/No", "MEF"), {"It was shown for 1 s."}, {"shown for 0.5 s"}},
+        {"the dots demo's set, from the row its run reads", demo("Demo - Motion direction, random dots"),
+         {"150 dots of this stimulus moved at 5 deg/s, a share of them given by the expression abs(Coherence) (in %) "
+          "coherently in a direction given by the expression 90 - 90*sign(Coherence) (in deg), each living throughout."},
+         {"The coherence varied as"}},
+        {"the plates' conditions are colours", demo("Demo - Colour plates"),
+         {"'Protan' (4 trials): the figure's colour at CIE xy (0.362, 0.3205) and the ground's colour at CIE xy "
+          "(0.2634, 0.3377).",
+          "It was drawn in two colours set by their luminance: the figure in the light one, at a luminance of 40 %, and "
+          "the ground in the dark one, at a luminance of 40 %.",
+          "the trials of all conditions mixed in random order and the trials of a condition in random order."},
+         QStringList{"FigureX", "GroundY"} + settingWords},
+        {"the constant stimuli's levels", demo("Demo - Orientation discrimination, constant stimuli"),
+         {", equally spaced,"}, settingWords},
+        {"the Bayesian grid", demo("Demo - Gabor detection, Bayesian"), {"each equally spaced."}, settingWords},
+        {"the wizard's dot is filled", wizard("Staircase", "Yes/No", "RDK"), {", filled."}, settingWords},
+        {"the Bayesian yes/no counts hits", wizard("Bayesian", "Yes/No", "Grating"),
+         {"with a floor of 50 %", "the level giving 75 % hits (yes answers where a yes was correct).",
+          "Only hits counted as successes: a trial where a yes was not correct counted as a failure whatever the "
+          "answer."},
+         {"guess rate"}},
+    };
+    for (const Row& row : rows) {
+        const TreeNode::Ptr experiment = row.experiment();
+        ASSERT_TRUE(experiment) << row.what;
+        const QString html = report(experiment);
+        const QString prose = proseOf(html);
+        for (const QString& sentence : row.expected)
+            EXPECT_TRUE(prose.contains(sentence)) << row.what << ": lacks " << sentence.toStdString() << "\n"
+                                                  << prose.toStdString();
+        for (const QString& wrong : row.forbidden)
+            EXPECT_FALSE(prose.contains(wrong)) << row.what << ": reads " << wrong.toStdString() << "\n"
+                                                << prose.toStdString();
+        EXPECT_TRUE(reportProseFaults(html).isEmpty()) << row.what << "\n" << reportProseFaults(html).join(u'\n').toStdString();
     }
 }
 

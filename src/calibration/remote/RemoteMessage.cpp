@@ -62,13 +62,13 @@ std::optional<QString> remoteMessageFault(const Dictionary& message)
     if (message.contains(QStringLiteral("command"))) {
         const Value command = message.value(QStringLiteral("command"));
         if (!command.isInteger() || command.toLongLong() != command.toInt())
-            return QStringLiteral("its command is not an integer: %1").arg(describe(command));
+            return QStringLiteral("command is not an integer: %1").arg(describe(command));
     }
     const int command = remoteCommandOf(message);
     const Value value = message.value(QStringLiteral("value"));
     for (const RequestValue& expected : requestValues)
         if (command == expected.command && value.type() != expected.kind)
-            return QStringLiteral("the value of command %1 is not %2: %3")
+            return QStringLiteral("value for command %1 is not %2: %3")
                 .arg(command)
                 .arg(QLatin1String(kindName(expected.kind)), describe(value));
     return std::nullopt;

@@ -37,8 +37,9 @@ Dictionary remoteMessage(int sender, int command, const std::optional<Value>& va
 int remoteCommandOf(const Dictionary& message);
 
 // Why a message from the companion cannot be taken as a request: "command" present but not an
-// integer, or a "value" not of its command's kind (a dictionary for 1, a text for 2 and 4).
-// Nothing for a message that may be handled.
+// integer, or a "value" not of its command's kind (a dictionary for 1, a text for 2 and 4), told so
+// as to follow "a message whose" ("value for command 1 is not a dictionary: ..."). Nothing for a
+// message that may be handled.
 std::optional<QString> remoteMessageFault(const Dictionary& message);
 
 }  // namespace tp

@@ -1,11 +1,13 @@
 #include "data/reports/ReportController.h"
 
+#include "data/reports/ColourVariables_p.h"
 #include "data/reports/ProcedureProse_p.h"
 #include "data/reports/ReportDerivedValues_p.h"
 #include "data/reports/ReportDesigner.h"
 #include "data/reports/ReportLists_p.h"
 #include "data/reports/ReportNumbers_p.h"
 #include "data/reports/ReportView.h"
+#include "data/reports/ShownTimes_p.h"
 #include "data/reports/TemplateFilling_p.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
@@ -157,25 +159,41 @@ bool hasYesRule(const Dictionary& procedure)
     return false;
 }
 
-// What a method's proportions count, by the procedure it scores: a yes/no without a rule answers
-// yes or no and is scored by its yes answers, whose floor is a guess rate rather than a chance
-// level; with a rule a yes counts where it was right; every other procedure is right or wrong.
+// What a method's proportions count, by the procedure it scores. Every method counts a hit as a
+// success; a yes/no with a rule for a correct yes gives a hit only where a yes was correct, so a
+// trial where it was not counts as a failure whatever the answer, and the function's floor is a
+// floor of hits rather than a chance level. A yes/no without a rule answers yes or no: the
+// constant stimuli count its yes answers, whose floor is a guess rate, while the Bayesian method
+// finds no hit in it. Every other procedure is right or wrong.
 void addScoringWords(Dictionary& properties, const TreeNode::Ptr& method)
 {
     const SimpleNodeData* procedure = scoredProcedure(method);
     const bool yesNo = procedure && procedure->properties().stringValue(reportKey("ProcedureName")) == QLatin1String("Yes/No");
+    const bool bayesian = properties.stringValue(reportKey("MethodName")) == QLatin1String("Bayesian");
     QString scored = QStringLiteral("correct responses");
+    QString floor = QStringLiteral("chance level");
     if (yesNo && hasYesRule(procedure->properties())) {
-        scored = QStringLiteral("yes answers given where a yes was correct");
+        scored = QStringLiteral("hits (yes answers where a yes was correct)");
+        floor = QStringLiteral("floor");
+        properties.setValue(reportKey("SCORINGNOTE"),
+                            QStringLiteral("Only hits counted as successes: a trial where a yes was not correct "
+                                           "counted as a failure whatever the answer."));
+    } else if (yesNo && bayesian) {
+        scored = QStringLiteral("hits");
+        floor = QStringLiteral("floor");
+        properties.setValue(reportKey("SCORINGNOTE"),
+                            QStringLiteral("Its yes/no procedure had no rule for a correct yes, so that no answer "
+                                           "was a hit: every trial counted as a failure."));
     } else if (yesNo) {
         // The share of one input is what the data hold: name it.
         const QString yes = procedure->properties().arrayValue(reportKey("ResponseInput")).first().toString().trimmed();
         scored = yes.isEmpty() || yes == QLatin1String("undefined")
                      ? QStringLiteral("yes answers")
                      : QStringLiteral("'%1' (yes) answers").arg(yes);
+        floor = QStringLiteral("guess rate");
     }
     properties.setValue(reportKey("SCORED"), scored);
-    properties.setValue(reportKey("FLOOR"), yesNo ? QStringLiteral("guess rate") : QStringLiteral("chance level"));
+    properties.setValue(reportKey("FLOOR"), floor);
 }
 
 // A stimulus on a timeline begins where its onset places it: after the start of the timeline, or
@@ -335,6 +353,12 @@ std::optional<QString> ReportController::generateReportForEvent(const TreeNode::
     // The description a new experiment starts with invites one and describes nothing.
     if (properties.stringValue(reportKey("ExpDescription")).trimmed() == defaultExperimentDescription)
         properties.remove(reportKey("ExpDescription"));
+    // The times and element rows a run takes, which the stored ones need not be.
+    if (forcedTemplate.isEmpty())
+        addShownTimes(properties, node);
+    if (properties.contains(reportKey("BlockDesign")))
+        if (const Dictionary colours = colourVariables(node); !colours.isEmpty())
+            properties.setValue(reportKey("COLOURVARIABLES"), colours);
     properties.setValue(reportKey("Name"), name);
     properties.setValue(reportKey("Category"), category);
     if (!subCategoryKey.isEmpty())
@@ -452,6 +476,7 @@ void ReportController::addSystemInformation(Dictionary& properties)
 {
     markup.clear();
     tidyTestedNumbers(properties);
+    addSettingWords(properties);
     addMachineEntries(properties);
     addCalibrationFacts(properties, designer.getCalibrationController());
     addMethodEntries(properties);

@@ -259,22 +259,88 @@ void addElementAmounts(Dictionary& properties, QSet<QString>& markupEntries)
         elements.setValue(reportKey("VARIABLENBELEMENTS"), cleanExpressionFromBracketsFormat(amount));
         markupEntries.insert(reportKey(set.key) + QStringLiteral(":VARIABLENBELEMENTS"));
     }
+    for (const ElementSet& set : sets) {
+        const Value value = properties.value(reportKey(set.key));
+        if (value.isDictionary())
+            addSetRunTimeValues(value.toDictionary(), reportKey(set.key), markupEntries);
+    }
+}
+
+namespace {
+
+// The words for a value a run sets: "the variable <em>Tilt</em>", "the expression
+// abs(<em>Coherence</em>)"; empty for any other value.
+QString runTimeWords(const Value& value)
+{
+    if (!value.isString())
+        return {};
+    const QString text = value.toString().trimmed();
+    if (!text.contains(u'['))
+        return {};
+    const QString words = cleanExpressionFromBracketsFormat(text);
+    if (words.isEmpty())
+        return {};
+    return whatIsParameter(text) == SingleVariable ? QStringLiteral("the variable %1").arg(words)
+                                                   : QStringLiteral("the expression %1").arg(words);
+}
+
+// Words for a setting's stored value, as a methods section writes it.
+struct SettingWords {
+    const char* key;
+    const char* value;
+    const char* entry;
+    const char* words;
+};
+constexpr SettingWords settingWords[] = {
+    {"SelectionLevel", "Uniform", "SPACINGWORDS", "equally spaced"},
+    {"SelectionLevel", "Log 10", "SPACINGWORDS", "spaced in equal ratios"},
+    {"SelectionLevel", "Custom", "SPACINGWORDS", "as listed"},
+    {"ConditionOrder", "Preorder", "CONDITIONORDERWORDS", "the conditions taken in the order listed"},
+    {"ConditionOrder", "RandomOnce", "CONDITIONORDERWORDS", "the conditions taken in one random order, kept for every repeat"},
+    {"ConditionOrder", "RandomEach", "CONDITIONORDERWORDS", "the conditions taken in a new random order at each repeat"},
+    {"ConditionOrder", "Interleaved", "CONDITIONORDERWORDS", "the conditions interleaved, a trial of each in turn"},
+    {"ConditionOrder", "Random", "CONDITIONORDERWORDS", "the trials of all conditions mixed in random order"},
+    {"TrialOrder", "Random", "TRIALORDERWORDS", "the trials of a condition in random order"},
+    {"TrialOrder", "Preorder", "TRIALORDERWORDS", "the trials of a condition in the order of its values"},
+    {"ShapeMode", "Fill", "SHAPEMODEWORDS", "filled"},
+    {"ShapeMode", "Lines", "SHAPEMODEWORDS", "drawn in outline"},
+    {"ShapeMode", "Stippled Lines", "SHAPEMODEWORDS", "drawn in a dotted outline"},
+    {"ShapeMode", "Points", "SHAPEMODEWORDS", "drawn as the points of its corners"},
+};
+
+}  // namespace
+
+void addSetRunTimeValues(Dictionary set, const QString& setKey, QSet<QString>& markupEntries)
+{
+    QStringList keys;
+    set.forEach([&keys](const QString& key, const Value&) { keys.append(key); });
+    for (const QString& key : keys) {
+        const QString words = runTimeWords(set.value(key));
+        if (words.isEmpty() || key.startsWith(QLatin1String("RUNTIME_")))
+            continue;
+        set.setValue(QStringLiteral("RUNTIME_") + key, words);
+        markupEntries.insert(setKey + QStringLiteral(":RUNTIME_") + key);
+    }
+}
+
+void addSettingWords(Dictionary& properties)
+{
+    for (const SettingWords& row : settingWords)
+        if (properties.stringValue(reportKey(row.key)) == QLatin1String(row.value))
+            properties.setValue(reportKey(row.entry), reportKey(row.words));
+    if (properties.contains(reportKey("TRIALORDERWORDS")) && properties.boolValue(reportKey("KeepTrialSequence")))
+        properties.setValue(reportKey("TRIALORDERWORDS"), properties.stringValue(reportKey("TRIALORDERWORDS"))
+                                                              + QStringLiteral(", the repeats of a trial one after another"));
 }
 
 void addRunTimeValues(Dictionary& properties, QSet<QString>& markupEntries)
 {
     Dictionary runTime;
     properties.forEach([&](const QString& key, const Value& value) {
-        if (!value.isString())
-            return;
-        const QString text = value.toString().trimmed();
-        if (!text.contains(u'['))
-            return;
-        const QString words = cleanExpressionFromBracketsFormat(text);
+        const QString words = runTimeWords(value);
         if (words.isEmpty())
             return;
-        runTime.setValue(key, whatIsParameter(text) == SingleVariable ? QStringLiteral("the variable %1").arg(words)
-                                                                       : QStringLiteral("the expression %1").arg(words));
+        runTime.setValue(key, words);
         markupEntries.insert(reportKey("RUNTIME:") + key);
     });
     if (!runTime.isEmpty())

@@ -51,4 +51,13 @@ void addElementAmounts(Dictionary& properties, QSet<QString>& markupEntries);
 // unit ($[RUNTIME:Contrast?YES]{...}). Its entries are HTML and join markupEntries.
 void addRunTimeValues(Dictionary& properties, QSet<QString>& markupEntries);
 
+// The same inside an element set's dictionary (shared with the working copy): "RUNTIME_DotSpeed"
+// beside "DotSpeed" when a run sets it, its path ("RDK:RUNTIME_DotSpeed") joining markupEntries.
+void addSetRunTimeValues(Dictionary set, const QString& setKey, QSet<QString>& markupEntries);
+
+// Words for settings that a stored value names: "SPACINGWORDS" ("equally spaced") from
+// "SelectionLevel", "CONDITIONORDERWORDS" and "TRIALORDERWORDS" from a design's orders,
+// "SHAPEMODEWORDS" ("filled") from a shape's drawing mode.
+void addSettingWords(Dictionary& properties);
+
 }  // namespace tp

@@ -1,5 +1,6 @@
 #include "data/reports/ReportLists_p.h"
 
+#include "data/reports/ColourVariables_p.h"
 #include "data/reports/ReportDerivedValues_p.h"
 #include "data/reports/ReportNumbers_p.h"
 #include "data/reports/TemplateText_p.h"
@@ -55,8 +56,9 @@ QString conditionValue(const Dictionary& value, bool weighted)
                     : text;
 }
 
-// "<em>tilt</em> = 1, 2 or 4"; the trial count of each value is its share of the combinations.
-QString variableValues(const Dictionary& variable, int& combinations, int& trials)
+// The values of a variable in words, "1, 2 or 4"; the trial count of each value is its share of
+// the combinations.
+QStringList variableValueTexts(const Dictionary& variable, int& combinations, int& trials)
 {
     const Array values = variable.arrayValue(QStringLiteral("ValuesName"));
     combinations *= int(values.count());
@@ -71,19 +73,82 @@ QString variableValues(const Dictionary& variable, int& combinations, int& trial
     QStringList texts;
     for (const Value& value : values)
         texts.append(conditionValue(value.toDictionary(), counts.size() > 1));
-    return QStringLiteral("<em>%1</em> = %2")
-        .arg(htmlText(variable.stringValue(QStringLiteral("VarName"))), proseList(texts, QStringLiteral("or")));
+    return texts;
+}
+
+// A colour whose coordinates a condition sets: "the figure's colour at CIE xy (0.362, 0.3205)"
+// when each coordinate takes one value, else each coordinate with its values ("the CIE x of the
+// figure's colour = 0.36 or 0.4").
+struct ConditionColour {
+    QString colour;
+    QString space;
+    QList<int> indices;
+    QStringList coordinates;
+    QList<QStringList> values;
+};
+
+QString colourText(const ConditionColour& colour)
+{
+    bool single = true;
+    for (const QStringList& values : colour.values)
+        single = single && values.size() == 1;
+    QList<int> sorted = colour.indices;
+    std::sort(sorted.begin(), sorted.end());
+    const QString group = colourCoordinatesName(colour.space, sorted);
+    QStringList parts;
+    if (single && !group.isEmpty()) {
+        for (int index : sorted)
+            parts.append(colour.values[colour.indices.indexOf(index)].first());
+        return QStringLiteral("%1 at %2 (%3)").arg(colour.colour, htmlText(group), parts.join(QStringLiteral(", ")));
+    }
+    for (qsizetype k = 0; k < colour.coordinates.size(); ++k)
+        parts.append(QStringLiteral("the %1 of %2 = %3")
+                         .arg(htmlText(colour.coordinates[k]), colour.colour,
+                              proseList(colour.values[k], QStringLiteral("or"))));
+    return proseList(parts);
+}
+
+// Each variable of a block in words: "<em>tilt</em> = 1, 2 or 4", or the colour it is a
+// coordinate of.
+QStringList blockVariables(const Dictionary& block, const Dictionary& colours, int& combinations, int& trials)
+{
+    QStringList texts;
+    QList<ConditionColour> conditionColours;
+    QList<qsizetype> colourSlots;  // where each colour's text goes among the variables' texts
+    for (const Value& element : block.arrayValue(QStringLiteral("VarName"))) {
+        const Dictionary variable = element.toDictionary();
+        const QString name = variable.stringValue(QStringLiteral("VarName")).trimmed();
+        const QStringList values = variableValueTexts(variable, combinations, trials);
+        if (!colours.contains(name)) {
+            texts.append(QStringLiteral("<em>%1</em> = %2").arg(htmlText(name), proseList(values, QStringLiteral("or"))));
+            continue;
+        }
+        const Dictionary coordinate = colours.dictionaryValue(name);
+        const QString colour = htmlText(coordinate.stringValue(QStringLiteral("Colour")));
+        auto found = std::find_if(conditionColours.begin(), conditionColours.end(),
+                                  [&colour](const ConditionColour& each) { return each.colour == colour; });
+        if (found == conditionColours.end()) {
+            conditionColours.append({colour, coordinate.stringValue(QStringLiteral("Space")), {}, {}, {}});
+            colourSlots.append(texts.size());
+            texts.append(QString());
+            found = conditionColours.end() - 1;
+        }
+        found->indices.append(coordinate.intValue(QStringLiteral("Index")));
+        found->coordinates.append(coordinate.stringValue(QStringLiteral("Coordinate")));
+        found->values.append(values);
+    }
+    for (qsizetype k = 0; k < conditionColours.size(); ++k)
+        texts[colourSlots[k]] = colourText(conditionColours[k]);
+    return texts;
 }
 
 // "'low' (60 trials)" and "<em>contrast</em> = 5, 10 or 20 and <em>size</em> = 1 or 2", joined by
 // the separator.
-QString blockItem(const Dictionary& block, const QString& separator, int& nbConditions)
+QString blockItem(const Dictionary& block, const QString& separator, const Dictionary& colours, int& nbConditions)
 {
     int combinations = 1;
     int trials = 1;
-    QStringList variables;
-    for (const Value& element : block.arrayValue(QStringLiteral("VarName")))
-        variables.append(variableValues(element.toDictionary(), combinations, trials));
+    const QStringList variables = blockVariables(block, colours, combinations, trials);
     nbConditions += combinations;
     const QString name = block.stringValue(QStringLiteral("ConditionName")).trimmed();
     const QString count = QStringLiteral("%1 trial%2").arg(trials).arg(trials == 1 ? QString() : QStringLiteral("s"));
@@ -115,7 +180,7 @@ ExpressionParameters expressionParameters(const Array& paramsList)
     return parameters;
 }
 
-QString renderArrayValue(const QString& key, const Array& array, int& nbConditions)
+QString renderArrayValue(const QString& key, const Array& array, int& nbConditions, const Dictionary& colours)
 {
     if (key == QLatin1String("ParamsList"))
         return proseList(expressionParameters(array).items);
@@ -123,10 +188,10 @@ QString renderArrayValue(const QString& key, const Array& array, int& nbConditio
         return array.count() > 1 ? QStringLiteral("<ul></ul>") : QString();
     nbConditions = 0;
     if (array.count() == 1)
-        return QStringLiteral(" %1.").arg(blockItem(array[0].toDictionary(), QStringLiteral(", with "), nbConditions));
+        return QStringLiteral(" %1.").arg(blockItem(array[0].toDictionary(), QStringLiteral(", with "), colours, nbConditions));
     QString html = QStringLiteral("<ul>");
     for (const Value& block : array)
-        html += QStringLiteral("<li>%1.</li>").arg(blockItem(block.toDictionary(), QStringLiteral(": "), nbConditions));
+        html += QStringLiteral("<li>%1.</li>").arg(blockItem(block.toDictionary(), QStringLiteral(": "), colours, nbConditions));
     return html + QStringLiteral("</ul>");
 }
 

@@ -24,7 +24,9 @@ struct ExpressionParameters {
 ExpressionParameters expressionParameters(const Array& paramsList);
 
 // The list of the array under key. "BlockDesign" sets nbConditions to the number of conditions of
-// its blocks: the product of their variables' value counts, summed over the blocks.
-QString renderArrayValue(const QString& key, const Array& array, int& nbConditions);
+// its blocks: the product of their variables' value counts, summed over the blocks; a variable
+// that colours names (colourVariables) is told as the coordinate of its colour.
+QString renderArrayValue(const QString& key, const Array& array, int& nbConditions,
+                         const Dictionary& colours = Dictionary());
 
 }  // namespace tp

@@ -139,7 +139,10 @@ void TemplateFiller::collectEntries()
         } else if (value.isArray()) {
             // A list is made whether the template shows it or not: a trial design counts its
             // conditions for the events that follow.
-            Entry entry{key, {}, value, renderArrayValue(key, value.toArray(), nbConditions), true};
+            Entry entry{key, {}, value,
+                        renderArrayValue(key, value.toArray(), nbConditions,
+                                         properties.dictionaryValue(QStringLiteral("COLOURVARIABLES"))),
+                        true};
             add(key, std::move(entry));
         }
     });

@@ -20,9 +20,10 @@ QString withSlash(QString path)
 
 QString xdg(const char* variable, const char* fallbackBelowHome)
 {
+    // A folder given with a trailing slash ("/home/ana/") must not double the slash of every path.
     const QString value = qEnvironmentVariable(variable);
     if (!value.isEmpty() && QDir::isAbsolutePath(value))
-        return value;
+        return QDir::cleanPath(value);
     return home() + u'/' + QLatin1String(fallbackBelowHome);
 }
 
@@ -37,7 +38,7 @@ QString& machineWideRoot()
 QString home()
 {
     const QString value = qEnvironmentVariable("HOME");
-    return value.isEmpty() ? QDir::homePath() : value;
+    return value.isEmpty() ? QDir::homePath() : QDir::cleanPath(value);
 }
 
 QString applicationLog()

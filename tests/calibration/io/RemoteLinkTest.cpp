@@ -268,11 +268,11 @@ TEST_F(RemoteLink, WhatCannotBeAMessageIsRefusedAndClosesTheLink)
         {"a length past the limit", frameOfLength(kRemoteFrameLimit + 1, {}), "a frame of 65537 bytes"},
         {"no keyed archive", frameOfLength(quint32(notAnArchive.size()), notAnArchive), "not a keyed archive"},
         {"a command as text", remoteFrame(plist::keyedArchiveData(Dictionary{{"command", "2"}, {"value", "All"}})),
-         "its command is not an integer"},
+         "the peer sent a message whose command is not an integer"},
         {"a channel as a number", remoteFrame(plist::keyedArchiveData(Dictionary{{"command", 2}, {"value", 1}})),
-         "the value of command 2 is not a text"},
+         "the peer sent a message whose value for command 2 is not a text"},
         {"device information as text", remoteFrame(plist::keyedArchiveData(Dictionary{{"command", 1}, {"value", "iPad"}})),
-         "the value of command 1 is not a dictionary"},
+         "the peer sent a message whose value for command 1 is not a dictionary"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -304,7 +304,7 @@ TEST_F(RemoteLink, ARefusedPeersLongValueIsLoggedCut)
     log.clear();
     ASSERT_TRUE(companion.sendBytes(remoteFrame(archive)));
     ASSERT_TRUE(waitForCancel());
-    const QStringList refusals = log.lines().filter("the value of command 1 is not a dictionary");
+    const QStringList refusals = log.lines().filter("a message whose value for command 1 is not a dictionary");
     ASSERT_EQ(refusals.size(), 1) << log.lines().join('\n').left(4000).toStdString();
     const QString& line = refusals.first();
     EXPECT_LE(line.size(), RateLimitedLog::kLineLimit + 60);

@@ -278,4 +278,22 @@ TEST(ListSentences, EachConditionStatesItsTrialsAndValues)
     EXPECT_EQ(renderArrayValue("BlockDesign", Array{uneven}, conditions),
               " 'Tilts' (6 trials), with <em>A</em> = 1 (weight 1) or 2 (weight 2) and <em>B</em> = 5 or 6.");
     EXPECT_EQ(conditions, 4);
+
+    // Variables that the stimuli take as a colour's coordinates are told as that colour: together
+    // when each takes one value, each as its coordinate when one takes several.
+    const auto coordinate = [](const char* colour, const char* name, int index) {
+        return Dictionary{{"Colour", colour}, {"Coordinate", name}, {"Space", "xyY"}, {"Index", index}};
+    };
+    const Dictionary colours{{"FigureX", coordinate("the figure's colour", "CIE x", 0)},
+                             {"FigureY", coordinate("the figure's colour", "CIE y", 1)}};
+    EXPECT_EQ(renderArrayValue("BlockDesign", Array{protan, deutan}, conditions, colours),
+              "<ul><li>'Protan' (4 trials): the figure's colour at CIE xy (0.362, 0.3205).</li>"
+              "<li>'Deutan' (4 trials): the CIE x of the figure's colour = 0.3542.</li></ul>");
+    const Dictionary mixed{{"ConditionName", "Mixed"},
+                           {"VarName", Array{variable("size", values({{"1", "1"}})),
+                                             variable("FigureY", values({{"0.3", "1"}, {"0.4", "1"}})),
+                                             variable("FigureX", values({{"0.31", "1"}}))}}};
+    EXPECT_EQ(renderArrayValue("BlockDesign", Array{mixed}, conditions, colours),
+              " 'Mixed' (2 trials), with <em>size</em> = 1 and the CIE y of the figure's colour = 0.3 or 0.4 and the "
+              "CIE x of the figure's colour = 0.31.");
 }

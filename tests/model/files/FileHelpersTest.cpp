@@ -113,3 +113,21 @@ TEST(FileHelpers, SafeFileNameBoundsItsLengthAtWholeCharacters)
 }
 
 #include "FileHelpersTest.moc"
+
+// A home or data folder given with a trailing slash gives the places below it one slash apart, as
+// a report or a message shows them.
+TEST(Paths, AFolderGivenWithATrailingSlashDoublesNoSlash)
+{
+    TemporaryHome home;
+    const char* const subjects = "~/Library/Application Support/Tessaphorine/DefaultSubjects.stspx";
+    for (const QString& data : {QString(), home.path() + QStringLiteral("/share/")}) {
+        qputenv("HOME", (home.path() + u'/').toLocal8Bit());
+        if (data.isEmpty())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", data.toLocal8Bit());
+        const QString path = paths::resolve(QLatin1String(subjects));
+        EXPECT_FALSE(path.contains(QLatin1String("//"))) << path.toStdString();
+        EXPECT_TRUE(path.endsWith(QLatin1String("/Tessaphorine/DefaultSubjects.stspx"))) << path.toStdString();
+    }
+}
