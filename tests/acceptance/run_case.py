@@ -1385,7 +1385,8 @@ CASES.update({"demo-%s-any-observer" % key: any_observer(key, observers_of_demo,
               for key, (observers_of_demo, whole) in ANY_OBSERVER_CASES.items()})
 # Cases kept in modules of their own: each names its cases, some built from the helpers here.
 for module_name in ("cases_window", "cases_store", "cases_startup", "cases_adjustment",
-                    "cases_wizard", "cases_judgement", "cases_access", "cases_data_folder"):
+                    "cases_wizard", "cases_judgement", "cases_access", "cases_data_folder",
+                    "cases_geometry"):
     module = __import__(module_name)
     CASES.update(module.cases(sys.modules[__name__]) if hasattr(module, "cases") else module.CASES)
 

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+
 #include <QRegularExpression>
 #include <QWidget>
 
@@ -504,7 +506,9 @@ TEST_F(WizardBuilderTest, ANewExperimentGetsTheDisplaySettingsARunGivesADemo)
     // The calibration panel's current calibration is a newer one that measured nothing.
     workstation.screen = QSizeF(347.0, 195.0);
     workstation.records.clear();
-    workstation.addCalibration("Default", 0, kMode1024);
+    workstation.addCalibration("Default", 0, kMode1024)
+        .dictionaryValue("GeometryCalibration")
+        .setValue("Date", QDateTime::currentDateTimeUtc());
     workstation.current = workstation.addCalibration("NewCal1", 0, kMode1024, false);
     const TreeNode::Ptr made = build(chosen("None", "None", "None"));
     const Dictionary wizard = properties(made);

@@ -243,19 +243,14 @@ void DisplayPreferences::synchroniseCalibration()
 
 void DisplayPreferences::updateFOVinfo(const std::optional<Dictionary>& calibration)
 {
-    std::optional<float> pixelSize;
-    if (calibration && calibration->contains(QStringLiteral("GeometryCalibration"))) {
-        // A calibration missing a measurement gives no pixel size and leaves the screen as it was.
-        pixelSize = pixelSizeFromGeometryCalibration(calibration->dictionaryValue(QStringLiteral("GeometryCalibration")));
-        if (pixelSize)
-            screen = QSizeF(double(float(width) * *pixelSize), double(float(height) * *pixelSize));
-    } else {
-        screen = displaySizeMMforDisplayIndex(displayIndex);
-        if (width > 0 && screen.width() > 0.0)
-            pixelSize = float(screen.width()) / float(width);
-    }
+    // The display's own size, unless the calibration's square was measured on it.
+    const QSizeF reported = displaySizeMMforDisplayIndex(displayIndex);
+    const DisplayGeometry geometry = displayGeometry(
+        float(reported.width()), float(reported.height()), width, height, distance,
+        calibration ? calibration->dictionaryValue(QStringLiteral("GeometryCalibration")) : Dictionary());
+    screen = QSizeF(double(geometry.widthMM), double(geometry.heightMM));
     showScreenSize();
-    showDerived(pixelSize, true, true);
+    showDerived(geometry.pixelSizeMM(), true, true);
 }
 
 void DisplayPreferences::showScreenSize()

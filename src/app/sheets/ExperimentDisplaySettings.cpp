@@ -84,12 +84,6 @@ QString resolutionOf(const Dictionary& properties)
                             properties.intValue(QStringLiteral("DisplayFrameRate")));
 }
 
-bool hasMeasuredPixel(const Dictionary& geometry)
-{
-    return geometry.contains(QStringLiteral("SquarePixelSize")) && geometry.contains(QStringLiteral("SquareUnitSize"))
-        && geometry.contains(QStringLiteral("Unit"));
-}
-
 void storeOptional(Dictionary& properties, const char* key, std::optional<float> value)
 {
     if (value)
@@ -124,22 +118,18 @@ QString modeSuffix(const Dictionary& properties)
 
 }  // namespace
 
-std::optional<Dictionary> geometryFromCalibration(const Dictionary& geometryCalibration, int widthPixels,
-                                                  int heightPixels, float viewingDistanceMM)
+Dictionary geometryKeysOf(const DisplayGeometry& geometry)
 {
-    const std::optional<float> pixelSize = pixelSizeFromGeometryCalibration(geometryCalibration);
-    if (!pixelSize)
-        return std::nullopt;
-    const float width = float(widthPixels) * *pixelSize;
-    const float height = float(heightPixels) * *pixelSize;
-    Dictionary geometry;
-    geometry.setValue(QStringLiteral("DisplayWidthMM"), number(width));
-    geometry.setValue(QStringLiteral("DisplayHeightMM"), number(height));
-    geometry.setValue(QStringLiteral("DisplayViewingDistance"), number(viewingDistanceMM));
-    storeOptional(geometry, "FOVWidthDeg", fieldOfViewDegrees(width, viewingDistanceMM));
-    storeOptional(geometry, "FOVHeightDeg", fieldOfViewDegrees(height, viewingDistanceMM));
-    storeOptional(geometry, "NyquistSF", nyquistFrequency(*pixelSize, viewingDistanceMM));
-    return geometry;
+    Dictionary keys;
+    if (!(geometry.widthMM > 0.0f) || !(geometry.heightMM > 0.0f) || !(geometry.viewingDistanceMM > 0.0f))
+        return keys;
+    keys.setValue(QStringLiteral("DisplayWidthMM"), number(geometry.widthMM));
+    keys.setValue(QStringLiteral("DisplayHeightMM"), number(geometry.heightMM));
+    keys.setValue(QStringLiteral("DisplayViewingDistance"), number(geometry.viewingDistanceMM));
+    storeOptional(keys, "FOVWidthDeg", geometry.widthDegrees());
+    storeOptional(keys, "FOVHeightDeg", geometry.heightDegrees());
+    storeOptional(keys, "NyquistSF", geometry.nyquist());
+    return keys;
 }
 
 ExperimentDisplaySettings::ExperimentDisplaySettings(SheetForm& form, const ExperimentDisplayEnvironment& environment,
@@ -266,11 +256,7 @@ std::optional<QString> ExperimentDisplaySettings::completeDisplaySettings(Dictio
                     .arg(properties.stringValue(keyCalibrationName)));
     }
 
-    bool geometryMissing = false;
-    for (const char* key : geometryKeys)
-        geometryMissing = geometryMissing || !properties.contains(QLatin1String(key));
-    if (geometryMissing)
-        completeGeometry(properties, calibration(properties.stringValue(keyCalibrationName), display, resolution));
+    completeGeometry(properties, calibration(properties.stringValue(keyCalibrationName), display, resolution));
 
     if (!properties.contains(QStringLiteral("DisplayBackgroundColor")))
         properties.setValue(QStringLiteral("DisplayBackgroundColor"), environment.defaultBackgroundColor());
@@ -299,56 +285,57 @@ void ExperimentDisplaySettings::addSelectedDisplayMode(Dictionary properties) co
     properties.setValue(QStringLiteral("DisplayFrameRate"), QString::number(rate));
     if (const std::optional<Dictionary> current = environment.currentCalibration())
         properties.setValue(keyCalibrationName, current->stringValue(QStringLiteral("Name")));
+    // The preferences' size and distance; a measured calibration replaces the size as the settings
+    // are completed.
     const QSizeF screen = environment.screenSize();
-    const float distance = environment.viewingDistance();
-    properties.setValue(QStringLiteral("DisplayWidthMM"), number(float(screen.width())));
-    properties.setValue(QStringLiteral("DisplayHeightMM"), number(float(screen.height())));
-    properties.setValue(QStringLiteral("DisplayViewingDistance"), number(distance));
-    storeOptional(properties, "FOVHeightDeg", fieldOfViewDegrees(float(screen.height()), distance));
-    storeOptional(properties, "FOVWidthDeg", fieldOfViewDegrees(float(screen.width()), distance));
-    const std::optional<float> pixelSize =
-        width > 0 && screen.width() > 0 ? std::optional<float>(float(screen.width()) / float(width)) : std::nullopt;
-    storeOptional(properties, "NyquistSF", pixelSize ? nyquistFrequency(*pixelSize, distance) : std::nullopt);
+    for (const char* key : geometryKeys)
+        properties.remove(QLatin1String(key));
+    properties.addEntries(geometryKeysOf(displayGeometry(float(screen.width()), float(screen.height()), width, height,
+                                                         environment.viewingDistance(), Dictionary())));
 }
 
 void ExperimentDisplaySettings::completeGeometry(Dictionary properties,
                                                  const std::optional<Dictionary>& calibrationRecord) const
 {
-    const Dictionary measured =
+    const Dictionary square =
         calibrationRecord ? calibrationRecord->dictionaryValue(QStringLiteral("GeometryCalibration")) : Dictionary();
-    const int width = properties.intValue(QStringLiteral("DisplayWidth"));
-    // A square never measured was made from the screen's width alone: a stored size stands over it.
-    const bool storedSize = properties.floatValue(QStringLiteral("DisplayWidthMM")) > 0.0f
-                            && properties.floatValue(QStringLiteral("DisplayHeightMM")) > 0.0f
-                            && properties.floatValue(QStringLiteral("DisplayViewingDistance")) > 0.0f;
-    const std::optional<Dictionary> geometry =
-        hasMeasuredPixel(measured) && (isMeasuredGeometry(measured) || !storedSize)
-            ? geometryFromCalibration(measured, width, properties.intValue(QStringLiteral("DisplayHeight")),
-                                      environment.viewingDistance())
-            : std::nullopt;
-    if (geometry) {
+    const bool measured = isMeasuredGeometry(square) && pixelSizeFromGeometryCalibration(square);
+    bool missing = false;
+    for (const char* key : geometryKeys)
+        missing = missing || !properties.contains(QLatin1String(key));
+    if (!measured && !missing)
+        return;
+    // The experiment's own size and distance, else, with its calibration at hand, the Display
+    // preferences': never a square that was not measured, which says nothing of the screen's height.
+    float widthMM = properties.floatValue(QStringLiteral("DisplayWidthMM"));
+    float heightMM = properties.floatValue(QStringLiteral("DisplayHeightMM"));
+    if (!(widthMM > 0.0f) || !(heightMM > 0.0f)) {
+        if (!calibrationRecord) {
+            for (const char* key : geometryKeys)
+                properties.remove(QLatin1String(key));
+            return;
+        }
+        const QSizeF screen = environment.screenSize();
+        widthMM = float(screen.width());
+        heightMM = float(screen.height());
+    }
+    const float stored = properties.floatValue(QStringLiteral("DisplayViewingDistance"));
+    const DisplayGeometry geometry =
+        displayGeometry(widthMM, heightMM, properties.intValue(QStringLiteral("DisplayWidth")),
+                        properties.intValue(QStringLiteral("DisplayHeight")),
+                        stored > 0.0f ? stored : environment.viewingDistance(), square);
+    const Dictionary derived = geometryKeysOf(geometry);
+    // A measured square is the screen's size wherever the experiment is shown, run or reported;
+    // otherwise the stored keys are the experimenter's own and only what is missing is filled in.
+    if (geometry.calibrated || derived.isEmpty()) {
         for (const char* key : geometryKeys)
             properties.remove(QLatin1String(key));
-        properties.addEntries(*geometry);
+        properties.addEntries(derived);
         return;
     }
-    // Without a measured pixel, a stored screen size and distance are the experimenter's own
-    // measurements: only what follows from them is filled in.
-    const float widthMM = properties.floatValue(QStringLiteral("DisplayWidthMM"));
-    const float heightMM = properties.floatValue(QStringLiteral("DisplayHeightMM"));
-    const float distance = properties.floatValue(QStringLiteral("DisplayViewingDistance"));
-    if (widthMM <= 0.0f || heightMM <= 0.0f || distance <= 0.0f) {
-        for (const char* key : geometryKeys)
-            properties.remove(QLatin1String(key));
-        return;
-    }
-    const auto fill = [&properties](const char* key, std::optional<float> value) {
-        if (!properties.contains(QLatin1String(key)))
-            storeOptional(properties, key, value);
-    };
-    fill("FOVWidthDeg", fieldOfViewDegrees(widthMM, distance));
-    fill("FOVHeightDeg", fieldOfViewDegrees(heightMM, distance));
-    fill("NyquistSF", width > 0 ? nyquistFrequency(widthMM / float(width), distance) : std::nullopt);
+    for (const char* key : geometryKeys)
+        if (!properties.contains(QLatin1String(key)) && derived.contains(QLatin1String(key)))
+            properties.setValue(QLatin1String(key), derived.value(QLatin1String(key)));
 }
 
 // ---- The pop-ups ----
@@ -420,7 +407,7 @@ void ExperimentDisplaySettings::loadDisplayTab(const Dictionary& properties)
     const QString name = properties.stringValue(keyCalibrationName);
     const bool calibrated = properties.contains(keyCalibrationName) && name != undefinedCalibration;
     if (calibrated)
-        showRows(form, nullptr, properties, geometryTable);
+        showGeometryRows(properties);
     enableDerivedFields(calibrated);
 
     const QStringList modes = environment.displaymodesArray();
@@ -473,6 +460,9 @@ void ExperimentDisplaySettings::writeDisplayTab(Dictionary properties) const
     if (form.indexOfSelectedItem(QLatin1String(calibrationName)) >= 0) {
         properties.setValue(keyCalibrationName, form.titleOfSelectedItem(QLatin1String(calibrationName)));
         storeRows(form, properties, geometryTable);
+        for (const FormRow& row : geometryTable)
+            if (const QString key = QLatin1String(row.key); properties.stringValue(key).toFloat() > 0.0f)
+                properties.setValue(key, number(properties.stringValue(key).toFloat()));
     }
     // A pop-up without a selection (a display list that offers nothing) keeps the stored mode.
     if (form.indexOfSelectedItem(QLatin1String(displays)) >= 0)
@@ -535,8 +525,7 @@ void ExperimentDisplaySettings::changeExperimentDisplaySettings(Sender sender)
     enableDerivedFields(false);
     if (record) {
         const Dictionary measured = record->dictionaryValue(QStringLiteral("GeometryCalibration"));
-        if (hasMeasuredPixel(measured))
-            showGeometry(measured, resolution);
+        showGeometry(measured, resolution);
         const QString mode = record->dictionaryValue(QStringLiteral("GammaCalibration"))
                                  .stringValue(QStringLiteral("ChromaticMode"));
         if (!mode.isEmpty() && form.items(QLatin1String(chromaticMode)).contains(mode))
@@ -549,12 +538,23 @@ void ExperimentDisplaySettings::showGeometry(const Dictionary& geometryCalibrati
 {
     int width = 0, height = 0;
     getResolutionDetails(resolution, &width, &height, nullptr, nullptr);
-    const std::optional<Dictionary> geometry =
-        geometryFromCalibration(geometryCalibration, width, height, environment.viewingDistance());
-    if (!geometry)
+    const QSizeF screen = environment.screenSize();
+    const Dictionary geometry =
+        geometryKeysOf(displayGeometry(float(screen.width()), float(screen.height()), width, height,
+                                       environment.viewingDistance(), geometryCalibration));
+    if (geometry.isEmpty())
         return;
-    showRows(form, nullptr, *geometry, geometryTable);
+    showGeometryRows(geometry);
     enableDerivedFields(true);
+}
+
+void ExperimentDisplaySettings::showGeometryRows(const Dictionary& geometry)
+{
+    showRows(form, nullptr, geometry, geometryTable);
+    // Lengths read as they are written; the stored keys keep their "%f" texts.
+    for (const char* field : {widthMM, heightMM, viewingDistance})
+        if (const float length = fieldValue(field); length > 0.0f)
+            form.setText(QLatin1String(field), millimetresText(length));
 }
 
 void ExperimentDisplaySettings::resetExperimentDisplaySettings()

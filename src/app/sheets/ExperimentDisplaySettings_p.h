@@ -20,6 +20,7 @@ namespace tp {
 
 class ExperimentDisplayEnvironment;
 class SheetForm;
+struct DisplayGeometry;
 
 // The names of the tab's controls in the form model.
 namespace displaytab {
@@ -97,11 +98,12 @@ private:
     QStringList calibrationNames(int display, const QString& resolution) const;
     std::optional<Dictionary> calibration(const QString& name, int display, const QString& resolution) const;
     void fillCalibrationPopUp(int display, const QString& resolution);
-    // Incomplete geometry keys: all six from the calibration's measured pixel, else the missing
-    // angles and frequency from a stored size and distance, else none.
     void addSelectedDisplayMode(Dictionary properties) const;
+    // All six geometry keys from a calibration's measured square; else the missing ones from the
+    // stored size and distance, or the Display preferences' where the experiment has none.
     void completeGeometry(Dictionary properties, const std::optional<Dictionary>& calibrationRecord) const;
     void showGeometry(const Dictionary& geometryCalibration, const QString& resolution);
+    void showGeometryRows(const Dictionary& geometry);
     std::optional<QString> luminance() const;
     // The fields of the geometry that follow the viewing distance.
     void enableDerivedFields(bool enabled);
@@ -113,10 +115,9 @@ private:
     std::function<void(const QString&)> logWarning;
 };
 
-// The geometry of a mode from a geometry calibration: the six stored keys ("DisplayWidthMM",
-// "DisplayHeightMM", "DisplayViewingDistance", "FOVWidthDeg", "FOVHeightDeg", "NyquistSF") as "%f"
-// texts; a key that cannot be derived is absent. None when the calibration has no measured pixel.
-std::optional<Dictionary> geometryFromCalibration(const Dictionary& geometryCalibration, int widthPixels,
-                                                  int heightPixels, float viewingDistanceMM);
+// The six stored geometry keys ("DisplayWidthMM", "DisplayHeightMM", "DisplayViewingDistance",
+// "FOVWidthDeg", "FOVHeightDeg", "NyquistSF") of a display geometry as "%f" texts; a key that cannot
+// be derived is absent, and none is given without a size and a distance.
+Dictionary geometryKeysOf(const DisplayGeometry& geometry);
 
 }  // namespace tp

@@ -8,6 +8,7 @@
 #include "model/files/Log.h"
 #include "model/numerics/NumericHelpers.h"
 #include "model/numerics/PsychDisplay.h"
+#include "model/numerics/ViewingGeometry.h"
 #include "model/tree/ParentExperimentNode.h"
 #include "model/values/ValueStrings.h"
 #include "runner/experiment/CalibrationSource.h"
@@ -145,6 +146,12 @@ void PropertySheets::initPsychDisplay()
                                  properties.intValue(QStringLiteral("DisplayFrameRate")));
             const std::optional<Dictionary> calibration = calibrations->RetrieveCalibration(
                 properties.stringValue(QStringLiteral("CalibrationName")), displayIndex, resolution);
+            // A measured square sizes the screen in a preview as in the run.
+            const DisplayGeometry geometry = displayGeometry(
+                widthMM, heightMM, width, height, distance,
+                calibration ? calibration->dictionaryValue(QStringLiteral("GeometryCalibration")) : Dictionary());
+            widthMM = geometry.widthMM;
+            heightMM = geometry.heightMM;
             if (calibration && calibration->contains(QStringLiteral("ColorCalibration")))
                 calibrations->updateColorimetricMatrices(
                     calibration->dictionaryValue(QStringLiteral("ColorCalibration")));

@@ -47,6 +47,7 @@
 #include "devices/tables/DeviceTables.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
+#include "model/numerics/ViewingGeometry.h"
 #include "model/settings/UserDefaults.h"
 #include "model/services/DialogService.h"
 #include "platform/audio/AudioDevices.h"
@@ -182,6 +183,7 @@ void App::makePanels()
     setPanelMaker(QStringLiteral("Designer"), [this] { return designerPanels->make(); });
     setPanelMaker(QStringLiteral("Help"), [this] { return makeHelpPanels(); });
     calibration = std::make_unique<CalibrationPanels>(*this, *toolBar, *window, *this);
+    connect(calibration.get(), &CalibrationPanels::saved, &lambdaScope, [this] { showMeasuredGeometry(); });
     setPanelMaker(QStringLiteral("Calibration"), [this] { return calibration->makePanels(); });
     setPanelMaker(QStringLiteral("SessionData"), [this] { return makeSessionDataPanels(); },
                   {QStringLiteral("Plotter"), QStringLiteral("Subjects"), QStringLiteral("Results")});
@@ -310,6 +312,7 @@ void App::awakeFromNib()
             };
         },
         [this] { prefsModel->setDefaultPrefs(); },
+        [this] { showMeasuredGeometry(); },
         [this] {
             initGlut();
             appLog(QStringLiteral("Number of accepted HID devices: %1").arg(RegisterHID()));
@@ -391,6 +394,15 @@ std::map<QString, QWidget*> App::makeiOSIntegrationPanels()
 CalibrationController* App::getCalibrationController() const
 {
     return calibration ? calibration->manager() : nullptr;
+}
+
+void App::showMeasuredGeometry()
+{
+    // A square never measured says nothing of the screen: the size the preferences hold stands.
+    const std::optional<Dictionary> record =
+        calibration->calibrationOf(displayPrefs->selectedDisplayIndex(), displayPrefs->selectedResolution());
+    if (record && isMeasuredGeometry(record->dictionaryValue(QStringLiteral("GeometryCalibration"))))
+        displayPrefs->updateFOVinfo(record);
 }
 
 void App::saveCalibration()

@@ -112,6 +112,9 @@ public:
     void statusChecker(const QString& foundVersion, bool isNewVersion);
     void postUpdateCheck();
     void calibrationWarning();
+    // The Display preferences take the screen's size that a geometry calibration of their display
+    // and mode measured, as every run on them does.
+    void showMeasuredGeometry();
     // The sessions whose run ended without its close are recovered from their journals: one alert
     // and one designer-log line per session name what was recovered, and the analysis window lists
     // each as it lists a session that closed.

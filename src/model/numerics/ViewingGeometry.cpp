@@ -58,6 +58,60 @@ std::optional<float> nyquistFrequency(float pixelSizeMM, float viewingDistanceMM
     return float(1.0 / (2.0 * pixelDegrees));
 }
 
+std::optional<float> DisplayGeometry::pixelSizeMM() const
+{
+    if (widthPixels <= 0 || !positive(widthMM))
+        return std::nullopt;
+    return widthMM / float(widthPixels);
+}
+
+std::optional<float> DisplayGeometry::widthDegrees() const
+{
+    return fieldOfViewDegrees(widthMM, viewingDistanceMM);
+}
+
+std::optional<float> DisplayGeometry::heightDegrees() const
+{
+    return fieldOfViewDegrees(heightMM, viewingDistanceMM);
+}
+
+std::optional<float> DisplayGeometry::nyquist() const
+{
+    const std::optional<float> pixel = pixelSizeMM();
+    return pixel ? nyquistFrequency(*pixel, viewingDistanceMM) : std::nullopt;
+}
+
+DisplayGeometry displayGeometry(float storedWidthMM, float storedHeightMM, int widthPixels, int heightPixels,
+                                float viewingDistanceMM, const Dictionary& geometryCalibration)
+{
+    DisplayGeometry geometry{.widthMM = storedWidthMM,
+                             .heightMM = storedHeightMM,
+                             .viewingDistanceMM = viewingDistanceMM,
+                             .widthPixels = widthPixels,
+                             .heightPixels = heightPixels};
+    const bool stored = positive(storedWidthMM) && positive(storedHeightMM);
+    const bool measured = isMeasuredGeometry(geometryCalibration);
+    const std::optional<float> pixel = pixelSizeFromGeometryCalibration(geometryCalibration);
+    if (pixel && (measured || !stored)) {
+        geometry.widthMM = float(widthPixels) * *pixel;
+        geometry.heightMM = float(heightPixels) * *pixel;
+        geometry.calibrated = measured;
+    }
+    return geometry;
+}
+
+QString millimetresText(float lengthMM)
+{
+    QString text = QString::number(double(lengthMM), 'f', 2);
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    return text;
+}
+
 std::optional<float> viewingDistanceForFieldOfView(float lengthMM, float fieldOfViewDeg)
 {
     if (!positive(lengthMM) || !positive(fieldOfViewDeg) || fieldOfViewDeg >= 180.0f)

@@ -10,6 +10,8 @@
 
 #include "model/values/PropertyList.h"
 
+#include <QString>
+
 #include <optional>
 
 namespace tp {
@@ -23,6 +25,35 @@ std::optional<float> pixelSizeFromGeometryCalibration(const Dictionary& geometry
 // its side is typed). The square a new calibration starts with is made from the screen's reported
 // width alone, so it says nothing of the height: a screen size given by the user stands over it.
 bool isMeasuredGeometry(const Dictionary& geometry);
+
+// A display's size and what it subtends at the viewing distance. Every place that shows or uses a
+// field of view (the Display preferences, an experiment's settings, a run, its data file and its
+// report) takes it from displayGeometry, so that they all give one figure.
+struct DisplayGeometry {
+    float widthMM = 0.0f;
+    float heightMM = 0.0f;
+    float viewingDistanceMM = 0.0f;
+    int widthPixels = 0;
+    int heightPixels = 0;
+    // The size is what a geometry calibration measured on the screen, not the stored one.
+    bool calibrated = false;
+
+    // The width of one pixel; none without a size or a pixel count.
+    std::optional<float> pixelSizeMM() const;
+    std::optional<float> widthDegrees() const;
+    std::optional<float> heightDegrees() const;
+    std::optional<float> nyquist() const;
+};
+
+// The screen's size is the stored one (the experiment's own, or the Display preferences'); only a
+// geometry calibration whose square was measured replaces it, scaled to the mode's pixels. The square
+// of a calibration never measured stands in only where no size is stored at all.
+DisplayGeometry displayGeometry(float storedWidthMM, float storedHeightMM, int widthPixels, int heightPixels,
+                                float viewingDistanceMM, const Dictionary& geometryCalibration);
+
+// A length in millimetres as a reader writes it: to a hundredth at most, without trailing zeros
+// ("347", "409.8", "346.96").
+QString millimetresText(float lengthMM);
 
 // The angle a length subtends centred on the line of sight; none without a length or a distance.
 std::optional<float> fieldOfViewDegrees(float lengthMM, float viewingDistanceMM);

@@ -584,7 +584,9 @@ int GLWindow::getIOIndexForDeviceType(const QString& deviceName) const
             return int(i);
         names << ioList[i]->getDeviceName();
     }
-    appLog(QStringLiteral("Error: was looking for '%1' in: (%2)").arg(deviceName, names.join(", ")));
+    // A window's first lookup (a calibration run's keyboard) finds no device at all.
+    appLog(QStringLiteral("Error: was looking for '%1' in: (%2)")
+               .arg(deviceName, names.isEmpty() ? QStringLiteral("none") : names.join(", ")));
     return -1;
 }
 

@@ -36,7 +36,6 @@ namespace {
 
 constexpr int kFramedWidth = 800;
 constexpr int kFramedHeight = 600;
-constexpr double kInchInCentimetres = 2.54;
 constexpr float kMinimumFieldOfView = 3.0f;
 // Swaps returned this many times faster than the nominal refresh are held by no retrace.
 constexpr double kUnpacedRateFactor = 1.5;
@@ -44,8 +43,6 @@ constexpr float kMaximumFieldOfView = 90.0f;
 // The equal-energy white (x = y = 0.3333, luminance 1) as x/y, 1, (1 - x - y)/y.
 constexpr double kEqualEnergyWhite[3] = {1.0, 1.0, 0.3334 / 0.3333};
 constexpr const char* kGunNames[3] = {"Red", "Green", "Blue"};
-
-double degrees(double radians) { return radians * 180.0 / M_PI; }
 
 // The main display as the application describes it; without an application (a calibration run, a
 // test) the display list answers.
@@ -245,8 +242,8 @@ void ExperimentDisplay::readGeometry(const Dictionary& properties)
     }
     const Dictionary geometry =
         calibration ? calibration->dictionaryValue(QStringLiteral("GeometryCalibration")) : Dictionary();
-    // The screen's size as the experiment stores it (typed, or reported by the display) is the one
-    // its settings, the preferences and its report show; only a measured square overrides it.
+    // The screen's size as the experiment stores it is the one its settings, the preferences and its
+    // report show; only a measured square overrides it (and the completed settings then hold it too).
     const bool storedSize = properties.floatValue(QStringLiteral("DisplayWidthMM")) > 0.0f
                             && properties.floatValue(QStringLiteral("DisplayHeightMM")) > 0.0f
                             && properties.floatValue(QStringLiteral("FOVWidthDeg")) > 0.0f
@@ -254,14 +251,13 @@ void ExperimentDisplay::readGeometry(const Dictionary& properties)
     const bool square = geometry.contains(QStringLiteral("SquarePixelSize"))
                         && geometry.contains(QStringLiteral("SquareUnitSize")) && geometry.contains(QStringLiteral("Unit"));
     if (square && (isMeasuredGeometry(geometry) || !storedSize)) {
-        double size = geometry.doubleValue(QStringLiteral("SquareUnitSize"));
-        if (geometry.stringValue(QStringLiteral("Unit")) == QLatin1String("in"))
-            size *= kInchInCentimetres;
-        const double millimetresPerPixel = size * 10.0 / geometry.doubleValue(QStringLiteral("SquarePixelSize"));
-        DisplayWidthMM = float(DisplayWidth * millimetresPerPixel);
-        DisplayHeightMM = float(DisplayHeight * millimetresPerPixel);
-        FOVWidthDeg = float(2.0 * degrees(std::atan(DisplayWidthMM / (2.0 * DisplayViewingDistance))));
-        FOVHeightDeg = float(2.0 * degrees(std::atan(DisplayHeightMM / (2.0 * DisplayViewingDistance))));
+        // A square of no size gives no size at all, which the field-of-view check refuses.
+        const DisplayGeometry measured = displayGeometry(0.0f, 0.0f, DisplayWidth, DisplayHeight,
+                                                         DisplayViewingDistance, geometry);
+        DisplayWidthMM = measured.widthMM;
+        DisplayHeightMM = measured.heightMM;
+        FOVWidthDeg = measured.widthDegrees().value_or(0.0f);
+        FOVHeightDeg = measured.heightDegrees().value_or(0.0f);
         return;
     }
     if (!square)

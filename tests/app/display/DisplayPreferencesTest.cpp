@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QLineEdit>
 #include <QSlider>
 #include <QTest>
@@ -115,19 +116,25 @@ TEST_F(DisplayPreferencesTest, GeometryOfAThousandPixelsOnFortyCentimetres)
     EXPECT_EQ(display.viewingDistance(), 1200.0f);
 }
 
-TEST_F(DisplayPreferencesTest, GeometryCalibrationSetsThePixelSize)
+TEST_F(DisplayPreferencesTest, AMeasuredGeometryCalibrationSetsThePixelSize)
 {
-    display.updateFOVinfo(Dictionary{
-        {"GeometryCalibration", Dictionary{{"SquarePixelSize", "100"}, {"SquareUnitSize", "4"}, {"Unit", "cm"}}}});
+    Dictionary square{{"SquarePixelSize", "100"}, {"SquareUnitSize", "4"}, {"Unit", "cm"}};
+    // The square a calibration starts with was never measured: the display's own size stands.
+    display.updateFOVinfo(Dictionary{{"GeometryCalibration", square}});
+    EXPECT_EQ(display.screenSize(), QSizeF(400, 300));
+    EXPECT_EQ(display.fieldText(Field::HeightFOV), "28.07");
+
+    square.setValue("Date", QDateTime::currentDateTimeUtc());
+    display.updateFOVinfo(Dictionary{{"GeometryCalibration", square}});
     EXPECT_NEAR(display.screenSize().width(), 409.6, 1e-3);
     EXPECT_NEAR(display.screenSize().height(), 307.2, 1e-3);
+    EXPECT_EQ(display.fieldText(Field::HeightFOV), "28.72");
 
-    // A calibration missing a measurement leaves the screen size and empties what would be derived
-    // from a pixel of no size.
-    display.updateFOVinfo(Dictionary{{"GeometryCalibration", Dictionary{{"SquarePixelSize", "100"}, {"Unit", "cm"}}}});
-    EXPECT_NEAR(display.screenSize().width(), 409.6, 1e-3);
-    EXPECT_EQ(display.fieldText(Field::Nyquist), "");
-    EXPECT_FALSE(display.fieldText(Field::WidthFOV).isEmpty());
+    // A calibration missing a measurement measures nothing: the display's own size again.
+    display.updateFOVinfo(Dictionary{{"GeometryCalibration", Dictionary{{"SquarePixelSize", "100"}, {"Unit", "cm"},
+                                                                        {"Date", QDateTime::currentDateTimeUtc()}}}});
+    EXPECT_EQ(display.screenSize(), QSizeF(400, 300));
+    EXPECT_EQ(display.fieldText(Field::Nyquist), "13.40");
 }
 
 TEST_F(DisplayPreferencesTest, ADisplayOfUnknownSizeLeavesTheDerivedFieldsEmpty)
@@ -192,8 +199,10 @@ TEST_F(DisplayPreferencesTest, AFieldConfirmedAsItShowsChangesNothing)
     // A screen of 400.4 x 300.3 mm: its fields show 400.40 and 300.30, the floats in force differ.
     server->screens[0].widthMM = 400;
     server->screens[0].heightMM = 300;
-    display.updateFOVinfo(Dictionary{
-        {"GeometryCalibration", Dictionary{{"SquarePixelSize", "1024"}, {"SquareUnitSize", "40.04"}, {"Unit", "cm"}}}});
+    display.updateFOVinfo(Dictionary{{"GeometryCalibration", Dictionary{{"SquarePixelSize", "1024"},
+                                                                        {"SquareUnitSize", "40.04"},
+                                                                        {"Unit", "cm"},
+                                                                        {"Date", QDateTime::currentDateTimeUtc()}}}});
     display.setFieldText(Field::ViewingDistance, "5000");
     display.setViewingDist();
     const QSizeF screen = display.screenSize();

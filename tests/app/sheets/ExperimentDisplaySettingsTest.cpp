@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+
 #include <functional>
 
 using namespace tp;
@@ -28,6 +30,14 @@ Dictionary storedMode(int display = 0)
                       {"DisplayHeight", "768"},
                       {"DisplayBitsPerPixel", "32"},
                       {"DisplayFrameRate", "60"}};
+}
+
+// The calibration with its square measured on the screen: the calibration dates it as its side is
+// typed. A square never measured gives the geometry nothing.
+Dictionary& measured(Dictionary& calibration)
+{
+    calibration.dictionaryValue("GeometryCalibration").setValue("Date", QDateTime::currentDateTimeUtc());
+    return calibration;
 }
 
 class ExperimentDisplaySettingsTest : public ::testing::Test {
@@ -99,9 +109,9 @@ TEST_F(ExperimentDisplaySettingsTest, TheStoredSettingsAreCompletedAndCheckedAsT
              EXPECT_EQ(p.stringValue("CalibrationName"), "undefined");
              EXPECT_FALSE(p.contains("DisplayWidthMM"));
          }},
-        {"the first calibration of the mode, its geometry: 0.254 mm pixels at 570 mm",
+        {"the first calibration of the mode, its measured geometry: 0.254 mm pixels at 570 mm",
          [](FakeDisplayWorkstation& w) {
-             w.addCalibration("Lab", 0, kMode1024);
+             measured(w.addCalibration("Lab", 0, kMode1024));
              w.addCalibration("Second", 0, kMode1024);
          },
          storedMode(),
@@ -198,7 +208,7 @@ TEST_F(ExperimentDisplaySettingsTest, AnUndefinedCalibrationIsReportedAtEveryLat
 
 TEST_F(ExperimentDisplaySettingsTest, TheLoadedTabShowsTheSettingsAndWritesThemBack)
 {
-    workstation.addCalibration("Lab", 0, kMode1024);
+    measured(workstation.addCalibration("Lab", 0, kMode1024));
     Dictionary properties = storedMode();
     properties.setValue("CalibrationName", "Lab");
     properties.setValue("DisplayRendering", "Stereo");
@@ -225,7 +235,9 @@ TEST_F(ExperimentDisplaySettingsTest, TheLoadedTabShowsTheSettingsAndWritesThemB
     EXPECT_EQ(written.stringValue("DisplayFrameRate"), "60");
     EXPECT_EQ(written.stringValue("ResolutionIndex"), "0");
     EXPECT_EQ(written.stringValue("CalibrationName"), "Lab");
-    EXPECT_EQ(written.stringValue("DisplayWidthMM"), properties.stringValue("DisplayWidthMM"));
+    // The size reads as a reader writes it, and is stored as the keys are: "%f".
+    EXPECT_EQ(form.text(widthMM), "260.1");
+    EXPECT_EQ(written.stringValue("DisplayWidthMM"), "260.100006");
 }
 
 TEST_F(ExperimentDisplaySettingsTest, AModeMissingOnTheStoredDisplayMovesOrFallsBackToThePreferences)
@@ -253,7 +265,7 @@ TEST_F(ExperimentDisplaySettingsTest, AModeMissingOnTheStoredDisplayMovesOrFalls
 TEST_F(ExperimentDisplaySettingsTest, ChoosingADisplayCascadesToItsFirstModeCalibrationAndGeometry)
 {
     const QString hd = QStringLiteral("1920 x 1080  32 bits  60 Hz");
-    Dictionary& achromatic = workstation.addCalibration("Booth", 1, hd);
+    Dictionary& achromatic = measured(workstation.addCalibration("Booth", 1, hd));
     achromatic.setValue("GammaCalibration", Dictionary{{"ChromaticMode", "Achromatic"}});
     workstation.addCalibration("Old", 1, hd);
     workstation.expired.insert("Old");

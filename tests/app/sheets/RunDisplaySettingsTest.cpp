@@ -60,7 +60,10 @@ TEST_F(RunDisplaySettingsTest, AnExperimentWithoutCalibrationRunsWithTheDefaultO
     const Dictionary settings = properties();
     EXPECT_EQ(settings.stringValue("CalibrationName"), "Default");
     EXPECT_EQ(settings.stringValue("DisplayWidth"), "1024");
-    EXPECT_NEAR(settings.stringValue("NyquistSF").toFloat(), 19.583f, 0.01f) << "the geometry of the calibration";
+    // The preferences' screen: the square the calibration starts with was never measured.
+    EXPECT_EQ(settings.stringValue("DisplayWidthMM"), "320.000000");
+    EXPECT_EQ(settings.stringValue("DisplayHeightMM"), "240.000000");
+    EXPECT_NEAR(settings.stringValue("NyquistSF").toFloat(), 15.917f, 0.01f);
     EXPECT_EQ(settings.stringValue("ExpTitle"), "Study");
     EXPECT_EQ(settings.stringValue("NextTrialTrigger"), "Automatic");
     EXPECT_FALSE(designer.experimentSheet()->setDefaultExperimentDisplaySettings(settings)) << "consistent now";

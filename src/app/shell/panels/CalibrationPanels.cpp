@@ -4,6 +4,7 @@
 #include "app/shell/window/MainToolBar_p.h"
 #include "calibration/manager/CalibrationController.h"
 #include "calibration/panel/CalibrationPanel.h"
+#include "calibration/records/CalibrationRecord.h"
 #include "model/files/Log.h"
 #include "presentation/display/DirectDisplay.h"
 #include "widgets/views/ScreenFit.h"
@@ -48,10 +49,24 @@ std::optional<Dictionary> CalibrationPanels::synchronise()
     return controller->getCurrentCalibration();
 }
 
+std::optional<Dictionary> CalibrationPanels::calibrationOf(int display, const QString& resolution) const
+{
+    if (!controller)
+        return std::nullopt;
+    const std::optional<Dictionary> current = controller->getCurrentCalibration();
+    if (current && current->intValue(QLatin1String(calibration::kDisplayIndex)) == display
+        && current->stringValue(QLatin1String(calibration::kResolution)) == resolution)
+        return current;
+    const QStringList names = controller->LookForCalibrationEntries(display, resolution);
+    return names.isEmpty() ? std::nullopt : controller->RetrieveCalibration(names.first(), display, resolution);
+}
+
 void CalibrationPanels::save()
 {
-    if (controller)
-        controller->saveCalibration();
+    if (!controller)
+        return;
+    controller->saveCalibration();
+    Q_EMIT saved();
 }
 
 void CalibrationPanels::setLockStatus(bool passwordSet)

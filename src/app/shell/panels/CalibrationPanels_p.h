@@ -42,7 +42,10 @@ public:
     // The manager's current calibration after it synchronised with the selected display and
     // resolution; none without a manager.
     std::optional<Dictionary> synchronise();
-    // Without a manager these do nothing.
+    // The calibration of a display and mode that the manager holds: its current one when it is of
+    // them, else the first stored; none is made for it. None without a manager.
+    std::optional<Dictionary> calibrationOf(int display, const QString& resolution) const;
+    // Without a manager these do nothing. A save says so (saved).
     void save();
     void setLockStatus(bool passwordSet);
 
@@ -50,6 +53,9 @@ public:
     // which saves the list. The close button is shown only while asked for.
     void setupCalibration();
     void showCloseCalibrationButton(bool shown);
+
+Q_SIGNALS:
+    void saved();
 
 private:
     CalibrationPanel* panel();
