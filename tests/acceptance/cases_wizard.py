@@ -132,7 +132,67 @@ def composed_stimuli_keep_time(user):
         h.check("Resolution: 1366 x 768 pixels" in log, "the session did not run at the laptop's 1366 x 768")
 
 
+def _frame_figures(log):
+    """A session log's frame figures: the missed-frames lines of its presentations (late, timed), the
+    frame intervals each presentation timed with the late ones among them, and the closing summary
+    (late, timed), or None."""
+    lines = [(int(late), int(timed)) for late, timed in
+             re.findall(r"(\d+)/(\d+) missed frames occurred while running event '", log)]
+    presentations = [(int(count), int(late)) for count, late in re.findall(
+        r"Time for Frame Duration\n\t# Samples = (\d+)\n.*?\n.*?\n.*?\n\tSamples that exceed [0-9.]+ = (\d+)", log)]
+    summaries = re.findall(r"Missed frames: [0-9.]+ % \((\d+)/(\d+)\)", log)
+    return lines, presentations, [(int(late), int(timed)) for late, timed in summaries]
+
+
+def _check_frame_figures(h, log, what):
+    """The session's own figures: one summary, equal to the sum of its presentations' intervals, and
+    one missed-frames line for every presentation with late frames, the lines adding up to it."""
+    lines, presentations, summaries = _frame_figures(log)
+    h.check(len(summaries) == 1, "%s has %d frame summaries" % (what, len(summaries)))
+    late, timed = summaries[0]
+    h.check(presentations, "%s gives no presentation's frame durations" % what)
+    h.check(timed == sum(count for count, _ in presentations),
+            "%s sums %d frames, its presentations timed %s" % (what, timed, presentations))
+    h.check(late == sum(missed for _, missed in presentations),
+            "%s has %d late frames, its presentations %s" % (what, late, presentations))
+    h.check(len(lines) == sum(1 for _, missed in presentations if missed),
+            "%s: %d missed-frames lines for %d presentations with late frames" % (
+                what, len(lines), sum(1 for _, missed in presentations if missed)))
+    h.check(late == sum(n for n, _ in lines), "%s: the missed-frames lines %s do not add up to %d" % (
+        what, lines, late))
+    h.say("%s: %d of %d frames late in %d presentations, %d lines" % (what, late, timed, len(presentations),
+                                                                      len(lines)))
+
+
+def experiment_made_on_another_screen(user):
+    """A wizard Timeline made and run on a laptop's 1366 x 768, then run on a full-HD screen: the
+    program offers the Display preferences' settings (as it does for a demo), the session runs at
+    1920 x 1080, and each session's log gives its own frame figures, the presentations' missed-frames
+    lines adding up to its summary; the application log claims no reset that did not happen."""
+    h = _harness()
+    name = "Wizard Laptop Timeline"
+    log = h.wizard_experiments(user, ((name, "None", "Yes/No", "Timeline", False, False),))
+    h.check("Resolution: 1366 x 768 pixels" in log, "the first session did not run at the laptop's 1366 x 768")
+    _check_frame_figures(h, log, "the laptop's session")
+    h.check(user.desktop.quit() == 0, "the program did not quit cleanly on Ctrl+C")
+
+    user.desktop.change_screen("1920x1080")
+    user.desktop.launch()
+    user.attach()
+    user.skip_calibration_reminder()
+    user.wait_for_splash_to_close()
+    log = h.run_wizard_experiment(user, name, "None", "Yes/No", seed=1)
+    h.check("Resolution: 1920 x 1080 pixels" in log, "the session did not run at the screen's 1920 x 1080")
+    _check_frame_figures(h, log, "the full-HD session")
+    application = user.desktop.application_log()
+    h.check("is not available on this computer's displays" in application,
+            "the designer log does not say the laptop's mode is not available here")
+    h.check("have been reset to default settings" not in application,
+            "the application log claims a reset of the display settings")
+
+
 CASES = {
+    "experiment-made-on-another-screen": experiment_made_on_another_screen,
     "wizard-composed-stimuli-keep-time": composed_stimuli_keep_time,
     "first-hour-log": first_hour_log,
     "wizard-after-screen-change": wizard_after_screen_change,
