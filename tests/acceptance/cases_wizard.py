@@ -164,31 +164,41 @@ def _check_frame_figures(h, log, what):
                                                                       len(lines)))
 
 
-def experiment_made_on_another_screen(user):
-    """A wizard Timeline made and run on a laptop's 1366 x 768, then run on a full-HD screen: the
-    program offers the Display preferences' settings (as it does for a demo), the session runs at
-    1920 x 1080, and each session's log gives its own frame figures, the presentations' missed-frames
-    lines adding up to its summary; the application log claims no reset that did not happen."""
-    h = _harness()
-    name = "Wizard Laptop Timeline"
-    log = h.wizard_experiments(user, ((name, "None", "Yes/No", "Timeline", False, False),))
-    h.check("Resolution: 1366 x 768 pixels" in log, "the first session did not run at the laptop's 1366 x 768")
-    _check_frame_figures(h, log, "the laptop's session")
+def _run_on_screen(h, user, screen, name, seed):
+    """The program quit and started again on another screen, the experiment run there: it runs at
+    that screen's size with its own frame figures, the designer log saying why its mode changed."""
     h.check(user.desktop.quit() == 0, "the program did not quit cleanly on Ctrl+C")
-
-    user.desktop.change_screen("1920x1080")
+    user.desktop.change_screen(screen)
     user.desktop.launch()
     user.attach()
     user.skip_calibration_reminder()
     user.wait_for_splash_to_close()
-    log = h.run_wizard_experiment(user, name, "None", "Yes/No", seed=1)
-    h.check("Resolution: 1920 x 1080 pixels" in log, "the session did not run at the screen's 1920 x 1080")
-    _check_frame_figures(h, log, "the full-HD session")
+    log = h.run_wizard_experiment(user, name, "None", "Yes/No", seed=seed)
+    width, height = screen.split("x")
+    h.check("Resolution: %s x %s pixels" % (width, height) in log, "%s did not run at %s" % (name, screen))
+    _check_frame_figures(h, log, "%s on %s" % (name, screen))
     application = user.desktop.application_log()
     h.check("is not available on this computer's displays" in application,
-            "the designer log does not say the laptop's mode is not available here")
+            "the designer log does not say the mode of %s is not available on %s" % (name, screen))
     h.check("have been reset to default settings" not in application,
             "the application log claims a reset of the display settings")
+
+
+def experiment_made_on_another_screen(user):
+    """A wizard Timeline made and run on a laptop's 1366 x 768, then run on a full-HD screen, and one
+    made there run on the laptop: the program offers the Display preferences' settings (as it does
+    for a demo), each session runs at its screen's size, and each session's log gives its own frame
+    figures, the presentations' missed-frames lines adding up to its summary; the application log
+    claims no reset that did not happen."""
+    h = _harness()
+    laptop, desk = "Wizard Laptop Timeline", "Wizard Desk Timeline"
+    log = h.wizard_experiments(user, ((laptop, "None", "Yes/No", "Timeline", False, False),))
+    h.check("Resolution: 1366 x 768 pixels" in log, "the first session did not run at the laptop's 1366 x 768")
+    _check_frame_figures(h, log, "the laptop's session")
+
+    _run_on_screen(h, user, "1920x1080", laptop, 1)
+    user.make_wizard_experiment(desk, "None", "Yes/No", "Timeline")
+    _run_on_screen(h, user, "1366x768", desk, 2)
 
 
 CASES = {
