@@ -132,7 +132,77 @@ def composed_stimuli_keep_time(user):
         h.check("Resolution: 1366 x 768 pixels" in log, "the session did not run at the laptop's 1366 x 768")
 
 
+def _frame_figures(log):
+    """A session log's frame figures: the missed-frames lines of its presentations (late, timed), the
+    frame intervals each presentation timed with the late ones among them, and the closing summary
+    (late, timed), or None."""
+    lines = [(int(late), int(timed)) for late, timed in
+             re.findall(r"(\d+)/(\d+) missed frames occurred while running event '", log)]
+    presentations = [(int(count), int(late)) for count, late in re.findall(
+        r"Time for Frame Duration\n\t# Samples = (\d+)\n.*?\n.*?\n.*?\n\tSamples that exceed [0-9.]+ = (\d+)", log)]
+    summaries = re.findall(r"Missed frames: [0-9.]+ % \((\d+)/(\d+)\)", log)
+    return lines, presentations, [(int(late), int(timed)) for late, timed in summaries]
+
+
+def _check_frame_figures(h, log, what):
+    """The session's own figures: one summary, equal to the sum of its presentations' intervals, and
+    one missed-frames line for every presentation with late frames, the lines adding up to it."""
+    lines, presentations, summaries = _frame_figures(log)
+    h.check(len(summaries) == 1, "%s has %d frame summaries" % (what, len(summaries)))
+    late, timed = summaries[0]
+    h.check(presentations, "%s gives no presentation's frame durations" % what)
+    h.check(timed == sum(count for count, _ in presentations),
+            "%s sums %d frames, its presentations timed %s" % (what, timed, presentations))
+    h.check(late == sum(missed for _, missed in presentations),
+            "%s has %d late frames, its presentations %s" % (what, late, presentations))
+    h.check(len(lines) == sum(1 for _, missed in presentations if missed),
+            "%s: %d missed-frames lines for %d presentations with late frames" % (
+                what, len(lines), sum(1 for _, missed in presentations if missed)))
+    h.check(late == sum(n for n, _ in lines), "%s: the missed-frames lines %s do not add up to %d" % (
+        what, lines, late))
+    h.say("%s: %d of %d frames late in %d presentations, %d lines" % (what, late, timed, len(presentations),
+                                                                      len(lines)))
+
+
+def _run_on_screen(h, user, screen, name, seed):
+    """The program quit and started again on another screen, the experiment run there: it runs at
+    that screen's size with its own frame figures, the designer log saying why its mode changed."""
+    h.check(user.desktop.quit() == 0, "the program did not quit cleanly on Ctrl+C")
+    user.desktop.change_screen(screen)
+    user.desktop.launch()
+    user.attach()
+    user.skip_calibration_reminder()
+    user.wait_for_splash_to_close()
+    log = h.run_wizard_experiment(user, name, "None", "Yes/No", seed=seed)
+    width, height = screen.split("x")
+    h.check("Resolution: %s x %s pixels" % (width, height) in log, "%s did not run at %s" % (name, screen))
+    _check_frame_figures(h, log, "%s on %s" % (name, screen))
+    application = user.desktop.application_log()
+    h.check("is not available on this computer's displays" in application,
+            "the designer log does not say the mode of %s is not available on %s" % (name, screen))
+    h.check("have been reset to default settings" not in application,
+            "the application log claims a reset of the display settings")
+
+
+def experiment_made_on_another_screen(user):
+    """A wizard Timeline made and run on a laptop's 1366 x 768, then run on a full-HD screen, and one
+    made there run on the laptop: the program offers the Display preferences' settings (as it does
+    for a demo), each session runs at its screen's size, and each session's log gives its own frame
+    figures, the presentations' missed-frames lines adding up to its summary; the application log
+    claims no reset that did not happen."""
+    h = _harness()
+    laptop, desk = "Wizard Laptop Timeline", "Wizard Desk Timeline"
+    log = h.wizard_experiments(user, ((laptop, "None", "Yes/No", "Timeline", False, False),))
+    h.check("Resolution: 1366 x 768 pixels" in log, "the first session did not run at the laptop's 1366 x 768")
+    _check_frame_figures(h, log, "the laptop's session")
+
+    _run_on_screen(h, user, "1920x1080", laptop, 1)
+    user.make_wizard_experiment(desk, "None", "Yes/No", "Timeline")
+    _run_on_screen(h, user, "1366x768", desk, 2)
+
+
 CASES = {
+    "experiment-made-on-another-screen": experiment_made_on_another_screen,
     "wizard-composed-stimuli-keep-time": composed_stimuli_keep_time,
     "first-hour-log": first_hour_log,
     "wizard-after-screen-change": wizard_after_screen_change,

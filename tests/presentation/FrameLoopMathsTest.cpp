@@ -93,10 +93,11 @@ TEST(TimingResults, ErrorsWinOverTheMissedFramesWarning)
 {
     TimingResult late;
     late.nbframes = 61;
+    late.nbtimedframes = 60;
     late.nblateframes = 1;
     test::FakeRun run;
     reportTimingResult(run, late, QStringLiteral("Text"), true);
-    EXPECT_EQ(run.warnings, QStringList{QStringLiteral("1/61 missed frames occurred while running event 'Text'")});
+    EXPECT_EQ(run.warnings, QStringList{QStringLiteral("1/60 missed frames occurred while running event 'Text'")});
     reportTimingResult(run, late, QStringLiteral("Text"), false);
     EXPECT_EQ(run.warnings.size(), 1);
 

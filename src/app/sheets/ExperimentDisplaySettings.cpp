@@ -116,6 +116,24 @@ QString modeSuffix(const Dictionary& properties)
              properties.stringValue(QStringLiteral("DisplayFrameRate")));
 }
 
+// The display on which the stored mode is offered: the stored display when it offers it, else the
+// first display that does (in the list's order), else -1.
+int displayOfferingMode(const QStringList& modes, const Dictionary& properties)
+{
+    const int stored = properties.intValue(QStringLiteral("DisplayIndex"));
+    const QString suffix = modeSuffix(properties);
+    int used = -1;
+    for (const QString& mode : modes) {
+        if (!mode.endsWith(suffix))
+            continue;
+        if (mode.startsWith(QString::number(stored) + QLatin1Char(';')))
+            return stored;
+        if (used < 0)
+            used = displayOfMode(mode);
+    }
+    return used;
+}
+
 }  // namespace
 
 Dictionary geometryKeysOf(const DisplayGeometry& geometry)
@@ -221,6 +239,8 @@ std::optional<QString> ExperimentDisplaySettings::completeDisplaySettings(Dictio
     }
 
     const int display = properties.intValue(QStringLiteral("DisplayIndex"));
+    if (const std::optional<QString> line = unavailableModeLine(properties))
+        addLine(*line);
     // A display without identification data has no name to compare with: that is no mismatch.
     const QString identity = environment.uniqueDisplayName(display);
     if (properties.contains(QStringLiteral("DisplayName")) && !identity.isNull()) {
@@ -268,6 +288,29 @@ std::optional<QString> ExperimentDisplaySettings::completeDisplaySettings(Dictio
     if (!inconsistent)
         return std::nullopt;
     return message;
+}
+
+// An experiment made on another screen names a mode that no display here offers (or that only
+// another display offers): the run could not switch to it.
+std::optional<QString> ExperimentDisplaySettings::unavailableModeLine(const Dictionary& properties) const
+{
+    const QStringList modes = environment.displaymodesArray();
+    // With no mode known there is nothing to judge by.
+    if (modes.isEmpty())
+        return std::nullopt;
+    const int stored = properties.intValue(QStringLiteral("DisplayIndex"));
+    const int offering = displayOfferingMode(modes, properties);
+    if (offering == stored)
+        return std::nullopt;
+    const QString resolution = resolutionOf(properties);
+    if (offering < 0)
+        return QStringLiteral("- the display mode %1 of display %2 is not available on this computer's displays;")
+            .arg(resolution)
+            .arg(stored);
+    return QStringLiteral("- the display mode %1 is not available on display %2 (display %3 offers it);")
+        .arg(resolution)
+        .arg(stored)
+        .arg(offering);
 }
 
 // The display, resolution, calibration and viewing geometry chosen in the Display preferences, for an
@@ -413,22 +456,8 @@ void ExperimentDisplaySettings::loadDisplayTab(const Dictionary& properties)
     const QStringList modes = environment.displaymodesArray();
     const int storedDisplay = properties.intValue(QStringLiteral("DisplayIndex"));
     const QString resolution = resolutionOf(properties);
-    const QString suffix = modeSuffix(properties);
-    int used = -1;
-    bool otherDisplay = false;
-    for (const QString& mode : modes) {
-        if (!mode.endsWith(suffix))
-            continue;
-        if (mode.startsWith(QString::number(storedDisplay) + QLatin1Char(';'))) {
-            used = storedDisplay;
-            otherDisplay = false;
-            break;
-        }
-        if (used < 0) {
-            used = displayOfMode(mode);
-            otherDisplay = true;
-        }
-    }
+    const int used = displayOfferingMode(modes, properties);
+    const bool otherDisplay = used >= 0 && used != storedDisplay;
     if (used >= 0) {
         initDisplayComboBox(modes, used, resolution);
         form.setVisible(QLatin1String(displaysError), otherDisplay);
@@ -440,9 +469,10 @@ void ExperimentDisplaySettings::loadDisplayTab(const Dictionary& properties)
         form.selectItemWithTitle(QLatin1String(calibrationName), name);
     } else {
         form.setVisible(QLatin1String(resolutionError), true);
-        logWarning(QStringLiteral("Warning: the requested resolution (%1) not available for the specified display "
-                                  "(%2). Display and resolution have been reset to default settings specified in "
-                                  "Display Preferences!")
+        // Only the tab changes here: the experiment keeps its mode until the sheet is confirmed.
+        logWarning(QStringLiteral("Warning: the requested resolution (%1) is not available for the specified display "
+                                  "(%2). The Display tab shows the display and resolution of the Display "
+                                  "Preferences; the experiment takes them when its settings are confirmed.")
                        .arg(resolution)
                        .arg(storedDisplay));
         initDisplayComboBox(modes, environment.selectedDisplayIndex(), environment.selectedResolution());

@@ -95,6 +95,8 @@ private:
     // The completion of setDefaultExperimentDisplaySettings; showOnTab marks a missing calibration
     // on the tab.
     std::optional<QString> completeDisplaySettings(Dictionary properties, bool showOnTab) const;
+    // The message line of a stored display mode that the stored display does not offer here.
+    std::optional<QString> unavailableModeLine(const Dictionary& properties) const;
     QStringList calibrationNames(int display, const QString& resolution) const;
     std::optional<Dictionary> calibration(const QString& name, int display, const QString& resolution) const;
     void fillCalibrationPopUp(int display, const QString& resolution);

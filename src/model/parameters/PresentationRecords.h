@@ -198,8 +198,9 @@ struct TimingResult {
     double RT = -1.0;           // >= 0, or -1 none, -2 not asked or aborted, -3 failed
     double inputorigin = -1.0;  // origin of the response clock
     double duration = 0.0;      // offset - onset
-    int nbframes = 0;
-    int nblateframes = 0;
+    int nbframes = 0;           // frames shown, the clearing frame included
+    int nblateframes = 0;       // late frame intervals, out of nbtimedframes
+    int nbtimedframes = 0;      // frame intervals timed (the run's frame statistics count the same)
     int error = 0;
 };
 

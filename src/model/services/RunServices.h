@@ -50,6 +50,9 @@ public:
     // A run error: logged, counted and stopping the trial loop (a repeat of the last is dropped).
     virtual void LogError(const QString& text) = 0;
     virtual void LogWarning(const QString& text) = 0;
+    // A warning about one presentation (its missed frames): written even when it repeats the last
+    // warning word for word, since it is about another presentation.
+    virtual void LogPresentationWarning(const QString& text) { LogWarning(text); }
     // Writes one entry of an event's report to the live events report, or to the application log
     // when the report is written at the end of the run. Writing does not keep the entry.
     virtual void LogReport(const Dictionary& entry) { (void)entry; }

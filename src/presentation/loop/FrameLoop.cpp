@@ -106,6 +106,9 @@ private:
     void endPresentation();
     void clearAfterPresentation(double& stimulusEnd);
     TimingResult fillResult();
+    // The time from the first frame to the clearing frame, had every frame come on its refresh: the
+    // presentation's set duration when it ran its frames out.
+    double dueDuration() const { return frames > 1 ? double(frames - 1) * fd : 0.0; }
     void fail(int rawCode, const char* format, int index);
     const FixationMark& currentMark() const
     {
@@ -198,9 +201,11 @@ TimingResult FrameLoop::run(RunServices& runServices)
     appLog(QStringLiteral(" "));
     appLog(QStringLiteral("END PRESENTATION LOOP"));
     appLog(QStringLiteral(" "));
+    // Measured against the time its frames were due, not the time they took: frames shown late
+    // lengthen the presentation, and that overrun is part of what the loop cost.
     const float loopSeconds = float(GetSecsSince(callDate));
     appLog(QString::asprintf("Display Loop Duration (s): %f\tOverhead (s): %f", loopSeconds,
-                             loopSeconds - result.duration));
+                             loopSeconds - dueDuration()));
     return result;
 }
 
@@ -694,6 +699,8 @@ void FrameLoop::endPresentation()
         experiment->setVariableWithFloatValue(QStringLiteral("[FIXCHANGED]"), markChanged ? 1.0f : 0.0f);
     }
     appLog(QString::asprintf("\tDuration: %f secs with RT = %f", duration, responseTime));
+    appLog(QString::asprintf("\tDue duration: %f secs (%u frames of %f secs), overrun: %f secs", dueDuration(),
+                             frames > 0 ? frames - 1 : 0u, fd, duration - dueDuration()));
     logComputerTimer(rendering, QStringLiteral("Rendering"));
     logComputerTimer(update, QStringLiteral("Update"));
     logComputerTimer(frameDuration, QStringLiteral("Frame Duration"));
@@ -728,6 +735,7 @@ TimingResult FrameLoop::fillResult()
     result.RT = responseTimeFromOnset(result.inputorigin, responseTime, onset);
     result.nbframes = int(frames);
     result.nblateframes = frameDuration.overThreshold;
+    result.nbtimedframes = frameDuration.count;
     result.error = error;
     return result;
 }

@@ -235,4 +235,9 @@ void skippedFramesReport(int* frames, int* lateFrames, float* minimum, float* ma
     if (standardDeviation) *standardDeviation = sd;
 }
 
+void clearSkippedFramesReport()
+{
+    initComputerTimer(presentationState.frameLoop.FrameStatistics, 0.0);
+}
+
 }  // namespace tp

@@ -57,5 +57,8 @@ TimingResult WaitDynamicTextureRT(TimingInfo timing, SequenceInfo sequences, Fix
 // The run's frame intervals: count, late count, minimum, maximum, mean and standard deviation (s).
 void skippedFramesReport(int* frames, int* lateFrames, float* minimum, float* maximum, float* mean,
                          float* standardDeviation);
+// Forgets the run-wide frame intervals: a run that fails before its window is open then reports
+// none rather than the last run's.
+void clearSkippedFramesReport();
 
 }  // namespace tp

@@ -18,9 +18,9 @@ double lateFrameThreshold(float precisionFactor, double frameDuration)
     return double(precisionFactor) * frameDuration;
 }
 
-QString missedFramesInfo(int lateFrames, int frames)
+QString missedFramesInfo(int lateFrames, int timedFrames)
 {
-    return QString::asprintf("%d/%d", lateFrames, frames);
+    return QString::asprintf("%d/%d", lateFrames, timedFrames);
 }
 
 void reportTimingResult(RunServices& run, const TimingResult& result, const QString& eventName,
@@ -29,9 +29,8 @@ void reportTimingResult(RunServices& run, const TimingResult& result, const QStr
     if (result.error != 0)
         run.LogError(ConversionErrorMsg(result.error, eventName));
     else if (result.nblateframes != 0 && reportTimingWarning)
-        run.LogWarning(ConversionErrorMsgWithInfo(RunMissedFrames, eventName,
-                                                  Value(missedFramesInfo(result.nblateframes,
-                                                                         result.nbframes))));
+        run.LogPresentationWarning(ConversionErrorMsgWithInfo(
+            RunMissedFrames, eventName, Value(missedFramesInfo(result.nblateframes, result.nbtimedframes))));
 }
 
 }  // namespace tp

@@ -18,11 +18,13 @@ double responseTimeFromOnset(double inputOrigin, double responseTime, double ons
 // An interval between two frames' time stamps is late when strictly longer than this.
 double lateFrameThreshold(float precisionFactor, double frameDuration);
 
-// The information of the missed-frames warning: late frames over frames shown.
-QString missedFramesInfo(int lateFrames, int frames);
+// The information of the missed-frames warning: late frame intervals over the intervals timed, the
+// figures the run's closing "Missed frames" sums.
+QString missedFramesInfo(int lateFrames, int timedFrames);
 
 // The run-log report of a presentation: its error, else (when the run wants timing warnings) its
-// late frames as the missed-frames warning.
+// late frames as the missed-frames warning, one line for each presentation with late frames even
+// when it reads like the previous one's, so that the lines add up to the run's figures.
 void reportTimingResult(RunServices& run, const TimingResult& result, const QString& eventName,
                         bool reportTimingWarning);
 

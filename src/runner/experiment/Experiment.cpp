@@ -356,6 +356,7 @@ void Experiment::LogTitle(const QString& message) { runLog->LogTitle(message); }
 void Experiment::LogMsg(const QString& message) { runLog->LogMsg(message); }
 void Experiment::LogError(const QString& message) { runLog->LogError(message); }
 void Experiment::LogWarning(const QString& message) { runLog->LogWarning(message); }
+void Experiment::LogPresentationWarning(const QString& message) { runLog->LogPresentationWarning(message); }
 void Experiment::LogFinish(MonotonicTime start) { runLog->LogFinish(start, grabbedImages.size()); }
 void Experiment::appendTextToLog(const QString& text, const QColor& color, bool isBold)
 {

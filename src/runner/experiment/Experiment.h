@@ -257,6 +257,7 @@ public:
     void LogMsg(const QString& message);
     void LogError(const QString& message) override;
     void LogWarning(const QString& message) override;
+    void LogPresentationWarning(const QString& message) override;
     // The closing summary, with the count of the grabbed frames.
     void LogFinish(MonotonicTime start);
     void appendTextToLog(const QString& text, const QColor& color, bool isBold);

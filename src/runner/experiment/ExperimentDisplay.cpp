@@ -396,6 +396,8 @@ int ExperimentDisplay::initDisplay(const Dictionary& properties, bool withFullSc
     appLog(QStringLiteral(" "));
     appLog(QStringLiteral("INITIALIZE DISPLAY SETTINGS"));
     appLog(QStringLiteral(" "));
+    // The figures of the last run go before anything here can fail.
+    clearSkippedFramesReport();
     CheckOpenGLHardware();
     if (const int code = setDisplaySettings(properties))
         return code;
@@ -686,9 +688,10 @@ void ExperimentDisplay::writeFrameStatistics()
     int frames = 0, late = 0;
     float minimum = 0.0f, maximum = 0.0f, mean = 0.0f, deviation = 0.0f;
     skippedFramesReport(&frames, &late, &minimum, &maximum, &mean, &deviation);
-    // A run that presented nothing has no missed frames (rather than a share of none).
-    log.LogMsg(
-        QString::asprintf("Missed frames: %.2f %% (%d/%d)", frames > 0 ? 100.0 * late / frames : 0.0, late, frames));
+    // A run that showed no frame has no frame figures to give.
+    if (frames == 0)
+        return;
+    log.LogMsg(QString::asprintf("Missed frames: %.2f %% (%d/%d)", 100.0 * late / frames, late, frames));
     if (deviation == 0.0f)
         log.LogMsg(QString::asprintf("Frame duration: %0.2f ms", 1000.0 * mean));
     else

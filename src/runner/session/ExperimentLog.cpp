@@ -71,6 +71,12 @@ void ExperimentLog::logCounted(const QString& message, const QColor& color, QStr
 {
     if (!last.isNull() && message == last)
         return;
+    appendCounted(message, color, last, count, flag);
+}
+
+void ExperimentLog::appendCounted(const QString& message, const QColor& color, QString& last, unsigned& count,
+                                  bool& flag)
+{
     last = message;
     appendLine(QStringLiteral("\t"), message, color);
     ++count;
@@ -87,6 +93,11 @@ void ExperimentLog::LogError(const QString& message)
 void ExperimentLog::LogWarning(const QString& message)
 {
     logCounted(message, kBlue, lastWarning, warnings, warningLogged);
+}
+
+void ExperimentLog::LogPresentationWarning(const QString& message)
+{
+    appendCounted(message, kBlue, lastWarning, warnings, warningLogged);
 }
 
 void ExperimentLog::LogFinish(MonotonicTime start, qsizetype grabbedFrames)

@@ -31,6 +31,9 @@ public:
     // repeats the last of its kind.
     void LogError(const QString& message);
     void LogWarning(const QString& message);
+    // A warning about one presentation: shown and counted even when it repeats the last warning,
+    // since it is about another presentation.
+    void LogPresentationWarning(const QString& message);
     // The closing summary: the running time from start, the frames grabbed and the bold counts.
     void LogFinish(MonotonicTime start, qsizetype grabbedFrames);
     // Appends text in one colour, bold or not, at the end of the log document.
@@ -48,6 +51,7 @@ public:
 private:
     void appendLine(const QString& prefix, const QString& message, const QColor& color);
     void logCounted(const QString& message, const QColor& color, QString& last, unsigned& count, bool& flag);
+    void appendCounted(const QString& message, const QColor& color, QString& last, unsigned& count, bool& flag);
 
     QTextDocument* logView = nullptr;
     bool errorLogged = false;

@@ -167,6 +167,31 @@ TEST_F(ExperimentDisplaySettingsTest, TheStoredSettingsAreCompletedAndCheckedAsT
              EXPECT_NEAR(p.stringValue("FOVHeightDeg").toFloat(), 19.420f, 0.001f);
              EXPECT_NEAR(p.stringValue("NyquistSF").toFloat(), 19.583f, 0.001f);
          }},
+        {"a mode made on another screen that no display here offers",
+         [](FakeDisplayWorkstation& w) { w.addCalibration("Lab", 0, "1366 x 768  32 bits  60 Hz"); },
+         [] {
+             Dictionary p = storedMode();
+             p.setValue("DisplayWidth", "1366");
+             p.setValue("CalibrationName", "Lab");
+             return p;
+         }(),
+         QStringLiteral("Some inconsistencies in display settings have been detected:"
+                        "\n\t- the display mode 1366 x 768  32 bits  60 Hz of display 0 is not available on this "
+                        "computer's displays;"),
+         [](const Dictionary& p) { EXPECT_EQ(p.stringValue("DisplayWidth"), "1366"); }},
+        {"a mode that only another display offers",
+         [](FakeDisplayWorkstation& w) { w.addCalibration("Lab", 0, "1920 x 1080  32 bits  60 Hz"); },
+         [] {
+             Dictionary p = storedMode();
+             p.setValue("DisplayWidth", "1920");
+             p.setValue("DisplayHeight", "1080");
+             p.setValue("CalibrationName", "Lab");
+             return p;
+         }(),
+         QStringLiteral("Some inconsistencies in display settings have been detected:"
+                        "\n\t- the display mode 1920 x 1080  32 bits  60 Hz is not available on display 0 (display "
+                        "1 offers it);"),
+         [](const Dictionary& p) { EXPECT_EQ(p.stringValue("DisplayIndex"), "0"); }},
         {"a display without identification data has no name to differ",
          [](FakeDisplayWorkstation& w) {
              w.addCalibration("Lab", 0, kMode1024);
@@ -258,7 +283,8 @@ TEST_F(ExperimentDisplaySettingsTest, AModeMissingOnTheStoredDisplayMovesOrFalls
     EXPECT_EQ(form.indexOfSelectedItem(displays), 0);
     EXPECT_EQ(form.titleOfSelectedItem(resolutions), kMode1024);
     EXPECT_TRUE(form.isVisible(resolutionError));
-    EXPECT_TRUE(warnings.last().contains("(640 x 768  32 bits  60 Hz) not available for the specified display (1)"));
+    EXPECT_TRUE(warnings.last().contains("(640 x 768  32 bits  60 Hz) is not available for the specified display (1)"));
+    EXPECT_FALSE(warnings.last().contains("have been reset")) << "loading the tab changes no setting";
     EXPECT_TRUE(form.items(calibrationName).contains("kept")) << "the calibration pop-up keeps its items";
 }
 

@@ -29,9 +29,11 @@ TEST_F(FrameLoopTest, OneLongFrameIsOneLateFrameAndTheMissedFramesWarning)
     const TimingResult result = present();
     EXPECT_EQ(result.nblateframes, 1);
     EXPECT_EQ(result.nbframes, 61);
+    // The late count is one of the intervals between those frames' time stamps.
+    EXPECT_EQ(result.nbtimedframes, 60);
     EXPECT_NEAR(result.duration, 61.0 / 60.0, 1e-6);
     reportTimingResult(run, result, QStringLiteral("Flash"), run.shouldReportTimingWarning());
-    EXPECT_EQ(run.warnings, QStringList{QStringLiteral("1/61 missed frames occurred while running event 'Flash'")});
+    EXPECT_EQ(run.warnings, QStringList{QStringLiteral("1/60 missed frames occurred while running event 'Flash'")});
 }
 
 TEST_F(FrameLoopTest, AKeyAtAKnownFrameGivesItsReactionTime)

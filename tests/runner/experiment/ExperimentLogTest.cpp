@@ -30,6 +30,20 @@ TEST(ExperimentLogAlone, ARepeatIsDroppedUntilTheLastMessagesAreForgotten)
     EXPECT_EQ(log.warningCount(), 2);
 }
 
+TEST(ExperimentLogAlone, EachPresentationsWarningIsShownThoughItRepeatsTheLast)
+{
+    QTextDocument document;
+    ExperimentLog log;
+    log.setLogView(&document);
+    log.LogClean(QStringLiteral("Loops"));
+    const QString missed = QStringLiteral("29/30 missed frames occurred while running event 'Loop'");
+    log.LogPresentationWarning(missed);
+    log.LogPresentationWarning(missed);
+    log.LogWarning(missed);
+    EXPECT_EQ(document.toPlainText(), QStringLiteral("Running Experiment 'Loops'\n\t%1\n\t%1\n").arg(missed));
+    EXPECT_EQ(log.warningCount(), 2) << "an ordinary repeat is still dropped";
+}
+
 TEST(ExperimentLogAlone, TitlesAndMessagesNeitherCountNorRaiseAFlag)
 {
     ExperimentLog log;

@@ -422,7 +422,8 @@ TEST_F(FullScreenSetUp, TheVideoProcessorModesTakeTheirCorrectionValues)
 
     log.clear();
     run.restoreDisplay(true);
-    EXPECT_TRUE(log.contains("Missed frames: 0.00 % (0/0)"));
+    EXPECT_FALSE(log.contains("Missed frames")) << "a run that showed no frame has no frame figures";
+    EXPECT_FALSE(log.contains("Frame duration"));
     EXPECT_EQ(run.getGLWindow(), nullptr);
 }
 

@@ -332,6 +332,26 @@ TEST_F(TextEventTest, LateFramesAreWarnedOfInAFullScreenRun)
     EXPECT_TRUE(log.contains("missed frames occurred while running event 'Words'"));
 }
 
+TEST_F(TextEventTest, ARunThatShowsNoFrameGivesNoFrameFiguresNotEvenTheLastRuns)
+{
+    open(true);
+    ASSERT_EQ(presentWithALateFrame(), 1);
+    log.clear();
+    run.restoreDisplay(true);
+    EXPECT_TRUE(log.contains("Missed frames: ")) << "the run's own figures";
+
+    // The next run asks for a mode this screen does not have: its window never opens.
+    settings.setValue("DisplayWidth", "1366");
+    settings.setValue("DisplayHeight", "768");
+    log.clear();
+    constexpr int kDisplayModeNotValid = 6;
+    EXPECT_EQ(run.initExperiment(experimentNode(settings), true), kDisplayModeNotValid);
+    EXPECT_TRUE(log.contains("Requested display mode not valid"));
+    EXPECT_FALSE(log.contains("Missed frames")) << log.lines().join('\n').toStdString();
+    EXPECT_FALSE(log.contains("Frame duration")) << log.lines().join('\n').toStdString();
+    EXPECT_FALSE(log.contains("Frames duration")) << log.lines().join('\n').toStdString();
+}
+
 TEST_F(TextEventTest, TexturesGoWithTheEvent)
 {
     open();

@@ -4,7 +4,8 @@
 // text shown 0.1 s after the red one ends; the association shows the green one of its two texts for
 // the session variable "level" at 0.4. An OpenGL preview captures every frame (openglImages), read
 // back pixel by pixel; a session of the same tree writes its data file, whose "Data" (the selection
-// columns of the children shown) is read back.
+// columns of the children shown) is read back. A full-screen run of timelines whose every frame
+// comes a refresh late has its run log's frame figures read back.
 
 #include <gtest/gtest.h>
 
@@ -22,9 +23,11 @@
 #include "support/runs/ExperimentSettings.h"
 #include "support/runs/SessionFixtures.h"
 #include "support/runs/WholeRunFixture.h"
+#include "support/runs/FullScreenSettings.h"
 #include "support/runs/TrialStandIns.h"
 
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextDocument>
 
@@ -117,6 +120,84 @@ TEST_F(TimelineAndAssociationRun, ASessionWritesTheSelectionsOfTheChildrenShown)
         Dictionary{{"StimulusName", "High"}, {"Selection", Dictionary{{"Data", Array{"DDDD"}}}}},
     };
     EXPECT_EQ(data, expected) << describe(data).toStdString();
+}
+
+// Timelines of one name, each a red text then a green one 0.1 s after it ends: 0.3 s of frames.
+Node loopsTree(const Dictionary& settings, int loops)
+{
+    Node experiment = test::experimentNode(settings);
+    for (int i = 0; i < loops; ++i)
+        experiment->insertChild(
+            treeNode("Composed Stimuli", "Loop", {{"ComposeName", "Timeline"}, {"Duration", "1"}},
+                     {test::textEvent("First", "AAAA", kRed, {{"Onset", "0"}, {"OnsetMode", "0"}}),
+                      test::textEvent("Second", "BBBB", kGreen,
+                                      {{"Onset", "0.1"}, {"OnsetMode", "1"}, {"SOAEvent", "First"}})}),
+            experiment->numberOfChildren());
+    return experiment;
+}
+
+double firstNumberAfter(const QString& line, const char* label)
+{
+    const QRegularExpression number(QRegularExpression::escape(QLatin1String(label)) + QStringLiteral(" ([-0-9.]+)"));
+    const QRegularExpressionMatch match = number.match(line);
+    return match.hasMatch() ? match.captured(1).toDouble() : -1.0;
+}
+
+TEST_F(TimelineAndAssociationRun, EveryLateTimelineHasItsLineTheLinesAddUpAndTimesAreSetAgainstItsDuration)
+{
+    test::useCurrentModeFullScreen(settings, calibrations);
+    ASSERT_EQ(settings.intValue("DisplayFrameRate"), 60) << "the refresh is paced at 60 Hz";
+    // Every frame a refresh late: each timeline misses as many frames as the one before it, so
+    // its line reads word for word like the previous one's.
+    for (int swap = 0; swap < 4000; ++swap)
+        clock.delaySwap(swap, 1);
+    tapEscapeForMessages();
+    constexpr int kLoops = 4;
+    const int status = run.processExperiment(loopsTree(settings, kLoops), true, &document, std::nullopt, 0);
+    const QString text = document.toPlainText();
+    constexpr int kEndedWithWarnings = 0xFF01;
+    ASSERT_EQ(status, kEndedWithWarnings) << text.toStdString();
+
+    const QRegularExpression missed(QStringLiteral("(\\d+)/(\\d+) missed frames occurred while running event 'Loop'"));
+    int lines = 0, late = 0, timed = 0;
+    for (auto it = missed.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch line = it.next();
+        ++lines;
+        late += line.captured(1).toInt();
+        timed += line.captured(2).toInt();
+    }
+    EXPECT_EQ(lines, kLoops) << text.toStdString();
+    const QRegularExpressionMatch summary =
+        QRegularExpression(QStringLiteral("Missed frames: [0-9.]+ % \\((\\d+)/(\\d+)\\)")).match(text);
+    ASSERT_TRUE(summary.hasMatch()) << text.toStdString();
+    EXPECT_EQ(summary.captured(1).toInt(), late);
+    EXPECT_EQ(summary.captured(2).toInt(), timed);
+    EXPECT_GT(late, 0);
+
+    // Each presentation: its frames were due in the whole duration set, took twice that, and its
+    // overhead counts the overrun.
+    const double frame = clock.period();
+    int presentations = 0;
+    double whole = -1.0, due = -1.0, lasted = -1.0, overrun = -1.0;
+    for (const QString& line : log.lines()) {
+        if (line.contains(QStringLiteral("Whole duration:")))
+            whole = firstNumberAfter(line, "Whole duration:");
+        else if (line.contains(QStringLiteral("\tDuration:")))
+            lasted = firstNumberAfter(line, "Duration:");
+        else if (line.contains(QStringLiteral("Due duration:"))) {
+            due = firstNumberAfter(line, "Due duration:");
+            overrun = firstNumberAfter(line, "overrun:");
+        } else if (line.contains(QStringLiteral("Overhead (s):"))) {
+            SCOPED_TRACE(presentations);
+            ++presentations;
+            EXPECT_NEAR(whole, 0.3, frame / 2);
+            EXPECT_NEAR(due, whole, frame / 2);
+            EXPECT_NEAR(lasted, 2 * due, frame / 2);
+            EXPECT_NEAR(overrun, lasted - due, 1e-5);
+            EXPECT_GE(firstNumberAfter(line, "Overhead (s):"), overrun - 1e-5);
+        }
+    }
+    EXPECT_EQ(presentations, kLoops);
 }
 
 }  // namespace

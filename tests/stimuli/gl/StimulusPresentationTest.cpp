@@ -131,7 +131,7 @@ TEST_P(LateFrames, AreWarnedOfInFullScreenRunsOnly)
 {
     const bool full = GetParam();
     open(full);
-    // 119 frames of the stimulus and the frame that clears it.
+    // 119 frames of the stimulus and the frame that clears it: 119 intervals timed.
     auto event = disk(Dictionary{{"Duration", "1.9833"}});
     const int first = clock.swapCount();
     for (int frame : {10, 50, 90})
@@ -139,7 +139,7 @@ TEST_P(LateFrames, AreWarnedOfInFullScreenRunsOnly)
     const int warnings = run.warningCount();
     log.clear();
     event->Run(run.getDefaultTrial());
-    EXPECT_EQ(log.contains("3/120 missed frames occurred while running event 'Patch'"), full);
+    EXPECT_EQ(log.contains("3/119 missed frames occurred while running event 'Patch'"), full);
     EXPECT_EQ(run.warningCount() - warnings, full ? 1 : 0);
     EXPECT_FALSE(run.IsError());
 }
