@@ -71,7 +71,7 @@ struct SessionRow {
     // Whether the session's data file is at its path, as the list last looked.
     bool filesFound = true;
     // The notes of the fits the run marked or did not make, as its data file holds them.
-    QString estimateNotes;
+    QString estimateNotes = {};
 };
 
 // Names and identifiers compare equal regardless of case, in every script: the database keeps the
