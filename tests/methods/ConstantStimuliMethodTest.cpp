@@ -473,6 +473,46 @@ TEST_F(ConstantStimuli, AFitWithoutAFiniteThresholdIsNotFittedAndSaysWhatTheScor
     }
 }
 
+// A marked estimate is a warning of the run log in the note's own words; a sound one is not, and a
+// fit not made keeps its own warning alone.
+TEST_F(ConstantStimuli, AMarkedEstimateIsAWarningOfTheRunLog)
+{
+    struct Case {
+        const char* name;
+        std::map<float, int> hits;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"always wrong", {{0.5f, 0}, {1.375f, 0}, {2.25f, 0}, {3.125f, 0}, {4.0f, 0}}, true},
+        {"sees more as the tilt grows", {{0.5f, 5}, {1.375f, 7}, {2.25f, 8}, {3.125f, 9}, {4.0f, 10}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Experiment fresh;
+        auto method = make(with(test::uniformConstantStimuli(5, "0.5", "4", 10),
+                                {{"NameLevel", "Contrast"}, {"FittingName", "Weibull"}, {"FittingDirection", "Increasing"},
+                                 {"MissRate", "1"}}),
+                           std::nullopt, &fresh);
+        ASSERT_TRUE(method);
+        log.clear();
+        driver(*method, &fresh).runUntilFinished(hitsPerLevel(c.hits));
+
+        const Dictionary last = lastEntry(*method);
+        const QString note = last.dictionaryValue("Fitting").stringValue("Note");
+        ASSERT_EQ(!note.isEmpty(), c.marked);
+        const QString warning = QStringLiteral("Warning in Method '%1': %2").arg(last.stringValue("Name"), note);
+        EXPECT_EQ(log.lines().count(warning), c.marked ? 1 : 0) << log.lines().join('\n').toStdString();
+    }
+
+    Experiment refused;
+    auto method = make(with(customLevels(3, 4), {{"FittingDirection", "Increasing"}}), std::nullopt, &refused);
+    ASSERT_TRUE(method);
+    log.clear();
+    driver(*method, &refused).runUntilFinished(hitsPerLevel({{1, 4}, {2, 3}, {3, 2}}));
+    ASSERT_TRUE(lastEntry(*method).dictionaryValue("Fitting").contains(kNotFittedKey));
+    EXPECT_FALSE(log.contains("Warning in Method '"));
+}
+
 TEST_F(ConstantStimuli, WithoutAFitOrThresholdTheScoresAreStillReported)
 {
     struct Case {

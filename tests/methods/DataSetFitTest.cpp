@@ -257,6 +257,20 @@ TEST(BuiltinFitDataSet, GoodnessOfFitChoices)
     EXPECT_EQ(names(run(kGoodnessR2 | kGoodnessQ)), QStringList({"Offset", "Std", "R²", "df"}));
 }
 
+// Scores that never vary leave nothing for the fit to explain: R² is undefined there, not minus
+// infinite.
+TEST(BuiltinFitDataSet, RSquaredOfScoresThatNeverVaryIsUndefined)
+{
+    const std::vector<double> x = levels(0.5, 4.0, 8);
+    const std::vector<double> flat(8, 50.0);
+    LogCapture quiet;
+    const std::optional<Array> result = builtinfitDataSet(numbers(x), numbers(flat), nullptr, 5, nullptr, &asymptotes,
+                                                          kFitStandard, 0, kGoodnessR2, 0, 0, 0, false, nullptr,
+                                                          nullptr, 1u);
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(std::isnan(entryValue(*result, "R²")));
+}
+
 TEST(BuiltinFitDataSet, ZeroWeightsBecomeAThousandthOfTheSmallest)
 {
     const std::vector<double> x = levels(0.5, 4.0, 5);

@@ -1,6 +1,7 @@
 #include "data/database/DataController.h"
 
 #include "data/database/GroupListModel.h"
+#include "data/database/SessionEstimateNotes_p.h"
 #include "data/database/SessionImportTarget_p.h"
 #include "data/database/SessionInformationDataSource.h"
 #include "data/database/SessionListModel_p.h"
@@ -72,6 +73,7 @@ QString importProblem(int code, const QString& path)
 
 DataController::DataController(QObject* parent)
     : QObject(parent),
+      estimateNotes(std::make_unique<SessionEstimateNotes>()),
       subjects(new SubjectListModel(*this, this)),
       groups(new GroupListModel(*this, this)),
       sessions(new SessionListModel(*this, this)),
@@ -1008,8 +1010,11 @@ void DataController::reloadSessions()
     std::vector<SessionRow> rows = database->sessionsOfSubjects(selectedSubjectIDs());
     if (!database->lastError().isEmpty())
         storeFailure(QStringLiteral("reloadSessions"));
-    for (SessionRow& row : rows)
+    for (SessionRow& row : rows) {
         row.filesFound = hasDataFile(row.session);
+        if (row.filesFound)
+            row.estimateNotes = estimateNotes->notesOf(paths::resolve(row.session.path) + QStringLiteral(".dtspx"));
+    }
     sessions->setRows(std::move(rows));
     QList<int> kept;
     for (const qint64 id : selected)

@@ -26,6 +26,7 @@ class SessionImportTarget;
 class SessionInformationDataSource;
 struct RecoveredSession;
 class SessionListModel;
+class SessionEstimateNotes;
 class SubjectDatabase;
 class SubjectListModel;
 
@@ -199,6 +200,7 @@ private:
     void storeEditedParameters();
 
     std::unique_ptr<SubjectDatabase> database;
+    std::unique_ptr<SessionEstimateNotes> estimateNotes;
     SubjectListModel* subjects;
     GroupListModel* groups;
     SessionListModel* sessions;

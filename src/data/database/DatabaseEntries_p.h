@@ -70,6 +70,8 @@ struct SessionRow {
     QString experimentName;
     // Whether the session's data file is at its path, as the list last looked.
     bool filesFound = true;
+    // The notes of the fits the run marked or did not make, as its data file holds them.
+    QString estimateNotes = {};
 };
 
 // Names and identifiers compare equal regardless of case, in every script: the database keeps the

@@ -10,7 +10,7 @@ namespace tp {
 namespace {
 
 constexpr const char* kSessionColumnTitles[SessionListModel::ColumnCount] = {
-    "Import", "Exp ID", "Experiment", "Group", "Session", "Date", "Notes", "Files"};
+    "Import", "Exp ID", "Experiment", "Group", "Session", "Date", "Notes", "Files", "Estimates"};
 
 }  // namespace
 
@@ -30,6 +30,11 @@ QVariant SessionListModel::data(const QModelIndex& index, int role) const
                                           : QVariant();
     if (role == Qt::ForegroundRole && index.column() == Files)
         return QBrush(Qt::darkRed);
+    if (role == Qt::ForegroundRole && index.column() == Estimates)
+        return QBrush(Qt::darkBlue);
+    // The notes are long: the cell shows their start, the tip all of them.
+    if (role == Qt::ToolTipRole && index.column() == Estimates && !row.estimateNotes.isEmpty())
+        return row.estimateNotes;
     if (role == Qt::ToolTipRole)
         return row.filesFound ? row.session.path
                               : QStringLiteral("No data file is at '%1.dtspx'").arg(row.session.path);
@@ -50,6 +55,8 @@ QVariant SessionListModel::data(const QModelIndex& index, int role) const
         return row.session.notes;
     case Files:
         return row.filesFound ? QString() : QStringLiteral("not found");
+    case Estimates:
+        return QString(row.estimateNotes).replace(u'\n', QStringLiteral("; "));
     default:
         return {};
     }

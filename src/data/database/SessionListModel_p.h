@@ -1,7 +1,8 @@
 #pragma once
 // The sessions of the subjects selected in the subjects panel: the import flag, experiment
 // identifier and title, group, session number, date and notes, and "not found" for a session whose
-// data file is not at its path (the entry is kept: the files may have been moved). The flag and the
+// data file is not at its path (the entry is kept: the files may have been moved), and the notes of
+// the fits its run marked or did not make, from its data file. The flag and the
 // notes are edited
 // through the database controller, which commits them; the notes stay as they are while the panel
 // is locked.
@@ -17,7 +18,7 @@ class SessionListModel : public SessionRows {
     Q_OBJECT
 
 public:
-    enum Column { Selected, ExpID, Experiment, Group, Index, Date, Notes, Files, ColumnCount };
+    enum Column { Selected, ExpID, Experiment, Group, Index, Date, Notes, Files, Estimates, ColumnCount };
 
     explicit SessionListModel(DataController& controller, QObject* parent = nullptr);
 

@@ -163,6 +163,7 @@ QWidget* SubjectsPanel::makeSessionsArea()
     sessions->horizontalHeader()->setStretchLastSection(false);
     sessions->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     sessions->horizontalHeader()->setSectionResizeMode(SessionListModel::Notes, QHeaderView::Stretch);
+    sessions->horizontalHeader()->setSectionResizeMode(SessionListModel::Estimates, QHeaderView::Stretch);
     removeSessions = signButton(QStringLiteral("−"), QStringLiteral("Remove the selected sessions"), this);
     switchStatus = smallButton(QStringLiteral("Switch Import"),
                                QStringLiteral("Turn over the import mark of the selected sessions"), this);

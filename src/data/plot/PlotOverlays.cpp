@@ -40,6 +40,9 @@ QString fitParameterLine(const QString& name, std::size_t i, std::span<const dou
     const double value = i < values.size() ? values[i] : std::numeric_limits<double>::quiet_NaN();
     if (name == QLatin1String("df"))
         return QStringLiteral("%1 = %2").arg(name, integerText(value));
+    // The fit leaves R² undefined only where the scores do not vary.
+    if (name == QStringLiteral("R²") && std::isnan(value))
+        return QStringLiteral("R² undefined: the scores do not vary");
     const double deviation = i < deviations.size() ? deviations[i] : 0.0;
     const QString text = formattedValueWithSignificantDigits(value, deviation, 2);
     const bool stable = i >= stabilities.size() || stabilities[i] != 0;

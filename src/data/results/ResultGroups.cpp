@@ -169,8 +169,30 @@ void mergeMeasurements(Dictionary& trials, const Dictionary& measurements)
 
 }  // namespace
 
-Array ResultsListBuilder::makeResultsListWith(const Array& results, Array& collectInfoTo) const
+namespace {
+
+// A procedure's record whose answers were "Yes" or "No" (a yes/no procedure without a rule for
+// which answer is right): its name, else empty.
+QString yesNoProcedureName(const Value& record)
 {
+    if (!record.isDictionary())
+        return {};
+    const Dictionary measurements = record.toDictionary().dictionaryValue(QStringLiteral("Measurements"));
+    for (const Value& response : columnData(measurements.value(QStringLiteral("Response")))) {
+        const QString text = response.toString();
+        if (text == QLatin1String("Yes") || text == QLatin1String("No"))
+            return record.toDictionary().stringValue(QStringLiteral("MethodName"));
+    }
+    return {};
+}
+
+}  // namespace
+
+Array ResultsListBuilder::makeResultsListWith(const Array& results, Array& collectInfoTo)
+{
+    for (const Value& record : results)
+        if (const QString name = yesNoProcedureName(record); !name.isEmpty())
+            yesNoProcedures << name;
     Array groups;
     std::optional<Dictionary> trialRoot;  // T
     for (qsizetype index = 0; index < results.count(); ++index) {
@@ -506,6 +528,7 @@ void ResultsListBuilder::addFitting(Group& g, const Dictionary& fitting) const
 
     Dictionary model = createXYFromFittingFunction(fitting);
     model.setValue(QStringLiteral("TitleName"), QStringLiteral("Model/Fit (%1)").arg(functionName(tag)));
+    model.setValue(QStringLiteral("YTitle"), scoredTitle(g.record));
     model.setValue(QStringLiteral("AllowFitting"), false);
     model.setValue(QStringLiteral("Markers"),
                    Dictionary{{"Type", "SingleXY"},
@@ -563,7 +586,7 @@ std::optional<Dictionary> ResultsListBuilder::performance(const Dictionary& reco
         set.setValue(QStringLiteral("N"), columnData(record.value(QStringLiteral("Nb Samples"))));
     set.setValue(QStringLiteral("YMin"), 0);
     set.setValue(QStringLiteral("YMax"), 100);
-    set.setValue(QStringLiteral("YTitle"), "Percent Correct");
+    set.setValue(QStringLiteral("YTitle"), scoredTitle(record));
     set.setValue(QStringLiteral("XTitle"), variable);
     set.setValue(QStringLiteral("Color"), results::blue());
     Dictionary raw;
@@ -573,6 +596,16 @@ std::optional<Dictionary> ResultsListBuilder::performance(const Dictionary& reco
                      record.contains(QLatin1String(from)) ? record.value(QLatin1String(from)) : Value("missing"));
     set.setValue(QStringLiteral("RawData"), raw);
     return set;
+}
+
+QString ResultsListBuilder::scoredTitle(const Dictionary& record) const
+{
+    // A method's entries are named "<method> (<procedure>)" after the procedure it scores.
+    const QString name = record.stringValue(QStringLiteral("MethodName"));
+    for (const QString& procedure : yesNoProcedures)
+        if (name.endsWith(QStringLiteral(" (%1)").arg(procedure)))
+            return kPercentYesTitle;
+    return QStringLiteral("Percent Correct");
 }
 
 std::optional<Dictionary> ResultsListBuilder::histogram(const Dictionary& record, const QString& name) const

@@ -19,7 +19,7 @@ public:
 
     // The group items of the results list; each root table that does not become a group's "Data" is
     // appended to collectInfoTo.
-    Array makeResultsListWith(const Array& results, Array& collectInfoTo) const;
+    Array makeResultsListWith(const Array& results, Array& collectInfoTo);
 
     // A data set of the record: "PERF" (performance against level), "HISTO" (the reaction times of
     // the response named by key) or "TRIAL" (the column named by key across trials); none when the
@@ -44,8 +44,17 @@ private:
     std::optional<Dictionary> histogram(const Dictionary& record, const QString& name) const;
     std::optional<Dictionary> acrossTrials(const Dictionary& record, const QString& name) const;
 
+    // What a performance data set's scores count: "Percent Correct", or the share of yes answers
+    // where the method scored a yes/no procedure answered yes or no.
+    QString scoredTitle(const Dictionary& record) const;
+
     const AnalysisSettings& settings;
+    // The procedures of the results list whose answers are yes and no rather than right and wrong.
+    QStringList yesNoProcedures;
 };
+
+// The y-axis title of the share of yes answers.
+inline const QString kPercentYesTitle = QStringLiteral("Percent \"Yes\" Answers");
 
 // The names of the responses whose reaction times are histogrammed, in this order.
 inline constexpr const char* kResponseNames[] = {"Hit", "Correct Rejection", "Miss", "False Alarm"};

@@ -521,7 +521,9 @@ void FitPipeline::appendGoodnessOfFit(Array& out) const
         ssRes += (data[i] - f[i]) * (data[i] - f[i]);
         ssReg += (f[i] - yMean) * (f[i] - yMean);
     }
-    const double r2 = 1.0 - ssRes / ssTot;
+    // Scores that do not vary leave nothing for a fit to explain: R² is undefined there, not minus
+    // infinite.
+    const double r2 = ssTot > 0.0 ? 1.0 - ssRes / ssTot : std::numeric_limits<double>::quiet_NaN();
     const double rootMeanSquare = std::sqrt(ssRes / df);
 
     long bits = settings.goodnessBits;

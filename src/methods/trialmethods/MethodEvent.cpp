@@ -1,5 +1,6 @@
 #include "methods/trialmethods/MethodEvent_p.h"
 
+#include "methods/fitting/EstimateStanding.h"
 #include "methods/procedures/InstanceChoice_p.h"
 #include "model/files/Log.h"
 #include "model/parameters/Errors.h"
@@ -101,6 +102,19 @@ void MethodEvent::logFitRates(double missRate, double chanceLevel, double criter
     appLog(QStringLiteral("\t\tMiss Rate: %1").arg(percent(missRate)));
     appLog(QStringLiteral("\t\tChance Level: %1").arg(percent(chanceLevel)));
     appLog(QStringLiteral("\t\tCriterion: %1").arg(percent(criterion)));
+}
+
+void MethodEvent::LogReport(const Dictionary& entry)
+{
+    RunEvent::LogReport(entry);
+    const Value fitting = entry.value(QStringLiteral("Fitting"));
+    // A fit not made is warned of where it is refused.
+    if (!fitting.isDictionary() || fitting.toDictionary().contains(kNotFittedKey) || !runContext())
+        return;
+    const QString note = fitting.toDictionary().stringValue(kFittingNoteKey);
+    if (!note.isEmpty())
+        runContext()->LogWarning(
+            QStringLiteral("Warning in Method '%1': %2").arg(entry.stringValue(QStringLiteral("Name")), note));
 }
 
 Dictionary MethodEvent::reportEntry(double startTime) const

@@ -1,5 +1,7 @@
 #include "model/files/Log.h"
 
+#include "model/files/LogBoundWatch_p.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -104,14 +106,39 @@ void keepLogWithinBound()
     startLogAfresh();
 }
 
+}  // namespace
+
+// Here rather than in a file of its own: the small program that shows the first window compiles this
+// file and no other of the log.
+void runLogBoundWatch(LogBoundWatchPort& port, bool notified)
+{
+    const int timeout = notified ? kLogBoundFallbackMs : kLogBoundPollMs;
+    for (;;) {
+        const LogBoundWake wake = port.wait(timeout);
+        if (wake == LogBoundWake::Stop)
+            return;
+        // Only a write is followed by a rest: a look that no write asked for needs none.
+        if (wake == LogBoundWake::Written) {
+            if (port.stoppedWithin(kLogBoundRestMs))
+                return;
+            // What was written before the events are taken is seen by the look after them.
+            port.takeEvents();
+        }
+        port.look();
+    }
+}
+
+namespace {
+
 // Keeps the bound whoever writes to the log: a library writes to standard error without a line of
 // ours, so a thread of its own looks at the log's size each time a file of the log's folder is
-// written (and every kFallbackMs in any case) and moves the log when it reached the bound. Every
-// writer goes on writing straight to the file, so nothing waits for the watch and a crash's last
-// lines are in the file; a write that races the move lands whole in the one file or the other.
-class BoundWatch {
+// written (and, in case an event was lost, every few seconds) and moves the log when it reached the
+// bound. Every writer goes on writing straight to the file, so nothing waits for the watch and a
+// crash's last lines are in the file; a write that races the move lands whole in the one file or the
+// other.
+class BoundWatch : private LogBoundWatchPort {
 public:
-    ~BoundWatch()
+    ~BoundWatch() override
     {
         // A forked child that exits has no such thread.
         if (thread.joinable() && ::getpid() != owner) {
@@ -135,44 +162,46 @@ public:
             if (wake < 0)
                 return;
             owner = ::getpid();
-            thread = std::thread([this] { run(); });
+            thread = std::thread([this] {
+                ::pthread_setname_np(::pthread_self(), "log bound");
+                runLogBoundWatch(*this, notify >= 0);
+            });
         }
         if (notify < 0)
             return;
         if (watched >= 0)
             ::inotify_rm_watch(notify, watched);
+        // The folder rather than the file: the fresh file after a move is watched as well.
         watched = ::inotify_add_watch(notify, folder.constData(), IN_MODIFY);
     }
 
 private:
-    static constexpr int kFallbackMs = 250;
-    // Woken, the watch rests this long before it looks, so that a burst of lines wakes it a few
-    // times a second rather than once a line.
-    static constexpr int kRestMs = 20;
-
-    void run()
+    LogBoundWake wait(int timeoutMs) override
     {
-        ::pthread_setname_np(::pthread_self(), "log bound");
         pollfd files[2] = {{wake, POLLIN, 0}, {notify, POLLIN, 0}};
         const nfds_t count = notify >= 0 ? 2 : 1;
+        if (::poll(files, count, timeoutMs) < 0)
+            return errno == EINTR ? LogBoundWake::TimedOut : LogBoundWake::Stop;
+        if (files[0].revents != 0)
+            return LogBoundWake::Stop;
+        return count > 1 && files[1].revents != 0 ? LogBoundWake::Written : LogBoundWake::TimedOut;
+    }
+
+    bool stoppedWithin(int ms) override
+    {
+        pollfd stop{wake, POLLIN, 0};
+        return ::poll(&stop, 1, ms) > 0;
+    }
+
+    void takeEvents() override
+    {
         alignas(inotify_event) char events[4096];
-        for (;;) {
-            if (::poll(files, count, kFallbackMs) < 0 && errno != EINTR)
-                return;
-            if (files[0].revents != 0)
-                return;
-            if (::poll(files, 1, kRestMs) > 0)
-                return;
-            // What was written before the events are taken is seen by the look after them.
-            if (count > 1)
-                while (::read(notify, events, sizeof events) > 0) {
-                }
-            checkSize();
+        while (::read(notify, events, sizeof events) > 0) {
         }
     }
 
     // The lock is taken only when the file is at its bound.
-    static void checkSize()
+    void look() override
     {
         const qint64 bound = watchedBound.load(std::memory_order_relaxed);
         struct stat status {};

@@ -6,6 +6,8 @@
 #include "support/Pictures.h"
 #include "support/PreferenceValues.h"
 #include "support/data/SubjectDatabaseFixture.h"
+#include "methods/fitting/EstimateStanding.h"
+#include "model/values/PropertyListIO.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -221,4 +223,43 @@ TEST(SubjectsPanel, ASessionWhoseFilesAreNotFoundIsMarked)
     EXPECT_EQ(sessions.index(1, SessionListModel::Files).data().toString(), "not found");
     EXPECT_TRUE(sessions.index(1, SessionListModel::Files).data(Qt::ToolTipRole).toString().contains("ANN_2.dtspx"));
     test::keepPicture(panel, QStringLiteral("subjects-session-not-found"));
+}
+
+// A session whose run kept a fit with a mark, or made none, says so in its row, in the words of its
+// data file, one method after the other; a session whose fits are sound has an empty cell.
+TEST(SubjectsPanel, ASessionsMarkedOrMissingFitsAreNotedInItsRow)
+{
+    PanelFixture f;
+    const SubjectEntry ann = f.subject("Ann");
+    const GroupEntry controls = f.group("Controls");
+    const ExperimentEntry plaid = f.experiment("00006", "Plaid");
+    const auto sessionFile = [&](int index, const Array& records) {
+        const QString path = f.home.file(QStringLiteral("Data/Exp_00006/Subject_ANN/ANN_%1.dtspx").arg(index));
+        EXPECT_TRUE(plist::writeFileAtomically(path, plist::toData(Dictionary{{"Experiment", Dictionary{}}, {"Data", records}})));
+        EXPECT_TRUE(f.session(ann, controls, plaid, index, path.chopped(6)));
+    };
+    const QString notFitted = QStringLiteral("Not fitted: the Weibull fit ran away.");
+    const QString atChance = QStringLiteral("Answers not shown to depend on the level (trend test p = 0.41).");
+    sessionFile(1, Array{Dictionary{{"MethodName", "Plaid (Answer)"},
+                                    {"Fitting", Dictionary{{kNotFittedKey, "the Weibull fit ran away"},
+                                                           {kFittingNoteKey, notFitted}}}},
+                         Dictionary{{"MethodName", "Second (Answer)"},
+                                    {"Fitting", Dictionary{{"Alpha", 2.0}, {kFittingNoteKey, atChance}}}},
+                         Dictionary{{"MethodName", "Answer"}, {"Measurements", Dictionary{}}}});
+    sessionFile(2, Array{Dictionary{{"MethodName", "Plaid (Answer)"}, {"Fitting", Dictionary{{"Alpha", 2.0}}}}});
+    SubjectsPanel panel(f.controller);
+    panel.resize(900, 600);
+    panel.show();
+    f.controller.subjectsSelection().select(f.controller.getSubjectsController().index(0, 0),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const QAbstractItemModel& sessions = *panel.sessionsTable()->model();
+    ASSERT_EQ(sessions.rowCount(), 2);
+    EXPECT_EQ(sessions.headerData(SessionListModel::Estimates, Qt::Horizontal).toString(), "Estimates");
+    int marked = sessions.index(0, SessionListModel::Index).data().toInt() == 1 ? 0 : 1;
+    EXPECT_EQ(sessions.index(marked, SessionListModel::Estimates).data().toString(),
+              "Plaid (Answer): " + notFitted + "; Second (Answer): " + atChance);
+    EXPECT_EQ(sessions.index(marked, SessionListModel::Estimates).data(Qt::ToolTipRole).toString(),
+              "Plaid (Answer): " + notFitted + "\nSecond (Answer): " + atChance);
+    EXPECT_EQ(sessions.index(1 - marked, SessionListModel::Estimates).data().toString(), "");
+    test::keepPicture(panel, QStringLiteral("subjects-session-estimates"));
 }

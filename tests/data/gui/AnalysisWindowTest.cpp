@@ -217,6 +217,35 @@ TEST_F(AnalysisWindowTest, AnObserverAtChanceInYesNoIsMarkedAndAFitNotMadeSaysWh
     EXPECT_TRUE(table.contains("Not fitted: " + reason)) << table.toStdString();
 }
 
+// The plaid demo answered yes or no: its plot counts the yes answers, and its y axis says so.
+TEST_F(AnalysisWindowTest, AYesNoSessionsPlotSaysItCountsYesAnswers)
+{
+    Dictionary plaid = test::constantRecord();
+    plaid.setValue("MethodName", "Constant stimuli (Yes or no)");
+    plaid.setValue("Variable Name", "Contrast");
+    plaid.setValue("Levels", col(Array{0.0, 2.0, 4.0, 6.0, 8.0}));
+    plaid.setValue("Scoring", col(Array{100.0 / 3, 100.0, 100.0 / 3, 0.0, 200.0 / 3}));
+    plaid.setValue("Nb Samples", col(Array{3, 3, 3, 3, 3}));
+    plaid.setValue("Fitting", Dictionary{{"Chance Level", 0.0},
+                                         {"Miss Rate", 0.01},
+                                         {"Criterion", 0.75},
+                                         {"FittingFunction", 1},
+                                         {"Variable Name", "Contrast"},
+                                         {kNotFittedKey, "the Increasing Weibull fit ran away"}});
+    const Dictionary answers{{"MethodName", "Yes or no"},
+                             {"Measurements", Dictionary{{"Response", col(Array{"Yes", "No", "Yes"})},
+                                                         {"Input", col(Array{"y", "n", "y"})},
+                                                         {"Trial Index", col(Array{1, 2, 3})}}}};
+    source().setResultsListWith(Array{plaid, answers}, test::header("5"), Dictionary());
+    window.show();
+
+    choose(child(child(experiment(), "Constant stimuli (Yes or no)"), "Performance (Contrast)"));
+    const Dictionary shown = window.graphView()->graph().dataSets().first().toDictionary();
+    EXPECT_EQ(shown.stringValue("YTitle"), "Percent \"Yes\" Answers");
+    test::keepPicture(window, "AnalysisWindow-YesNoPerformance");
+    test::keepPictureAt(window, "AnalysisWindow-YesNoPerformance", QSize(1500, 860));
+}
+
 // Each pane is drawn for a look by eye.
 TEST_F(AnalysisWindowTest, AGroupsAnalysisChoosesItsPane)
 {

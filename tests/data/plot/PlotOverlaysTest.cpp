@@ -2,6 +2,7 @@
 // (plot area at (40, 40), 340 x 240; margins EX = EY = 40, fontsize 9).
 #include "data/plot/PlotNames.h"
 #include "model/files/Log.h"
+#include "support/Pictures.h"
 #include "support/data/RecordedPlot.h"
 
 #include <gtest/gtest.h>
@@ -273,4 +274,29 @@ TEST(PlotOverlays, TheTitleStandsInTheTopMarginOrOnTheBottomMargin)
             EXPECT_NEAR(origin.y(), 40, 0.01);
         }
     }
+}
+
+// Scores that never vary leave R² undefined: the box says so in words, not as a number.
+TEST(PlotOverlays, AFitBoxSaysRSquaredIsUndefinedForScoresThatNeverVary)
+{
+    RecordedPlot plot;
+    plot.graph.settings().LegendPosition = TopRight;
+    Dictionary set{{"Type", "XY"}, {"X", Array{0, 4, 8}}, {"Y", Array{50, 50, 50}}, {"YMin", 0}, {"YMax", 100},
+                   {"Symbols", "Filled Square"}, {"FitTag", 5}};
+    set.setValue("FitData", Dictionary{{"FitParams", Array{4.0, 2.0, std::nan(""), 1.0}},
+                                       {"FitStaticParams", Array{0.5, 1.0}},
+                                       {"FitFunction", "Increasing Logistic"},
+                                       {"ParamsName", Array{"Offset", "Std", "R²", "df"}}});
+    plot.graph.addData(set);
+    plot.draw();
+    EXPECT_TRUE(plot.drewText("R² undefined: the scores do not vary"));
+    for (const QString& text : plot.textsDrawn())
+        EXPECT_FALSE(text.startsWith("R² =")) << text.toStdString();
+
+    QImage picture(400, 300, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    DataGraphDrawing(plot.graph).drawRect(painter);
+    painter.end();
+    keepPicture(picture, "PlotOverlays-RSquaredUndefined");
 }

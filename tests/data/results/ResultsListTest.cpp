@@ -189,6 +189,39 @@ TEST_F(ResultsList, GroupsAndDataSetsOfTheRunnersRecords)
     }
 }
 
+// A yes/no procedure answered yes or no is scored by its yes answers: its method's performance and
+// model curve say so on their y axis; a procedure answered right or wrong keeps "Percent Correct".
+TEST_F(ResultsList, TheYAxisSaysWhatTheScoresCount)
+{
+    const auto procedure = [](const Array& responses) {
+        return Dictionary{{"MethodName", "Answer"},
+                          {"Measurements", Dictionary{{"Response", col(responses)},
+                                                      {"Input", col(Array{"y", "n", "y"})},
+                                                      {"Trial Index", col(Array{1, 2, 3})}}}};
+    };
+    struct Case {
+        const char* name;
+        Array responses;
+        QString title;
+    };
+    const Case cases[] = {
+        {"yes and no answers", Array{"Yes", "No", "Unsure"}, QStringLiteral("Percent \"Yes\" Answers")},
+        {"right and wrong answers", Array{"Hit", "Miss", "Hit"}, QStringLiteral("Percent Correct")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dictionary method = constantRecord();
+        method.setValue("MethodName", "Constant (Answer)");
+        Array collected;
+        const Array groups = source.makeResultsListWith(Array{method, procedure(c.responses)}, collected);
+        ASSERT_FALSE(groups.isEmpty());
+        const Dictionary group = groups.first().toDictionary();
+        ASSERT_EQ(group.stringValue("TitleName"), "Constant (Answer)");
+        EXPECT_EQ(dataSet(group, "Performance (Contrast)").stringValue("YTitle"), c.title);
+        EXPECT_EQ(dataSet(group, QStringLiteral("Model/Fit (%1)").arg(functionName(1))).stringValue("YTitle"), c.title);
+    }
+}
+
 TEST_F(ResultsList, RecordsThatGiveNothingGiveNoGroup)
 {
     Array collected;

@@ -1,0 +1,36 @@
+#pragma once
+// The loop of the application log's bound watch, apart from the system's waits so that a test can
+// count how often it wakes. The watch sleeps until the log's folder is written (inotify), looks at
+// the log's size then, and otherwise looks only rarely, in case an event was lost: an idle program
+// wakes for nothing.
+
+namespace tp {
+
+// What ended one wait of the watch.
+enum class LogBoundWake { Stop, Written, TimedOut };
+
+// The system's side of the watch.
+class LogBoundWatchPort {
+public:
+    virtual ~LogBoundWatchPort() = default;
+    // Waits until the log's folder is written, the watch is stopped, or timeoutMs passed.
+    virtual LogBoundWake wait(int timeoutMs) = 0;
+    // Waits for the stop alone, up to ms: true when it came.
+    virtual bool stoppedWithin(int ms) = 0;
+    // Takes the events of the folder's watch that are pending.
+    virtual void takeEvents() = 0;
+    // Looks at the log's size and moves the log when it reached its bound.
+    virtual void look() = 0;
+};
+
+// The look that no event asked for, in case one was lost; without inotify the watch polls.
+inline constexpr int kLogBoundFallbackMs = 5000;
+inline constexpr int kLogBoundPollMs = 250;
+// Woken by a write, the watch rests this long before it looks, so that a burst of lines wakes it a
+// few times a second rather than once a line.
+inline constexpr int kLogBoundRestMs = 20;
+
+// Runs the watch until it is stopped; notified: the folder's writes wake it.
+void runLogBoundWatch(LogBoundWatchPort& port, bool notified);
+
+}  // namespace tp
