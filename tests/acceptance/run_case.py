@@ -350,8 +350,11 @@ def reaction_times_at_known_delays(user):
         errors[entry[0]].append(error)
         # After the stimulus the keyboard is read every millisecond: one frame (the onset's own
         # uncertainty) and 20 ms. During it, once a frame: one frame as the run showed it, which a
-        # busy software display makes longer, and 20 ms.
-        bound = (max(frame or 0.0, period) if entry[0] == "stimulusRT" else period) + 0.020
+        # busy software display makes longer, and 20 ms. To both comes the subject's own latency:
+        # it knows the stimulus's arrival only to within the read of the screen that saw it, which
+        # a loaded machine makes long, so the bound grows with what it measured, not a set margin.
+        program = max(frame or 0.0, period) if entry[0] == "stimulusRT" else period
+        bound = program + 0.020 + subject.grab_periods[i]
         say("  trial %2d: gave %6.1f, %s %6.1f, error %+6.1f (bound %.1f; screen read %.1f)"
             % (trial, 1000 * given, entry[0], 1000 * rt, 1000 * error, 1000 * bound,
                1000 * subject.grab_periods[i]))
