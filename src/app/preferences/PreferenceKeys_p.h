@@ -113,7 +113,7 @@ struct PreferenceKey {
     // A pop-up's or a matrix's items: fixed titles separated by "|", or made from the user defaults
     // (which the feature switches may change) when the preferences are made.
     const char* titles = nullptr;
-    PreferenceItemsFunction itemsFrom;
+    PreferenceItemsFunction itemsFrom = {};
     // How a stored value reads, when an old or empty form of it means something else.
     Value (*readStored)(const Value& stored) = nullptr;
     // The feature switch without which the control is hidden.
