@@ -193,8 +193,9 @@ TEST(EstimateJudgementSimulation, ObserversAtChanceAreMarkedInEveryDemoDesign)
                     d.demo, 100.0 * worst, 100.0 * sighted.marked, 100.0 * sighted.tooFewTrials);
         // Where a sighted observer is marked more often than not, the mark says the trials were too
         // few to tell anyone from chance.
-        if (sighted.marked > 0.5)
+        if (sighted.marked > 0.5) {
             EXPECT_GT(sighted.tooFewTrials, 0.5) << d.demo;
+        }
     }
 }
 
