@@ -1,6 +1,13 @@
 # One library target per subsystem folder: every .cpp below the folder belongs to it, so adding a
 # file needs no edit here.
 set(TP_WARNINGS -Wall -Wextra)
+# ./test turns a warning in our own code into an error (scripts/build); ./run does not, so that a
+# warning that only a newer compiler finds never keeps a user from the program. Third-party code
+# keeps its own flags.
+option(TP_WARNINGS_AS_ERRORS "Make a warning in the project's own code an error" OFF)
+if(TP_WARNINGS_AS_ERRORS)
+  list(APPEND TP_WARNINGS -Werror)
+endif()
 
 function(tp_subsystem name)
   cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})

@@ -11,6 +11,7 @@ import sqlite3
 import subprocess
 import tempfile
 
+from cases_sessions import finished_trials
 from desktop import Skipped, check, say, wait_for
 
 
@@ -166,8 +167,8 @@ def data_folder_fills_during_a_session(user):
         journals = user.desktop.files_in_data_folder(".journal")
         check(len(journals) == 1, "the journals in the data folder: %s" % journals)
         journal = journals[0]
-        check(helpers.finished_trials(journal) == kept,
-              "the journal marks %d finished trials, not %d" % (helpers.finished_trials(journal), kept))
+        check(finished_trials(journal) == kept,
+              "the journal marks %d finished trials, not %d" % (finished_trials(journal), kept))
         check("Its %d finished trials are safe in the session journal '%s'" % (kept, journal) in told
               and "the next start writes the session's files" in told, "the alert does not say where they are")
         user.click_button(alert, "OK")

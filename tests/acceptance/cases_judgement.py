@@ -248,3 +248,130 @@ def cases(rc):
         "plaid-at-chance-is-marked": plaid_at_chance,
         "dots-at-chance-keeps-no-runaway-fit": dots_at_chance,
     }
+
+
+# ---- Estimates a run did not reach, as the data file and the analysis window show them ----
+
+import math  # noqa: E402
+import re  # noqa: E402
+
+from desktop import check, read_text, ready_with_subject, right_at_first, run_session, say  # noqa: E402
+
+
+def estimate_row(text, variable):
+    """The first row of the variable's estimate table in an exported session text, by column title."""
+    lines = text.split("\n")
+    check(variable in lines, "the exported text has no table %r" % variable)
+    at = lines.index(variable)
+    titles, values = (line.rstrip("\t").split("\t") for line in lines[at + 1:at + 3])
+    return dict(zip(titles, values))
+
+
+def estimates_not_reached(user):
+    """The staircase demo answered right twice, then always wrong, ends at its maximum after one of
+    the four reversals it asks for; the adjustment demo pressed up only, never confirmed, runs out of
+    its steps. The data files, the analysis window's plot, the exported text and the session logs
+    say the threshold was not reached and the setting not made, and the window's estimate is the
+    data file's."""
+    import observers
+    from user import read_data_file, record_named
+    ready_with_subject(user)
+
+    def session(key, answer):
+        # The analysis window shows a tree of its own: back to the designer's.
+        user.toolbar("Designer")
+        data = read_data_file(run_session(user, key, answer))
+        log = read_text(user.newest(".ltspx"))
+        user.click(user.analysis_session_row("Ada"))
+        text = read_text(user.export_selected_session_as_text())
+        return data, log, text
+
+    data, log, text = session("staircase", observers.two_interval_observer(
+        "Contrast", "Contrast", right_at_first(2)))
+    threshold = record_named(data, "Staircase").get("Threshold", {})
+    said = {k: threshold.get(k) for k in ("Mean", "Reached", "Ending", "Reversals", "Reversals Asked", "Samples")}
+    say("the staircase's data file: %s" % said)
+    expected = {"Reached": False, "Ending": "Above maximum", "Reversals": 1, "Reversals Asked": 4, "Samples": 1}
+    check(all(said[k] == v for k, v in expected.items()),
+          "the data file does not say the threshold was cut short at its maximum: %s" % said)
+    mean = float(threshold["Mean"])
+    check(abs(mean - 10.0) < 1e-3, "the threshold of the one reversal at 10 %% reads %s" % mean)
+    warning = "Warning in Staircase 'Staircase': threshold not reached, its level passed the maximum 100 " \
+              "after 1 of 4 reversals"
+    check(warning in log, "the session log does not warn that the threshold was not reached")
+    row = estimate_row(text, "Contrast")
+    say("the exported estimate: %s" % row)
+    check(row.get("Threshold") == "not reached" and row.get("Track") == "above the maximum, after 1 of 4 reversals"
+          and abs(float(row.get("Mean", "nan")) - mean) < 1e-3,
+          "the exported text does not say the threshold was not reached, or how: %s" % row)
+    legend = user.analysis_track_legend("Ada", "Staircase").split("\n")
+    say("the analysis window's plot: %s" % " / ".join(legend))
+    check(len(legend) == 2 and legend[1] == "Not reached: above the maximum, after 1 of 4 reversals",
+          "the plot does not say the threshold was not reached: %s" % legend)
+    shown = float(re.search(r"= ([-0-9.]+)", legend[0]).group(1))
+    check(abs(shown - mean) < 5e-4, "the plot's estimate %s is not the data file's %s" % (shown, mean))
+
+    data, log, text = session("adjustment", observers.random_keys(["up_arrow"], 17))
+    threshold = record_named(data, "Adjustment").get("Threshold", {})
+    say("the adjustment's data file: %s" % {k: v for k, v in threshold.items() if k != "Data"})
+    check(threshold.get("Reached") is False and threshold.get("Ending") == "Out of steps",
+          "the data file does not say the adjustment was never confirmed: %s" % threshold)
+    check(math.isnan(float(threshold.get("Mean", 0.0))), "the adjustment is recorded as set at %s" % threshold.get("Mean"))
+    check(isinstance(threshold.get("Last Value"), float), "the value last shown is not kept beside")
+    check("Warning in Adjustment 'Adjustment': not set, its 16 steps ran out without a confirming answer" in log,
+          "the session log does not warn that the adjustment was not set")
+    row = estimate_row(text, "Contrast")
+    say("the exported estimate: %s" % row)
+    check(row.get("Threshold") == "not set" and row.get("Track") == "steps ran out, never confirmed",
+          "the exported text does not say the adjustment was not set: %s" % row)
+    legend = user.analysis_track_legend("Ada", "Adjustment")
+    say("the analysis window's plot: %s" % legend.replace("\n", " / "))
+    check(legend == "Contrast not set: steps ran out, never confirmed",
+          "the plot does not say the adjustment was not set: %r" % legend)
+
+
+def fit_outside_the_tilts_is_marked(user):
+    """The orientation demo answered always wrong: the fitted threshold lies far beyond the tilts
+    shown, from answers below chance, and named so. The number stays, and the data file, the analysis
+    window's default view (its Fitting table, exported as text) and the note beside the plot of the
+    run's fit say how to read it."""
+    import accessible as a
+    import observers
+    from user import number_in, read_data_file, record_named
+    ready_with_subject(user)
+    data = read_data_file(run_session(
+        user, "constant", observers.two_interval_observer("Tilt", "Carrier Orientation", observers.never_right)))
+    method = record_named(data, "Constant stimuli (Two intervals)")
+    fitting = method.get("Fitting", {})
+    threshold = number_in(method, "Threshold", "Mean")
+    say("threshold %s; the fit says %r" % (threshold, fitting.get("Note")))
+    check(threshold is not None and threshold > 4.0, "the threshold %s is not the fit's, beyond the tilts" % threshold)
+    check(fitting.get("Outside Tested Levels") is True and fitting.get("Never Above Chance") is True
+          and fitting.get("Chance Finding") == "Below Chance" and fitting.get("Below Chance Test P", 1.0) < 0.001,
+          "the data file's fit is not marked: %s" % fitting)
+    phrases = "threshold outside the levels tested (0.5 to 4); performance never above chance (50 %); answers " \
+              "below chance (binomial test p < 0.001): the response keys may have been swapped or the instruction " \
+              "misread"
+    check(fitting.get("Note") == phrases[0].upper() + phrases[1:] + ".", "the data file's note: %r" % fitting.get("Note"))
+
+    row = user.analysis_session_row("Ada")
+    user.click(row)
+    text = read_text(user.export_selected_session_as_text())
+    check(phrases in text, "the analysis window's Fitting table does not say it:\n" + text[:3000])
+
+    # The run's fit in the outline, under its session and its method's group.
+    tree = user.analysis_outline()
+    user.click(user.analysis_session_row("Ada"))
+    user.desktop.key("Right")
+    user.click(a.find(tree, "table cell", "Constant stimuli (Two intervals)"))
+    user.desktop.key("Right")
+    user.click(a.find(tree, "table cell", "Model/Fit (Increasing Weibull)"))
+    note = a.find(user.main_window(), "label", lambda n: "outside the levels tested" in n)
+    say("beside the plot: %r" % a.name_of(note))
+    check(a.name_of(note) == phrases[0].upper() + phrases[1:] + ".", "the note beside the plot: %r" % a.name_of(note))
+
+
+CASES = {
+    "estimates-not-reached": estimates_not_reached,
+    "fit-outside-the-tilts-is-marked": fit_outside_the_tilts_is_marked,
+}

@@ -87,3 +87,84 @@ CASES = {
     "read-only-support-folder": read_only_support_folder,
     "damaged-experiments-file": damaged_experiments_file,
 }
+
+
+# ---- The first start, and what the next start keeps ----
+
+import time  # noqa: E402
+
+from desktop import DEMOS  # noqa: E402
+
+
+def first_start(user):
+    """A new account: the set-up assistant, whose Quit… ends the program and keeps nothing, so that
+    the next start opens the assistant again; finished, the designer with the seven demos in
+    Storage."""
+    import plistlib
+    import subprocess
+    started = user.desktop.launched_at
+
+    def mapped():
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."], env=user.desktop.environment(),
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        return found.stdout.strip()
+
+    wait_for("the program's first window", mapped, step=0.01)
+    say("the first window was mapped %.2f s after the program's start" % (time.monotonic() - started))
+    user.attach()
+    say("the program was on the accessibility bus %.2f s after its start" % (time.monotonic() - started))
+
+    assistant = user.dialog("Setup Assistant", 60.0)
+    user.click_button(assistant, "Next", role=("check box", "push button"))
+    user.click_button(assistant, "Quit…", role=("check box", "push button"))
+    question = user.alert_with("No setup information (Preferences & Calibration) will be saved")
+    say("the question reads %r" % user.alert_text(question))
+    user.click_button(question, "Quit")
+    wait_for("the program to end after Quit", lambda: not user.desktop.running(), bound=60.0)
+    check(user.desktop.process.returncode == 0, "Quit ended the program with %s" % user.desktop.process.returncode)
+    preferences = user.desktop.path(".config", "com.morrowfield.Tessaphorine.plist")
+    if os.path.exists(preferences):
+        with open(preferences, "rb") as handle:
+            check("version" not in plistlib.load(handle), "the quit set-up is kept as done")
+
+    user.desktop.launch()
+    user.attach()
+    user.finish_setup_assistant()
+    user.open_storage()
+    names = user.outline_names()
+    for demo in DEMOS.values():
+        check(demo in names, "%r is not in Storage; the outline shows %s" % (demo, names))
+
+
+def choices_kept(user):
+    """Full Screen chosen in the designer, Ctrl+C, a new start: the designer shows Full Screen again.
+    The first start's log reads as text: no property list of devices, no "(null)", no display named
+    "undefined"."""
+    import re
+    import accessible as a
+    user.attach()
+    user.finish_setup_assistant()
+    user.designer()
+    user.click(a.find(user.main_window(), "check box", "Windowed"))
+    a.find(user.main_window(), "check box", "Full Screen")
+    check(user.desktop.quit() == 0, "the program did not quit cleanly on Ctrl+C")
+    log = user.desktop.application_log()
+    say("the first session's log has %d lines" % len(log.splitlines()))
+    for words in ("(null)", "'undefined'"):
+        check(words not in log, "the log holds %r:\n%s" % (words, log))
+    # A property list written out: a line that is only a brace or parenthesis, or a "key = value;" line.
+    dumped = [line for line in log.splitlines() if re.match(r"^\s*([{}()],?|\w+ = .*;)\s*$", line)]
+    check(not dumped, "the log holds %d lines of property lists:\n%s" % (len(dumped), "\n".join(dumped[:20])))
+
+    user.desktop.launch()
+    user.attach()
+    user.skip_calibration_reminder()
+    user.designer()
+    a.find(user.main_window(), "check box", "Full Screen")
+    check(not a.find_all(user.main_window(), "check box", "Windowed"), "the designer shows Windowed again")
+
+
+CASES.update({
+    "first-start": first_start,
+    "choices-kept": choices_kept,
+})

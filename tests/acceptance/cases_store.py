@@ -172,3 +172,74 @@ CASES = {
     "store-through-a-link-with-a-foreign-log": store_through_a_link_with_a_foreign_log,
     "moved-session-is-kept": moved_session_is_kept,
 }
+
+
+# ---- A damaged subject database ----
+
+from desktop import ready_with_subject  # noqa: E402
+
+
+def damage_page(path, table):
+    """Overwrites the last 67 bytes of the page that holds the table's rows (where its first row
+    lies), as a failing disk or a stray write leaves a file; answers SQLite's check of it."""
+    import contextlib
+    import sqlite3
+    with contextlib.closing(sqlite3.connect(path)) as db:
+        page = db.execute("SELECT rootpage FROM sqlite_master WHERE name = ?", (table,)).fetchone()[0]
+        page_size = db.execute("PRAGMA page_size").fetchone()[0]
+    with open(path, "r+b") as handle:
+        handle.seek(page * page_size - 67)
+        handle.write(b"\xff" * 67)
+    with contextlib.closing(sqlite3.connect(path)) as db:
+        try:
+            return "; ".join(row[0] for row in db.execute("PRAGMA quick_check"))
+        except sqlite3.DatabaseError as error:
+            return str(error)
+
+
+def damaged_database_is_set_aside(user):
+    """The subject database damaged on disk between two starts: the next start sets it aside whole,
+    tells the user where it went, and goes on with a new database that keeps what is added to it."""
+    import contextlib
+    import sqlite3
+    ready_with_subject(user, "Ada")
+    user.desktop.quit()
+    support = user.desktop.path(".local", "share", "Tessaphorine")
+    store = os.path.join(support, "DefaultSubjects.stspx")
+    found = damage_page(store, "Subject")
+    say("SQLite's check of the damaged file: " + found.replace("\n", " / "))
+    check(found != "ok", "the overwritten page went unnoticed by SQLite's check")
+    with open(store, "rb") as handle:
+        damaged = handle.read()
+
+    user.desktop.launch()
+    user.attach()
+    alert = user.alert_with("set aside", bound=60.0)
+    told = user.alert_text(alert)
+    say("the program said: " + told.replace("\n", " / "))
+    aside = [name for name in os.listdir(support) if "set aside" in name]
+    check(len(aside) == 1, "not one file set aside beside the database: %s" % os.listdir(support))
+    aside_path = os.path.join(support, aside[0])
+    check(aside_path in told, "the alert does not say where the damaged file went")
+    check("damaged" in told and "Extends off end of page" in told, "the alert does not say what is wrong")
+    user.click_button(alert, "OK")
+    with open(aside_path, "rb") as handle:
+        check(handle.read() == damaged, "the file set aside is not the damaged file whole")
+    check(aside_path in user.desktop.application_log(), "the log does not say where the damaged file went")
+    user.skip_calibration_reminder()
+
+    # The program goes on with a new database: Ada is not in it, and a new subject and group are kept.
+    user.make_subject_and_group("Bea")
+    shown = user.subjects_table_cells()
+    check("Bea" in shown and "Ada" not in shown, "the subjects panel shows %s" % shown)
+    user.desktop.quit()
+    with contextlib.closing(sqlite3.connect(store)) as db:
+        check(db.execute("PRAGMA integrity_check").fetchone()[0] == "ok", "the new database is not sound")
+        names = [row[0] for row in db.execute("SELECT name FROM Subject")]
+        groups = db.execute('SELECT COUNT(*) FROM "Group"').fetchone()[0]
+    check(names == ["Bea"] and groups == 1, "the new database holds the subjects %s and %d groups" % (names, groups))
+
+
+CASES.update({
+    "damaged-database-is-set-aside": damaged_database_is_set_aside,
+})

@@ -54,3 +54,81 @@ def staircase_opens_on_the_runs_estimate(user):
 CASES = {
     "staircase-opens-on-the-runs-estimate": staircase_opens_on_the_runs_estimate,
 }
+
+
+# ---- The windows on a laptop's screen ----
+
+from desktop import DEMOS, check, say, wait_for  # noqa: E402
+
+
+def laptop_windows_fit(user):
+    """On a laptop's 1366 x 768 screen the windows of the set-up assistant and a Gabor's property
+    sheet open whole on the screen, their closing buttons on it; the calibration window opens at the
+    size of its pages, not at its smallest."""
+    import accessible as a
+    width, height = (int(n) for n in user.desktop.screen.split("x"))
+
+    def on_screen(node, what):
+        x, y, w, h = a.extents(node)
+        check(x >= 0 and y >= 0 and x + w <= width and y + h <= height,
+              "%s lies at %d,%d %dx%d, off the %dx%d screen" % (what, x, y, w, h, width, height))
+        return w, h
+
+    def look(window):
+        title = a.name_of(window)
+        w, h = on_screen(window, "the window %r" % title)
+        say("%r opens at %dx%d" % (title, w, h))
+        for button in ("Close", "Next", "OK", "Cancel"):
+            for node in a.find_all(window, ("push button", "check box"), button):
+                on_screen(node, "%r of %r" % (button, title))
+        if title == "Calibration":
+            check(h > 500, "the calibration window opens %d pixels high, its pages a slot" % h)
+
+    user.attach()
+    user.finish_setup_assistant(look)
+    user.select_in_outline(DEMOS["bayesian"], "Bayesian", "Two intervals", "Gabor")
+    sheet = user.edit_properties("Gabor")
+    look(sheet)
+    check(a.find_all(sheet, "push button", "OK"), "the sheet shows no OK")
+    user.click_button(sheet, "Cancel")
+    wait_for("the sheet to close", lambda: not any(a.role_name(w) == "dialog" for w in a.windows(user.app)))
+
+
+def designer_kept_size_on_a_laptop(user):
+    """The designer enlarged to 1700 x 1000 on a full-HD screen and the program quit; the home then
+    started on a laptop's 1366 x 768 screen: the designer opens within the screen, its Report and Log
+    buttons and its outline's Kind column on it."""
+    import accessible as a
+    user.attach()
+    user.finish_setup_assistant()
+    user.designer()
+    user.desktop.resize_window("^(Experiment )?Designer$", 1700, 1000)
+    wait_for("the designer at 1700 x 1000", lambda: a.extents(user.main_window())[2:] == (1700, 1000))
+    check(user.desktop.quit() == 0, "the program did not quit cleanly on Ctrl+C")
+    # The designer's Report button is there for those who generate reports.
+    user.switch_on_user_default("ReportGenerationFeature")
+
+    user.desktop.change_screen("1366x768")
+    user.desktop.launch()
+    user.attach()
+    user.skip_calibration_reminder()
+    user.designer()
+    window = user.main_window()
+    x, y, w, h = a.extents(window)
+    say("the designer opens at %d,%d %dx%d on the 1366x768 screen" % (x, y, w, h))
+
+    def on_screen(node, what):
+        left, top, width, height = a.extents(node)
+        check(left >= 0 and top >= 0 and left + width <= 1366 and top + height <= 768,
+              "%s lies at %d,%d %dx%d, off the 1366x768 screen" % (what, left, top, width, height))
+
+    on_screen(window, "the designer")
+    for button in ("Report", "Log", "Run", "Empty Trash"):
+        on_screen(a.find(window, ("push button", "check box"), button), "its %r button" % button)
+    on_screen(a.find(window, "table column header", "Kind"), "its outline's Kind column")
+
+
+CASES.update({
+    "laptop-windows-fit": laptop_windows_fit,
+    "designer-kept-size-on-a-laptop": designer_kept_size_on_a_laptop,
+})

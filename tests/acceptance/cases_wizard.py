@@ -207,3 +207,109 @@ CASES = {
     "first-hour-log": first_hour_log,
     "wizard-after-screen-change": wizard_after_screen_change,
 }
+
+
+# ---- Experiments the wizard makes, run to their end ----
+
+import time  # noqa: E402
+
+from desktop import LUMINANCE_WEIGHTS, check, keep_picture, say, wizard_experiments  # noqa: E402
+
+
+# Experiments made with the new-experiment wizard as a user makes them, each run as made to its end
+# by an observer at chance: name, method, procedure, stimulus, interleaving, binding. The
+# multi-element stimuli, whose elements are full-field gratings, take seconds a frame on a software
+# renderer at full screen: the in-process runs cover them. The random dots have a case of their own,
+# which watches the dots on the screen.
+WIZARD_TABLES = {
+    "wizard-adaptive": (
+        ("Wizard Staircase Yes-No", "Staircase", "Yes/No", "Grating", False, False),
+        ("Wizard Staircase Disc", "Staircase", "Discrimination", "Static", True, True),
+        ("Wizard Bayesian Yes-No", "Bayesian", "Yes/No", "Timeline", False, False),
+    ),
+    "wizard-fixed": (
+        ("Wizard Constant Disc", "Constant Stimuli", "Discrimination", "Shape", False, False),
+        ("Wizard Adjustment", "None", "Adjustment", "Text", True, False),
+        ("Wizard Forced Choice", "None", "n-Forced Choice", "Checkerboard", False, True),
+    ),
+}
+
+
+def bright_blobs(shot, rise=40):
+    """The sizes, in pixels, of the blobs of a screenshot brighter than its background (its most
+    common pixel) by rise grey levels or more, neighbours joined across sides."""
+    import collections
+    grey = [sum(w * c for w, c in zip(LUMINANCE_WEIGHTS, rgb)) for rgb in shot.pixels()]
+    background = sum(w * c for w, c in zip(LUMINANCE_WEIGHTS, collections.Counter(shot.pixels()).most_common(1)[0][0]))
+    bright = [g >= background + rise for g in grey]
+    width, height = shot.width, shot.height
+    sizes = []
+    for start in range(width * height):
+        if not bright[start]:
+            continue
+        bright[start] = False
+        stack, size = [start], 0
+        while stack:
+            at = stack.pop()
+            size += 1
+            x, y = at % width, at // width
+            for near, inside in ((at - 1, x > 0), (at + 1, x < width - 1), (at - width, y > 0),
+                                 (at + width, y < height - 1)):
+                if inside and bright[near]:
+                    bright[near] = False
+                    stack.append(near)
+        sizes.append(size)
+    return sizes
+
+
+class DotWatcher:
+    """Looks at the middle of the screen, where the dots' aperture is, a few times during each of the
+    first presentations, before the observer answers it."""
+
+    def __init__(self, user, presentations=2, after=(0.2, 0.45, 0.7), side=600):
+        self.user, self.left, self.after, self.side = user, presentations, after, side
+        self.shots = []
+
+    def __call__(self, answer):
+        import observers
+
+        def watched(lines):
+            if observers.PRESENTATION_STARTS in lines and self.left > 0:
+                self.left -= 1
+                began = time.monotonic()
+                width, height = (int(n) for n in self.user.desktop.screen.split("x"))
+                for delay in self.after:
+                    time.sleep(max(0.0, began + delay - time.monotonic()))
+                    self.shots.append(self.user.desktop.screenshot((width - self.side) // 2, (height - self.side) // 2,
+                                                                   self.side, self.side))
+            return answer(lines)
+
+        return watched
+
+
+def wizard_random_dots(user):
+    """The random dots of an experiment the wizard makes, run by an observer at chance: every screen
+    capture taken while the dots are shown holds dozens of bright dot-sized blobs (the wizard's set
+    has 50 dots; overlaps and dots leaving the aperture hide a few), and the session draws its frames
+    in time (a set of full-screen textures missed 59 frames of 61)."""
+    watcher = DotWatcher(user)
+    log = wizard_experiments(user, (("Wizard Random Dots", "Constant Stimuli", "Yes/No", "RDK", False, False),),
+                             watcher)
+    for number, shot in enumerate(watcher.shots):
+        keep_picture(shot, "wizard-dots-%d" % number)
+        sizes = bright_blobs(shot)
+        dots = [size for size in sizes if size <= 100]
+        say("a capture holds %d dot-sized bright blobs (sizes %s) and %d larger ones"
+            % (len(dots), sorted(dots), len(sizes) - len(dots)))
+        check(len(dots) >= 25, "the capture shows %d dots, not the wizard's 50" % len(dots))
+    check(len(watcher.shots) == 6, "%d captures of the dots, not 6" % len(watcher.shots))
+    missed = re.search(r"Missed frames: ([0-9.]+) %", log)
+    say("the session log: %s" % (missed.group(0) if missed else "no count of missed frames"))
+    check(missed and float(missed.group(1)) < 50.0, "the session missed most of its frames")
+
+
+CASES.update({
+    "wizard-adaptive": lambda user: wizard_experiments(user, WIZARD_TABLES["wizard-adaptive"]),
+    "wizard-fixed": lambda user: wizard_experiments(user, WIZARD_TABLES["wizard-fixed"]),
+    "wizard-dots": wizard_random_dots,
+})

@@ -55,8 +55,9 @@ TEST(WritablePlaces, ThePlaceInTheWayIsNamedWithWhatTheSystemSaid)
         SCOPED_TRACE(c.name);
         QTemporaryDir root;
         const QDir at(root.path());
-        if (c.folder)
+        if (c.folder) {
             ASSERT_TRUE(at.mkpath(QLatin1String(c.folder)));
+        }
         if (c.file) {
             QFile file(at.filePath(QLatin1String(c.file)));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));

@@ -1,6 +1,7 @@
 #include "app/common/AppVersion.h"
 
 #include "model/files/Paths.h"
+#include "model/settings/PreferenceNames.h"
 #include "model/settings/UserDefaults.h"
 
 #include <array>
@@ -102,7 +103,7 @@ bool isVersionNewerThan(const QString& version)
 void applyIshiharaFeatureRule(UserDefaults& prefs, const QString& buildVersion)
 {
     if (buildVersion == QLatin1String("1073"))
-        prefs.setObject(true, QStringLiteral("IshiharaFeature"));
+        prefs.setObject(true, QLatin1String(preference::ishiharaFeature));
 }
 
 }  // namespace tp

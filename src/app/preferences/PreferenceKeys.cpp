@@ -1,6 +1,7 @@
 #include "app/preferences/PreferenceKeys_p.h"
 
 #include "model/colour/ColourSpaces.h"
+#include "model/settings/PreferenceNames.h"
 #include "model/settings/UserDefaults.h"
 #include "model/values/ValueStrings.h"
 #include "presentation/gl/PresentationState.h"
@@ -47,7 +48,7 @@ QStringList defaultChromaticModeItems(const UserDefaults& prefs)
     for (const ChromaticModeName& mode : chromaticModeNames)
         if (mode.code < 10)
             items << QString::fromLatin1(mode.name);
-    if (prefs.objectForKey(QStringLiteral("Bits#")).toBool()) {
+    if (prefs.objectForKey(QLatin1String(preference::bitsSharp)).toBool()) {
         items.insert(6, getChromaticModeForCode(10));
         items.insert(7, getChromaticModeForCode(11));
     }

@@ -4,6 +4,7 @@
 // it and, for a key the preferences window shows, its page, its label and its control (range,
 // steps, items). The window's pages are made from the rows.
 
+#include "model/settings/PreferenceNames.h"
 #include "model/values/PropertyList.h"
 
 #include <QLatin1String>
@@ -113,7 +114,7 @@ struct PreferenceKey {
     // A pop-up's or a matrix's items: fixed titles separated by "|", or made from the user defaults
     // (which the feature switches may change) when the preferences are made.
     const char* titles = nullptr;
-    PreferenceItemsFunction itemsFrom;
+    PreferenceItemsFunction itemsFrom = {};
     // How a stored value reads, when an old or empty form of it means something else.
     Value (*readStored)(const Value& stored) = nullptr;
     // The feature switch without which the control is hidden.
@@ -204,7 +205,7 @@ inline constexpr PreferenceKey rows[] = {
      .handling = Applied | Saved | Reset, .page = Misc, .label = "Preview size (pixels)"},
     {.key = "doUseGPU", .form = Flag, .byDefault = D::flag(false), .control = CheckBox,
      .handling = Registered | Reset, .page = Misc, .label = "Render shader stimuli on the graphics processor",
-     .shownWith = "GLSL"},
+     .shownWith = preference::shadingLanguage},
     {.key = "autoChecking", .form = Flag, .byDefault = D::flag(true), .control = CheckBox,
      .handling = Applied | Saved | Reset, .page = Misc, .label = "Check the structure of selected experiments"},
 
@@ -225,34 +226,39 @@ inline constexpr PreferenceKey rows[] = {
     {.key = "Display", .form = Text, .byDefault = D::none(), .control = External, .handling = Applied | Saved | Reset},
     {.key = "Resolution", .form = Text, .byDefault = D::none(), .control = External,
      .handling = Applied | Saved | Reset},
-    {.key = "serialDevices", .form = DeviceList, .byDefault = D::none(), .control = External,
+    {.key = preference::serialDevices, .form = DeviceList, .byDefault = D::none(), .control = External,
      .handling = Applied | Saved | Reset},
-    {.key = "usbDevices", .form = DeviceList, .byDefault = D::none(), .control = External,
+    {.key = preference::usbDevices, .form = DeviceList, .byDefault = D::none(), .control = External,
      .handling = Applied | Saved | Reset},
-    {.key = "networkDevices", .form = DeviceList, .byDefault = D::none(), .control = External,
+    {.key = preference::networkDevices, .form = DeviceList, .byDefault = D::none(), .control = External,
      .handling = Applied | Saved | Reset},
     // The input-device list of the application: its response page takes the applied list.
     {.key = "inputDevices", .form = DeviceList, .byDefault = D::none(), .control = External,
      .handling = Applied | Saved | Reset},
     // An old encrypted lock password, which the lock reads once and removes (PreferenceLock).
-    {.key = "Passwd", .form = Data, .byDefault = D::none(), .control = None, .handling = ReadOnly},
-    {.key = "version", .form = Text, .byDefault = D::none(), .control = None, .handling = ReadOnly},
-    {.key = "CheckUpdateAtStartup", .form = Flag, .byDefault = D::flag(false), .control = None, .handling = ReadOnly},
+    {.key = preference::oldPassword, .form = Data, .byDefault = D::none(), .control = None, .handling = ReadOnly},
+    {.key = preference::version, .form = Text, .byDefault = D::none(), .control = None, .handling = ReadOnly},
+    {.key = preference::checkUpdateAtStartup, .form = Flag, .byDefault = D::flag(false), .control = None,
+     .handling = ReadOnly},
     // The data folder; its readers supply the default.
-    {.key = "defaultdirectory", .form = Text, .byDefault = D::none(), .control = None, .handling = Reset},
-    {.key = "defaultcalibration", .form = Text, .byDefault = D::none(), .control = None, .handling = Reset},
+    {.key = preference::defaultDirectory, .form = Text, .byDefault = D::none(), .control = None, .handling = Reset},
+    {.key = preference::defaultCalibration, .form = Text, .byDefault = D::none(), .control = None, .handling = Reset},
     // Kept by the windows' own bindings.
-    {.key = "PreferencesTab", .form = WholeNumber, .byDefault = D::none(), .control = None, .handling = Reset},
+    {.key = preference::preferencesTab, .form = WholeNumber, .byDefault = D::none(), .control = None,
+     .handling = Reset},
     {.key = "CalibrationPropertiesTab", .form = WholeNumber, .byDefault = D::none(), .control = None,
      .handling = Reset},
     {.key = "CreateSubjectFolders", .form = Flag, .byDefault = D::none(), .control = None, .handling = Reset},
     {.key = "BlankMainDisplay", .form = Flag, .byDefault = D::none(), .control = None, .handling = Reset},
     // Feature switches: no window edits them, absent counts as off.
-    {.key = "GLSL", .form = Flag, .byDefault = D::flag(false), .control = None, .handling = ReadOnly},
-    {.key = "Bits#", .form = Flag, .byDefault = D::flag(false), .control = None, .handling = ReadOnly},
-    {.key = "AnalyzerFeature", .form = Flag, .byDefault = D::flag(false), .control = None, .handling = ReadOnly},
-    {.key = "iOSFeature", .form = Flag, .byDefault = D::flag(false), .control = None, .handling = ReadOnly},
-    {.key = "IshiharaFeature", .form = Flag, .byDefault = D::flag(false), .control = None, .handling = ReadOnly},
+    {.key = preference::shadingLanguage, .form = Flag, .byDefault = D::flag(false), .control = None,
+     .handling = ReadOnly},
+    {.key = preference::bitsSharp, .form = Flag, .byDefault = D::flag(false), .control = None, .handling = ReadOnly},
+    {.key = preference::analyzerFeature, .form = Flag, .byDefault = D::flag(false), .control = None,
+     .handling = ReadOnly},
+    {.key = preference::iOSFeature, .form = Flag, .byDefault = D::flag(false), .control = None, .handling = ReadOnly},
+    {.key = preference::ishiharaFeature, .form = Flag, .byDefault = D::flag(false), .control = None,
+     .handling = ReadOnly},
 };
 
 // Not a constant expression: a key looked up at compile time that no row has calls it, which the
@@ -298,6 +304,15 @@ constexpr bool everyKeyIsSpelledOnce(std::span<const PreferenceKey> rows)
     return true;
 }
 static_assert(everyKeyIsSpelledOnce(preferencetable::rows));
+
+// The names that code outside the table uses (model/settings/PreferenceNames.h) are rows of it.
+constexpr bool everyNameIsARow(std::span<const PreferenceKey> rows, std::span<const char* const> names)
+{
+    return std::ranges::all_of(names, [rows](std::string_view name) {
+        return std::ranges::any_of(rows, [name](const PreferenceKey& row) { return name == row.key; });
+    });
+}
+static_assert(everyNameIsARow(preferencetable::rows, preference::allNames));
 
 // A key that is saved but never applied would be written at quit from a control that never showed
 // its stored value: its default would replace what the user chose.

@@ -15,6 +15,7 @@
 // Main thread only.
 
 #include "app/preferences/PasswordRecord.h"
+#include "model/settings/PreferenceNames.h"
 
 #include <QObject>
 #include <QString>
@@ -39,7 +40,7 @@ class PreferenceLock : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr const char* passwordKey = "Passwd";
+    static constexpr const char* passwordKey = preference::oldPassword;
 
     // The pass phrase opens the encrypted form of earlier installations (encryptionPassPhrase());
     // alerts and the beep go through the dialogs.

@@ -5,6 +5,7 @@
 #include "devices/tables/DeviceTables.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
+#include "model/settings/PreferenceNames.h"
 #include "model/settings/UserDefaults.h"
 #include "presentation/text/PlatformFont.h"
 
@@ -169,11 +170,11 @@ DeviceTable* Preferences::deviceTableFor(const QString& key) const
 {
     if (!deviceTables)
         return nullptr;
-    if (key == QLatin1String("serialDevices"))
+    if (key == QLatin1String(preference::serialDevices))
         return &deviceTables->serial();
-    if (key == QLatin1String("usbDevices"))
+    if (key == QLatin1String(preference::usbDevices))
         return &deviceTables->usb();
-    if (key == QLatin1String("networkDevices"))
+    if (key == QLatin1String(preference::networkDevices))
         return &deviceTables->network();
     return nullptr;
 }
@@ -266,7 +267,7 @@ bool Preferences::isUseGPUShown() const
 
 QString Preferences::getSessionDataFolder() const
 {
-    const QString stored = prefs.objectForKey(QStringLiteral("defaultdirectory")).toString();
+    const QString stored = prefs.objectForKey(QLatin1String(preference::defaultDirectory)).toString();
     return stored.isEmpty() ? paths::defaultDataFolder() : stored;
 }
 
@@ -481,7 +482,7 @@ void Preferences::pathChosenInPanel(const QString& folder, int returnCode)
 {
     if (returnCode != 1 || folder.isEmpty())
         return;
-    prefs.setObject(folder, QStringLiteral("defaultdirectory"));
+    prefs.setObject(folder, QLatin1String(preference::defaultDirectory));
 }
 
 void Preferences::setRunningStatus(bool running)

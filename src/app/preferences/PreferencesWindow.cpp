@@ -5,6 +5,7 @@
 #include "app/preferences/Preferences_p.h"
 #include "model/files/Paths.h"
 #include "model/files/ProgramFaults.h"
+#include "model/settings/PreferenceNames.h"
 #include "model/settings/UserDefaults.h"
 #include "widgets/controls/ControlSync.h"
 #include "widgets/forms/FormRows.h"
@@ -80,11 +81,11 @@ PreferencesWindow::PreferencesWindow(Preferences& preferences, QWidget* parent, 
 
     // The selected page is remembered as the window's own preference.
     UserDefaults& prefs = preferences.userDefaults();
-    const Value storedTab = prefs.objectForKey(QStringLiteral("PreferencesTab"));
+    const Value storedTab = prefs.objectForKey(QLatin1String(preference::preferencesTab));
     if (storedTab.isNumber())
         tabs->setCurrentIndex(storedTab.toInt());
     connect(tabs, &QTabWidget::currentChanged, &lambdaScope,
-            [&prefs](int index) { prefs.setObject(index, QStringLiteral("PreferencesTab")); });
+            [&prefs](int index) { prefs.setObject(index, QLatin1String(preference::preferencesTab)); });
 
     connect(&preferences, &Preferences::controlsChanged, this, &PreferencesWindow::refresh);
     if (lock)
@@ -373,7 +374,7 @@ void PreferencesWindow::insertPage(const QString& identifier, QWidget* content, 
     const int at = next ? tabs->indexOf(next) : tabs->count();
     tabs->insertTab(at, content, identifier);
     tabs->setCurrentIndex(current >= at ? current + 1 : current);
-    const Value storedTab = preferences.userDefaults().objectForKey(QStringLiteral("PreferencesTab"));
+    const Value storedTab = preferences.userDefaults().objectForKey(QLatin1String(preference::preferencesTab));
     if (storedTab.isNumber() && storedTab.toInt() < tabs->count())
         tabs->setCurrentIndex(storedTab.toInt());
 }
@@ -426,7 +427,8 @@ void PreferencesWindow::selectDataFolder()
 
 void PreferencesWindow::openPanelPath()
 {
-    auto* chooser = new QFileDialog(this, QString(), paths::resolve(form.text(QStringLiteral("defaultdirectory"))));
+    const QString folder = paths::resolve(form.text(QLatin1String(preference::defaultDirectory)));
+    auto* chooser = new QFileDialog(this, QString(), folder);
     chooser->setObjectName(QStringLiteral("DataFolderChooser"));
     chooser->setFileMode(QFileDialog::Directory);
     chooser->setOption(QFileDialog::ShowDirsOnly);

@@ -48,6 +48,7 @@
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
 #include "model/numerics/ViewingGeometry.h"
+#include "model/settings/PreferenceNames.h"
 #include "model/settings/UserDefaults.h"
 #include "model/services/DialogService.h"
 #include "platform/audio/AudioDevices.h"
@@ -192,7 +193,7 @@ void App::makePanels()
     appController->runHandOff().setResultsViewSource([this]() -> ResultsView* { return analysisResults(); });
     // The companion device's panel holds the process's one link to it: it exists while its
     // feature is on.
-    if (defaults->objectForKey(QStringLiteral("iOSFeature")).toBool())
+    if (defaults->objectForKey(QLatin1String(preference::iOSFeature)).toBool())
         setPanelMaker(QStringLiteral("iOSIntegration"), [this] { return makeiOSIntegrationPanels(); });
     makeMenus();
     designerPanels = std::make_unique<DesignerPanels>(DesignerPanels::Parts{
@@ -265,7 +266,7 @@ void App::makeMenus()
 void App::openWizardSheet()
 {
     loadNibForPanel(QStringLiteral("Designer"));
-    designerPanels->openWizardSheet(defaults->objectForKey(QStringLiteral("IshiharaFeature")).toBool());
+    designerPanels->openWizardSheet(defaults->objectForKey(QLatin1String(preference::ishiharaFeature)).toBool());
 }
 
 void App::start()

@@ -14,6 +14,7 @@
 #include "app/shell/window/PanelFiles_p.h"
 #include "calibration/remote/BonjourPublisher.h"
 #include "model/services/ConnectionScope.h"
+#include "model/settings/PreferenceNames.h"
 #include "model/values/PropertyList.h"
 
 #include <QDateTime>
@@ -69,8 +70,8 @@ class App : public QObject, public PanelSource, public HelpViewer, public Passwo
 public:
     // The user default that holds the version of the last completed start; absent on a first start
     // and after quitting the set-up assistant.
-    static constexpr const char* versionKey = "version";
-    static constexpr const char* checkUpdateAtStartupKey = "CheckUpdateAtStartup";
+    static constexpr const char* versionKey = preference::version;
+    static constexpr const char* checkUpdateAtStartupKey = preference::checkUpdateAtStartup;
 
     // Fills the window shown before the application was loaded, or a main window of its own.
     explicit App(std::unique_ptr<QMainWindow> shownWindow = nullptr);

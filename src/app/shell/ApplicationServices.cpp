@@ -9,6 +9,7 @@
 #include "devices/tables/DeviceTables.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
+#include "model/settings/PreferenceNames.h"
 #include "platform/diagnostics/ProcessSuspension.h"
 #include "presentation/display/DirectDisplay.h"
 #include "presentation/display/DisplayServices.h"
@@ -73,7 +74,7 @@ bool ApplicationServices::isSwitchedOn(const char* featureSwitch) const
 
 bool ApplicationServices::isGLSLEnabled() const
 {
-    return isSwitchedOn("GLSL");
+    return isSwitchedOn(preference::shadingLanguage);
 }
 
 bool ApplicationServices::getUseGPU() const
@@ -93,7 +94,7 @@ bool ApplicationServices::isLabJackEnabled() const
 
 bool ApplicationServices::isBitsSharpEnabled() const
 {
-    return isSwitchedOn("Bits#");
+    return isSwitchedOn(preference::bitsSharp);
 }
 
 IODeviceController* ApplicationServices::getControllerForDevice(const QString& deviceName) const

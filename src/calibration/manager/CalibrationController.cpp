@@ -8,6 +8,7 @@
 #include "model/files/Log.h"
 #include "model/services/AppServices.h"
 #include "model/services/DialogService.h"
+#include "model/settings/PreferenceNames.h"
 #include "model/values/ValueStrings.h"
 #include "presentation/display/DirectDisplay.h"
 
@@ -15,7 +16,7 @@ namespace tp {
 
 namespace {
 
-constexpr const char* kDefaultCalibrationKey = "defaultcalibration";
+constexpr const char* kDefaultCalibrationKey = preference::defaultCalibration;
 constexpr const char* kDefaultName = "Default";
 
 // Names in one line of the log: "none", or each quoted ("'Default', 'Lab'").

@@ -6,6 +6,7 @@
 #include "model/files/Paths.h"
 #include "model/services/AppServices.h"
 #include "model/services/DialogService.h"
+#include "model/settings/PreferenceNames.h"
 #include "runner/session/SessionFiles.h"
 #include "widgets/tables/KeyedRowsModel.h"
 
@@ -120,7 +121,7 @@ QString SessionInformationDataSource::getNewExpID(const QStringList& inUse, cons
 
 void SessionInformationDataSource::awakeFromNib()
 {
-    const QString stored = appServices().getPrefsForKey(QStringLiteral("defaultdirectory")).toString();
+    const QString stored = appServices().getPrefsForKey(QLatin1String(preference::defaultDirectory)).toString();
     if (!stored.isEmpty() && isFolder(paths::resolve(stored))) {
         dataFolder = stored;
     } else {
@@ -145,7 +146,7 @@ void SessionInformationDataSource::awakeFromNib()
         } else {
             dataFolder = standard;
         }
-        appServices().setPrefsObject(dataFolder, QStringLiteral("defaultdirectory"));
+        appServices().setPrefsObject(dataFolder, QLatin1String(preference::defaultDirectory));
     }
     subjectFolderEnabled = false;
     Q_EMIT sheetChanged();
@@ -689,7 +690,7 @@ void SessionInformationDataSource::pathChosenInPanel(int returnCode, const QStri
 {
     if (returnCode != 1)
         return;
-    appServices().setPrefsObject(path, QStringLiteral("defaultdirectory"));
+    appServices().setPrefsObject(path, QLatin1String(preference::defaultDirectory));
     dataFolder = path;
     updateSessionIndex();
 }

@@ -7,6 +7,7 @@
 #include "data/database/SessionListModel_p.h"
 #include "data/database/SubjectListModel.h"
 #include "model/services/AppServices.h"
+#include "model/settings/PreferenceNames.h"
 #include "widgets/forms/FormRows.h"
 #include "widgets/tables/KeyedRowsModel.h"
 #include "widgets/views/EventFilterLifetime.h"
@@ -235,7 +236,7 @@ void SubjectsPanel::awakeFromNib()
 {
     controller.awakeFromNib();
     // The comparison of sessions is an optional feature.
-    const bool analyzer = appServices().getPrefsForKey(QStringLiteral("AnalyzerFeature")).toBool();
+    const bool analyzer = appServices().getPrefsForKey(QLatin1String(preference::analyzerFeature)).toBool();
     analyse->setVisible(analyzer);
     plot->setEnabled(controller.plottingOutlineView() != nullptr);
     analyse->setEnabled(analyzer && controller.analyzingTableView() != nullptr);

@@ -20,6 +20,7 @@
 #include "model/files/Paths.h"
 #include "model/services/AppServices.h"
 #include "model/services/DialogService.h"
+#include "model/settings/PreferenceNames.h"
 #include "model/values/DataSummaryText.h"
 #include "model/values/PropertyListIO.h"
 #include "runner/session/SessionFiles.h"
@@ -457,7 +458,8 @@ int PlotterDataSource::addSessionFromFiles(const QString& basePath, bool logResu
 
 QString PlotterDataSource::dataSetFolder()
 {
-    const QString preferred = expandedTilde(appServices().getPrefsForKey(QStringLiteral("defaultdirectory")).toString());
+    const QString preferred =
+        expandedTilde(appServices().getPrefsForKey(QLatin1String(preference::defaultDirectory)).toString());
     if (isFolder(preferred))
         return preferred;
 
@@ -478,7 +480,7 @@ QString PlotterDataSource::dataSetFolder()
                    .arg(folder));
         folder = paths::desktop();
     }
-    appServices().setPrefsObject(folder, QStringLiteral("defaultdirectory"));
+    appServices().setPrefsObject(folder, QLatin1String(preference::defaultDirectory));
     return folder;
 }
 

@@ -12,6 +12,8 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace tp {
 namespace {
@@ -34,6 +36,29 @@ void copyWhenPresent(const Dictionary& from, Dictionary& to, const QString& key)
         to.setValue(key, from.value(key));
 }
 
+// Every key of an image-list event's settings with its default, made afresh for each event (a list
+// is shared by whoever holds it). An old event that asked for RMS normalisation keeps it.
+std::vector<std::pair<const char*, Value>> imageListDefaults(bool oldRMS)
+{
+    return {
+        {"ImageList", Array()},
+        {"Duration", "1."},
+        {"PositionCoordinates", "Cartesian"},
+        {"PositionXR", "0."},
+        {"PositionYTheta", "0."},
+        {"UnitScaling", "Deg"},
+        {"ModeScaling", "Scale"},
+        {"WidthScaling", "10."},
+        {"HeightScaling", "10."},
+        {"PresentationMode", "All Simultaneous"},
+        {"RSVPMode", false},
+        {"NbRSVPImages", "0"},
+        {"GreyConversion", false},
+        {"ContrastNormalization", oldRMS ? "RMS" : "No change"},
+        {"Contrast", "100."},
+    };
+}
+
 }  // namespace
 
 QStringList ImageListDataSource::conversionTitles()
@@ -45,6 +70,14 @@ QStringList ImageListDataSource::contrastTitles()
 {
     return {QStringLiteral("No change"), QStringLiteral("RMS"),          QStringLiteral("Michelson"),
             QStringLiteral("Weber"),     QStringLiteral("Weber (Dark)"), QStringLiteral("Weber (Light)")};
+}
+
+QStringList ImageListDataSource::defaultKeys()
+{
+    QStringList keys;
+    for (const auto& entry : imageListDefaults(false))
+        keys << QLatin1String(entry.first);
+    return keys;
 }
 
 bool ImageListDataSource::isPictureFileName(const QString& fileName)
@@ -70,24 +103,7 @@ ImageListDataSource::ImageListDataSource(DesignerServices& designer) : MediaList
 void ImageListDataSource::setDefaultDict(Dictionary properties) const
 {
     const bool oldRMS = properties.boolValue(QStringLiteral("RMSNormalization"));
-    const std::pair<const char*, Value> defaults[] = {
-        {"ImageList", Array()},
-        {"Duration", "1."},
-        {"PositionCoordinates", "Cartesian"},
-        {"PositionXR", "0."},
-        {"PositionYTheta", "0."},
-        {"UnitScaling", "Deg"},
-        {"ModeScaling", "Scale"},
-        {"WidthScaling", "10."},
-        {"HeightScaling", "10."},
-        {"PresentationMode", "All Simultaneous"},
-        {"RSVPMode", false},
-        {"NbRSVPImages", "0"},
-        {"GreyConversion", false},
-        {"ContrastNormalization", oldRMS ? "RMS" : "No change"},
-        {"Contrast", "100."},
-    };
-    for (const auto& [key, value] : defaults)
+    for (const auto& [key, value] : imageListDefaults(oldRMS))
         if (!properties.contains(QLatin1String(key)))
             properties.setValue(QLatin1String(key), value);
 }

@@ -17,6 +17,8 @@ public:
     static constexpr const char* kNotFound = "not found!";
     static QStringList conversionTitles();
     static QStringList contrastTitles();
+    // The keys of an image-list event's settings, which setDefaultDict fills in when missing.
+    static QStringList defaultKeys();
     // True for a file name whose extension is a picture extension (compared with its case).
     static bool isPictureFileName(const QString& fileName);
     // The number of picture files in a folder.

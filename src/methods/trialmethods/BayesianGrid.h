@@ -107,7 +107,7 @@ std::optional<UndefinedLikelihood> undefinedLikelihood(const BayesianData& data)
 struct BayesianGridFault {
     int rangeIndex = -1;
     const char* shortAxis = nullptr;
-    std::optional<UndefinedLikelihood> undefined;
+    std::optional<UndefinedLikelihood> undefined = std::nullopt;
 };
 // The fault of the grid the nine numbers, the spacing, the function's tag, the miss rate and the
 // chance level (proportions) build, none when it can be built and gives a probability everywhere.

@@ -210,7 +210,10 @@ TEST_F(ComposedElementSheetsRun, AnRSVPStreamsDurationSetInTheTimelineIsSharedBe
     for (char c : textsShown())
         if (c != '.')
             shown += c;
-    EXPECT_EQ(shown, std::string(12, 'r') + std::string(12, 'g'));
+    // Appended, not concatenated: GCC 12 warns of a false out-of-bounds copy in the sum of two strings.
+    std::string expected(12, 'r');
+    expected.append(12, 'g');
+    EXPECT_EQ(shown, expected);
 }
 
 TEST_F(ComposedElementSheetsRun, AKinematogramsDurationSetInItsListIsTheFramesItPresents)

@@ -194,8 +194,9 @@ void expectEndedByItself(const WizardRun& run, const WizardChoices& choices)
 {
     EXPECT_TRUE(run.status == 0 || run.status == 0xFF01) << std::hex << run.status << "\n"
                                                           << lastLines(run).toStdString();
-    if (choices.procedure != kNoWizardChoice)
+    if (choices.procedure != kNoWizardChoice) {
         EXPECT_TRUE(run.records.has_value()) << "no session data file";
+    }
     static const QRegularExpression ownVariable(QStringLiteral("Warning in setVariable: \\[[A-Z]+\\] did not exist"));
     for (const QString& line : run.log) {
         EXPECT_FALSE(line.startsWith("Error")) << line.toStdString();

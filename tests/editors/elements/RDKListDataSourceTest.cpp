@@ -186,10 +186,11 @@ TEST_F(RDKFixture, RowsComeFromTheChildrenOrTheControls)
     pane.setDefaultRDKStimuliGUI(60.0f);
     Dictionary stored{{"DotsNumber", "200"}};
     pane.FillTableWithElementsEvents({visualChild("a", Dictionary{{"RDK", stored}}), visualChild("b")}, 60.0f, 0.0f);
-    EXPECT_EQ(stored.count(), 15) << "the stored dictionary gains the missing keys";
+    const auto keys = qsizetype(RDKListDataSource::keyTable().size());
+    EXPECT_EQ(stored.count(), keys) << "the stored dictionary gains the missing keys";
     EXPECT_EQ(rowValue(0, "DotsNumber"), "200");
     EXPECT_EQ(rowValue(1, "DotsNumber"), "50");
-    EXPECT_EQ(pane.rows().at(1).toDictionary().count(), 16);
+    EXPECT_EQ(pane.rows().at(1).toDictionary().count(), keys + 1) << "a row also names its stimulus";
     EXPECT_EQ(pane.shownRow(), 1);
     EXPECT_EQ(pane.lifetime.secsText, "infinity");
     EXPECT_FALSE(pane.lifetime.framesEnabled);

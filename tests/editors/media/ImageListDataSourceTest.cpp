@@ -137,7 +137,7 @@ TEST_F(ImageListDataSourceTest, DefaultsFillOnlyMissingKeysAndMigrateRMSNormaliz
 {
     Dictionary complete;
     pane.setDefaultDict(complete);
-    EXPECT_EQ(complete.count(), 15);
+    EXPECT_EQ(complete.count(), ImageListDataSource::defaultKeys().count());
     EXPECT_EQ(complete.stringValue("ContrastNormalization"), QStringLiteral("No change"));
     const Dictionary before = complete.deepMutableCopy();
     pane.setDefaultDict(complete);

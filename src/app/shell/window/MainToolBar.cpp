@@ -1,6 +1,7 @@
 #include "app/shell/window/MainToolBar_p.h"
 
 #include "app/shell/window/BusyIndicator_p.h"
+#include "model/settings/PreferenceNames.h"
 #include "model/settings/UserDefaults.h"
 #include "widgets/views/ScreenFit.h"
 
@@ -138,8 +139,8 @@ MainToolBar::~MainToolBar() = default;
 
 void MainToolBar::awakeFromNib()
 {
-    AnalyzerEnabled = prefs.objectForKey(QStringLiteral("AnalyzerFeature")).toBool();
-    iOSEnabled = prefs.objectForKey(QStringLiteral("iOSFeature")).toBool();
+    AnalyzerEnabled = prefs.objectForKey(QLatin1String(preference::analyzerFeature)).toBool();
+    iOSEnabled = prefs.objectForKey(QLatin1String(preference::iOSFeature)).toBool();
     for (const QString& identifier : toolbarAllowedItemIdentifiers()) {
         if (identifier == QLatin1String(flexibleSpaceIdentifier) ||
             identifier == QLatin1String(busyIdentifier))
