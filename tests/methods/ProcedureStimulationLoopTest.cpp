@@ -209,7 +209,8 @@ TEST_F(StimulationLoop, EscapeDuringAnEarlyPresentationSkipsTheRest)
 
 TEST_F(StimulationLoop, ErrorsAndLateFramesGoToTheRunLog)
 {
-    const QString missed = ConversionErrorMsgWithInfo(RunMissedFrames, "Probe", Value("3/120"));
+    // Late frames are counted out of the intervals timed (119 between 120 frames shown).
+    const QString missed = ConversionErrorMsgWithInfo(RunMissedFrames, "Probe", Value("3/119"));
     const QString failed = ConversionErrorMsg(RunTriggeringFailed, "Probe");
     const struct {
         const char* name;
@@ -233,6 +234,7 @@ TEST_F(StimulationLoop, ErrorsAndLateFramesGoToTheRunLog)
         result.error = c.error;
         result.nblateframes = c.late;
         result.nbframes = 120;
+        result.nbtimedframes = 119;
         scripted.presentationResults = {result};
         log.clear();
         probe.trial->ResetGenEventsList(1);

@@ -41,8 +41,14 @@ TEST_F(ConstantStimuliSession, ThreeLevelsRunFromTheStartKeyToTheirThresholdInTh
                                          {{"SelectionLevel", "Custom"}, {"Values", Array{"1", "2", "3"}}});
     node->insertChild(treeNode("Method", "Levels", levels, {procedure}), 0);
 
+    // Nine of twelve right are not told from two-alternative chance: the fit's mark is the run's one
+    // warning, and the run ends with warnings.
+    constexpr int kEndedWithWarnings = 0xFF01;
     const int status = session.present(node, "Target", 12);
-    EXPECT_EQ(status, 0) << session.document.toPlainText().toStdString();
+    const QString log = session.document.toPlainText();
+    EXPECT_EQ(status, kEndedWithWarnings) << log.toStdString();
+    EXPECT_EQ(log.count(QLatin1String("Warning in Method 'Levels (Choice)': ")), 1) << log.toStdString();
+    EXPECT_FALSE(log.contains(QLatin1String("Error in "))) << log.toStdString();
 
     // The data file: the method's record for its procedure with the scores, fit and threshold,
     // and the procedure's answers.
