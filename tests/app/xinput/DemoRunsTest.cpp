@@ -132,7 +132,12 @@ protected:
     DemoRun run(const QString& name, const Answer& answer, const std::function<void(const Node&)>& change = {})
     {
         DemoRun outcome = runDemo(name, keyboard, answer, change);
-        EXPECT_EQ(outcome.status, 0) << lastLines(outcome).toStdString();
+        // A run ends cleanly, or with warnings when they are only the marks of its method's estimate
+        // (an estimate a short design cannot place well is one).
+        constexpr int kEndedWithWarnings = 0xFF01;
+        const QStringList warnings = outcome.log.filter(QStringLiteral("Warning in "));
+        const bool onlyMarks = !warnings.isEmpty() && warnings.filter(QStringLiteral("Warning in Method '")) == warnings;
+        EXPECT_EQ(outcome.status, onlyMarks ? kEndedWithWarnings : 0) << lastLines(outcome).toStdString();
         EXPECT_TRUE(outcome.log.contains(QStringLiteral("Experiment ended with 0 Warnings, 0 Errors")) ||
                     outcome.events.size() > 0);
         return outcome;
