@@ -353,7 +353,11 @@ constexpr bool everyShownRowIsWhole(std::span<const PreferenceKey> rows)
 {
     return std::ranges::all_of(rows, [rows](const PreferenceKey& row) { return isShownWhole(rows, row); });
 }
+// The sanitizers stop the compiler from taking a name's address for non-null at compile time, so
+// this check is made by the ordinary build alone: the table is the same in both.
+#ifndef __SANITIZE_ADDRESS__
 static_assert(everyShownRowIsWhole(preferencetable::rows));
+#endif
 
 // The row of a key named at run time (a test's walk, a stored key), or null for a key of no row.
 const PreferenceKey* findPreferenceKey(const QString& key, std::span<const PreferenceKey> rows = preferenceKeys);
