@@ -12,7 +12,7 @@ import subprocess
 import tempfile
 
 from cases_sessions import finished_trials
-from desktop import Skipped, check, say, wait_for
+from desktop import Skipped, check, restart_and_read_recovery, say, wait_for
 
 
 def case_helpers():
@@ -180,13 +180,7 @@ def data_folder_fills_during_a_session(user):
         check(user.desktop.quit() == 0, "the program did not quit cleanly")
 
         disk.empty()
-        user.desktop.launch()
-        user.attach()
-        alert = user.alert_with("were recovered", bound=60.0)
-        told = user.alert_text(alert)
-        say("the next start said: " + told.replace("\n", " / "))
-        check("%d trials" % kept in told, "the recovery alert does not name %d trials" % kept)
-        user.click_button(alert, "OK")
+        restart_and_read_recovery(user, kept)
         user.skip_calibration_reminder()
         data_path = user.newest(".dtspx")
         check(data_path is not None and os.path.basename(data_path) == "ADA_1.dtspx",

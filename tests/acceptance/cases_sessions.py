@@ -5,7 +5,8 @@ window that lists them, at once and after a restart."""
 import os
 import time
 
-from desktop import DEMOS, check, digest, read_text, ready_with_subject, restart, say, stop_session_at_question, wait_for
+from desktop import (DEMOS, check, digest, read_text, ready_with_subject, restart, restart_and_read_recovery, say,
+                     stop_session_at_question, wait_for)
 
 
 def lists_the_same_after_a_restart(user, titles):
@@ -45,13 +46,7 @@ def killed_session_is_recovered(user):
     finished = finished_trials(journal)
     say("killed after %d finished trials" % finished)
 
-    user.desktop.launch()
-    user.attach()
-    alert = user.alert_with("were recovered", bound=60.0)
-    told = user.alert_text(alert)
-    say("the program said: " + told.replace("\n", " / "))
-    check("%d trials" % finished in told, "the recovery alert does not name %d trials" % finished)
-    user.click_button(alert, "OK")
+    restart_and_read_recovery(user, finished)
     data_path = user.newest(".dtspx")
     check(data_path is not None, "no data file after the recovery")
     check(not user.desktop.files_in_data_folder(".journal"), "the journal is still there after the recovery")

@@ -534,6 +534,19 @@ def restart(user):
     user.skip_calibration_reminder()
 
 
+def restart_and_read_recovery(user, trials):
+    """Starts the program again and reads the alert of the sessions it recovered, which must name the
+    trials kept; answers OK. Returns the alert's text."""
+    user.desktop.launch()
+    user.attach()
+    alert = user.alert_with("were recovered", bound=60.0)
+    told = user.alert_text(alert)
+    say("the next start said: " + told.replace("\n", " / "))
+    check("%d trials" % trials in told, "the recovery alert does not name %d trials" % trials)
+    user.click_button(alert, "OK")
+    return told
+
+
 def stop_session_at_question(user, seed, stop_after):
     """Runs the staircase demo for Ada and stops it with Escape in the trial after stop_after answers;
     answers the keep question's alert."""
