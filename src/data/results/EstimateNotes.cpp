@@ -1,6 +1,6 @@
 #include "data/results/EstimateNotes.h"
 
-#include "data/results/ReversalAnalysis_p.h"
+#include "runner/session/EstimateOutcome.h"
 
 namespace tp {
 
@@ -12,16 +12,10 @@ QString noteOf(const Dictionary& record)
     const Value threshold = record.value(QStringLiteral("Threshold"));
     if (!threshold.isDictionary())
         return {};
-    const Dictionary column = threshold.toDictionary();
-    const QString standing = estimateStanding(column);
-    const bool notSet = standing == QLatin1String("not set");
-    if (!notSet && standing != QLatin1String("not reached"))
+    const QString shortfall = estimate::shortfallInWords(threshold.toDictionary());
+    if (shortfall.isEmpty())
         return {};
-    const QString variable = column.stringValue(QStringLiteral("Variable Name"));
-    const QString what = notSet ? QStringLiteral("%1 not set").arg(variable)
-                                : QStringLiteral("%1 threshold not reached").arg(variable);
-    return QStringLiteral("%1: %2, %3.")
-        .arg(record.stringValue(QStringLiteral("MethodName")), what.trimmed(), estimateEnding(column));
+    return QStringLiteral("%1: %2.").arg(record.stringValue(QStringLiteral("MethodName")), shortfall);
 }
 
 }  // namespace

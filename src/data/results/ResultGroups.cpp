@@ -11,6 +11,7 @@
 #include "model/tree/CollectionExtensions.h"
 #include "model/values/NumberWords.h"
 #include "model/values/ValueStrings.h"
+#include "runner/session/EstimateOutcome.h"
 
 #include <algorithm>
 #include <cmath>
@@ -457,9 +458,9 @@ void ResultsListBuilder::addTrialHistory(Group& g, const QString& name, Dictiona
         // Beside the estimate, whether the run reached it and how its track ended, when it said so;
         // named to follow the mean and spread in the table's order of names.
         const Dictionary column = value.toDictionary();
-        const QString ending = estimateEnding(column);
+        const QString ending = estimate::endingInWords(column);
         if (!ending.isEmpty()) {
-            row.setValue(QStringLiteral("Threshold"), estimateStanding(column));
+            row.setValue(QStringLiteral("Threshold"), estimate::standingInWords(column));
             row.setValue(QStringLiteral("Track"), ending);
             columns << QStringLiteral("Threshold") << QStringLiteral("Track");
         }

@@ -77,30 +77,18 @@ std::vector<float> levelsOf(const Dictionary& dataSet)
     return levels;
 }
 
-// What each ending reads as, with the reversals the track had (%1, "1 of 4 reversals") when the
-// run counted them, and without. A legend too wide for its plot breaks after a comma.
-struct EndingPhrase {
-    const char* ending;
-    const char* withReversals;
-    const char* withoutReversals;
-};
-constexpr EndingPhrase kEndingPhrases[] = {
-    {estimate::kLastReversal, "after %1", "at its last reversal"},
-    {estimate::kAboveMaximum, "above the maximum, after %1", "above the maximum"},
-    {estimate::kBelowMinimum, "below the minimum, after %1", "below the minimum"},
-    {estimate::kConfirmed, "confirmed by the subject", "confirmed by the subject"},
-    {estimate::kOutOfSteps, "steps ran out, after %1", "steps ran out, never confirmed"},
-};
-
 // The second line of the legend of an estimate not reached, or the whole legend of an adjustment
 // that has no setting; none for an estimate reached.
 QString outcomeLegend(const Dictionary& column, const QString& variable, const QString& estimateLine)
 {
-    if (estimateReached(column))
+    const estimate::Standing standing = estimate::standingOf(column);
+    if (!estimate::fallsShort(standing))
         return estimateLine;
-    if (estimateStanding(column) == QLatin1String("not set"))
-        return QStringLiteral("%1 not set: %2").arg(variable, estimateEnding(column));
-    return QStringLiteral("%1\nNot reached: %2").arg(estimateLine, estimateEnding(column));
+    const QString words = estimate::standingInWords(standing);
+    const QString ending = estimate::endingInWords(column);
+    if (standing == estimate::Standing::NotSet)
+        return QStringLiteral("%1 %2: %3").arg(variable, words, ending);
+    return QStringLiteral("%1\n%2%3: %4").arg(estimateLine, words.left(1).toUpper(), words.mid(1), ending);
 }
 
 // "Contrast = 2.500 ± 0.500" or, for a geometric mean, "Contrast = 4.000 */ 2.000".
@@ -264,47 +252,6 @@ TrackReversals findReversals(const std::vector<float>& levels)
     return found;
 }
 
-QString estimateEnding(const Dictionary& thresholdColumn)
-{
-    const QString ending = thresholdColumn.stringValue(QString::fromLatin1(estimate::kEnding));
-    if (ending.isEmpty())
-        return {};
-    const QString asked = QString::fromLatin1(estimate::kReversalsAsked);
-    const bool counted = thresholdColumn.contains(asked);
-    for (const EndingPhrase& phrase : kEndingPhrases) {
-        if (ending != QLatin1String(phrase.ending))
-            continue;
-        if (!counted)
-            return QString::fromLatin1(phrase.withoutReversals);
-        const int reversals = thresholdColumn.intValue(QString::fromLatin1(estimate::kReversals));
-        QString text = QString::fromLatin1(phrase.withReversals)
-                           .arg(QStringLiteral("%1 of %2 reversals").arg(reversals).arg(thresholdColumn.intValue(asked)));
-        if (reversals > 0 && thresholdColumn.intValue(QString::fromLatin1(estimate::kSamples)) == 0)
-            text += QStringLiteral(", none in the estimate");
-        return text;
-    }
-    return ending;
-}
-
-bool estimateReached(const Dictionary& thresholdColumn)
-{
-    const QString reached = QString::fromLatin1(estimate::kReached);
-    return !thresholdColumn.contains(reached) || thresholdColumn.boolValue(reached);
-}
-
-QString estimateStanding(const Dictionary& thresholdColumn)
-{
-    const QString ending = thresholdColumn.stringValue(QString::fromLatin1(estimate::kEnding));
-    if (ending.isEmpty())
-        return {};
-    // A setting is the subject's to confirm: confirmed, or never confirmed and so kept aside.
-    if (ending == QLatin1String(estimate::kConfirmed))
-        return QStringLiteral("set");
-    if (thresholdColumn.contains(QString::fromLatin1(estimate::kLastValue)))
-        return QStringLiteral("not set");
-    return estimateReached(thresholdColumn) ? QStringLiteral("reached") : QStringLiteral("not reached");
-}
-
 Dictionary storedThresholdColumn(const Dictionary& dataSet)
 {
     return dataSet.dictionaryValue(QStringLiteral("RawData")).dictionaryValue(QStringLiteral("Threshold"));
@@ -433,7 +380,7 @@ void adjustmentAdditionalAnalysis(Dictionary dataSet, const ReversalChoices& cho
     const std::vector<float> levels = levelsOf(dataSet);
     const Dictionary column = storedThresholdColumn(dataSet);
     std::vector<Reversal> used;
-    if (!estimateReached(column)
+    if (!estimate::isReached(column)
         && column.stringValue(QString::fromLatin1(estimate::kEnding)) == QLatin1String(estimate::kOutOfSteps)) {
         // The trials ran out: the value last shown turned nothing, and the run took its last
         // reversals (none for an adjustment the subject never confirmed).

@@ -7,7 +7,8 @@
 // A track whose run stored how it ended is read with that: one that ended at a level limit has its
 // final level counted only when the trial that crossed the limit turned the track, and takes the
 // reversals the run took (those from its first counted one on), so that its re-estimate with the
-// run's own choices is the run's; an estimate not reached says so on a second line of the legend.
+// run's own choices is the run's; an estimate not reached says so on a second line of the legend, in
+// the words of runner/session/EstimateOutcome.
 
 #include "data/fitting/AnalysisSettings_p.h"
 #include "model/values/PropertyList.h"
@@ -33,15 +34,6 @@ struct TrackReversals {
 };
 TrackReversals findReversals(const std::vector<float>& levels);
 
-// How the run said its estimate came about, as a short text ("above the maximum, after 1 of 4
-// reversals", "confirmed by the subject"), from the keys of its threshold column; empty when the
-// column has none (data files written before runs stated it).
-QString estimateEnding(const Dictionary& thresholdColumn);
-// Whether the run reached its estimate; true when it did not say.
-bool estimateReached(const Dictionary& thresholdColumn);
-// The same in words: "reached" or "not reached"; for a setting the subject confirms, "set" or "not
-// set". Empty when the run did not say.
-QString estimateStanding(const Dictionary& thresholdColumn);
 // The data set's raw threshold column.
 Dictionary storedThresholdColumn(const Dictionary& dataSet);
 

@@ -3,10 +3,19 @@
 // the mean and spread: whether the estimate was reached, how the track ended, and how many reversals
 // it had of those asked. The method writes these keys, the session's results keep them with the
 // threshold column, and the analysis side reads them back from the data file.
+//
+// What the entry says is put into words here alone, so that the run's log, the subject's notes, the
+// analysis window's legend and the exported tables say it alike.
+
+#include <QString>
 
 #include <array>
 
-namespace tp::estimate {
+namespace tp {
+
+class Dictionary;
+
+namespace estimate {
 
 // Keys of a "Threshold" entry.
 inline constexpr const char* kReached = "Reached";  // boolean: the estimate stands as the method asked
@@ -28,4 +37,30 @@ inline constexpr const char* kBelowMinimum = "Below minimum";
 inline constexpr const char* kConfirmed = "Confirmed";
 inline constexpr const char* kOutOfSteps = "Out of steps";
 
-}  // namespace tp::estimate
+// Whether an estimate stands. A setting is the subject's to confirm: confirmed, it is set; never
+// confirmed, its last value is kept aside and it is not set. Unstated: the entry does not say (data
+// files written before runs stated it).
+enum class Standing { Unstated, Reached, NotReached, Set, NotSet };
+
+Standing standingOf(const Dictionary& threshold);
+// Whether the run reached its estimate; true when it did not say.
+bool isReached(const Dictionary& threshold);
+// Whether the standing is one that a reader is told of: not reached, or not set.
+inline bool fallsShort(Standing standing) { return standing == Standing::NotReached || standing == Standing::NotSet; }
+
+// The standing in words: "reached", "not reached", "set", "not set"; empty when unstated.
+QString standingInWords(Standing standing);
+QString standingInWords(const Dictionary& threshold);
+
+// How the track ended, in words, with the reversals it had when the run counted them: "above the
+// maximum, after 1 of 4 reversals", "after 1 of 1 reversals, none in the estimate", "steps ran out,
+// never confirmed". Empty when the entry does not say; an ending not known here as it is stored.
+QString endingInWords(const Dictionary& threshold);
+
+// An estimate that falls short as one statement, named by the entry's variable: "Contrast threshold
+// not reached, above the maximum, after 1 of 4 reversals", "Contrast not set, steps ran out, never
+// confirmed". Empty for an estimate that stands or an entry that does not say.
+QString shortfallInWords(const Dictionary& threshold);
+
+}  // namespace estimate
+}  // namespace tp

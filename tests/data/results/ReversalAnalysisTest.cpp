@@ -282,29 +282,5 @@ TEST(AdjustmentAnalysis, AnAdjustmentWhoseStepsRanOutShowsNoSettingOrTheReversal
               Value(Array{"Contrast = 10.500 ± 0.500", "Not reached: steps ran out, after 3 of 6 reversals"}));
 }
 
-TEST(EstimateOutcome, HowTheRunSaidItsEstimateCameAbout)
-{
-    const struct {
-        Dictionary column;
-        const char* ending;
-        bool reached;
-        const char* standing;
-    } cases[] = {
-        {outcome(true, "Last reversal", 4, 4, 7), "after 4 of 4 reversals", true, "reached"},
-        {outcome(false, "Above maximum", 1, 4, 1), "above the maximum, after 1 of 4 reversals", false, "not reached"},
-        {outcome(false, "Last reversal", 1, 1, 0), "after 1 of 1 reversals, none in the estimate", false, "not reached"},
-        {outcome(false, "Out of steps", 3, 6, 2), "steps ran out, after 3 of 6 reversals", false, "not reached"},
-        {Dictionary{{"Reached", true}, {"Ending", "Confirmed"}}, "confirmed by the subject", true, "set"},
-        {Dictionary{{"Reached", false}, {"Ending", "Out of steps"}, {"Last Value", 5.0}}, "steps ran out, never confirmed",
-         false, "not set"},
-        {Dictionary{{"Mean", 2.5}}, "", true, ""},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(estimateEnding(c.column), QString::fromUtf8(c.ending));
-        EXPECT_EQ(estimateReached(c.column), c.reached) << c.ending;
-        EXPECT_EQ(estimateStanding(c.column), QString::fromUtf8(c.standing)) << c.ending;
-    }
-}
-
 }  // namespace
 }  // namespace tp
