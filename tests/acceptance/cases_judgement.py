@@ -296,7 +296,7 @@ def estimates_not_reached(user):
           "the data file does not say the threshold was cut short at its maximum: %s" % said)
     mean = float(threshold["Mean"])
     check(abs(mean - 10.0) < 1e-3, "the threshold of the one reversal at 10 %% reads %s" % mean)
-    warning = "Warning in Staircase 'Staircase': threshold not reached, its level passed the maximum 100 " \
+    warning = "Warning in Staircase 'Staircase': Contrast threshold not reached, above the maximum, " \
               "after 1 of 4 reversals"
     check(warning in log, "the session log does not warn that the threshold was not reached")
     row = estimate_row(text, "Contrast")
@@ -318,7 +318,7 @@ def estimates_not_reached(user):
           "the data file does not say the adjustment was never confirmed: %s" % threshold)
     check(math.isnan(float(threshold.get("Mean", 0.0))), "the adjustment is recorded as set at %s" % threshold.get("Mean"))
     check(isinstance(threshold.get("Last Value"), float), "the value last shown is not kept beside")
-    check("Warning in Adjustment 'Adjustment': not set, its 16 steps ran out without a confirming answer" in log,
+    check("Warning in Adjustment 'Adjustment': Contrast not set, steps ran out, never confirmed" in log,
           "the session log does not warn that the adjustment was not set")
     row = estimate_row(text, "Contrast")
     say("the exported estimate: %s" % row)

@@ -164,8 +164,7 @@ TEST_F(Adjustment, AnAdjustmentNeverConfirmedIsNotSet)
             EXPECT_TRUE(std::isnan(threshold.floatValue("Std")));
             EXPECT_EQ(threshold.value("Last Value"), Value(11.0f));
             EXPECT_TRUE(run.IsWarning());
-            EXPECT_TRUE(log.contains("Warning in Adjustment 'Match': not set, its 3 steps ran out without a "
-                                     "confirming answer"));
+            EXPECT_TRUE(log.contains("Warning in Adjustment 'Match': Level not set, steps ran out, never confirmed"));
         }
         EXPECT_FALSE(threshold.contains("Reversals")) << "a simple adjustment counts none";
     }
@@ -206,19 +205,23 @@ TEST_F(Adjustment, AdaptiveEstimatesNeedUsedReversals)
         float mean;  // NaN: no estimate
         float std;
         const char* ending;  // reached only at its last reversal, with reversals in the estimate
+        const char* warning;  // the run-log line of an estimate not reached, or null
     } cases[] = {
         // No termination count: the first answered trial ends it; an unanswered one does not.
-        {"no reversals asked", {}, {0, kUp}, 2, NAN, NAN, "Last reversal"},
+        {"no reversals asked", {}, {0, kUp}, 2, NAN, NAN, "Last reversal",
+         "Warning in Adjustment 'Match': Level threshold not reached, after 0 of 0 reversals"},
         {"trial limit before a reversal", {{"AdjustNbReversals", "6"}, {"AdjustMaxTrials", "3"}},
-         {kUp, kUp, kUp}, 3, NAN, NAN, "Out of steps"},
+         {kUp, kUp, kUp}, 3, NAN, NAN, "Out of steps",
+         "Warning in Adjustment 'Match': Level threshold not reached, steps ran out, after 0 of 6 reversals"},
         {"trial limit after three used reversals",
          {{"AdjustNbReversals", "6"}, {"AdjustAnalyzedReversals", "6"}, {"AdjustMaxTrials", "4"}},
          {kUp, kDown, kUp, kDown}, 4, 31.0f / 3.0f, std::sqrt(320.5f / 3.0f - (31.0f / 3.0f) * (31.0f / 3.0f)),
-         "Out of steps"},
+         "Out of steps",
+         "Warning in Adjustment 'Match': Level threshold not reached, steps ran out, after 3 of 6 reversals"},
         // Equal values whose single-precision variance rounds below 0.
         {"equal reversal values",
          {{"AdjustMeanInit", "0.1744"}, {"AdjustStepSize", "0"}, {"AdjustNbReversals", "3"}},
-         {kUp, kDown, kUp, kDown}, 4, 0.1744f, 0.0f, "Last reversal"},
+         {kUp, kDown, kUp, kDown}, 4, 0.1744f, 0.0f, "Last reversal", nullptr},
     };
     for (const auto& c : cases) {
         log.clear();
@@ -240,7 +243,11 @@ TEST_F(Adjustment, AdaptiveEstimatesNeedUsedReversals)
         EXPECT_EQ(threshold.value("Ending"), Value(c.ending)) << c.name;
         const bool reached = QLatin1String(c.ending) == QLatin1String("Last reversal") && !std::isnan(c.mean);
         EXPECT_EQ(threshold.value("Reached"), Value(reached)) << c.name;
-        EXPECT_EQ(log.contains("Warning in Adjustment 'Match': estimate not reached"), !reached) << c.name;
+        EXPECT_EQ(c.warning == nullptr, reached) << c.name;
+        if (c.warning)
+            EXPECT_TRUE(log.contains(c.warning)) << c.name << "\n" << log.lines().join("\n").toStdString();
+        else
+            EXPECT_FALSE(log.contains("not reached")) << c.name;
     }
 }
 

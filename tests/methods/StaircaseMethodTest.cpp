@@ -308,7 +308,7 @@ TEST_F(Staircase, LimitsClampTheLevelOrEndTheInstance)
          {C, C},
          {10},
          true,
-         "Warning in Staircase 'Stairs': threshold not reached, its level passed the maximum 5 after 0 of 10 reversals"},
+         "Warning in Staircase 'Stairs': Contrast threshold not reached, above the maximum, after 0 of 10 reversals"},
         {"mode without value", {{"MaximumMode", "None"}, {"MaximumValue", "5"}}, {W, W}, {10, 11}, false, nullptr},
     };
     for (const Case& c : cases) {
@@ -355,14 +355,14 @@ TEST_F(Staircase, TheThresholdSaysWhetherItWasReachedAndHowTheTrackEnded)
         {"cut short at the maximum after one of four reversals",
          {{"LastReversal", "4"}, {"MaximumValue", "12"}, {"MaximumMode", "Abort"}}, {C, C, W, W, W, W},
          {10, 10, 9, 10, 11, 12}, 9.0f, false, "Above maximum", 1, 4, 1,
-         "Warning in Staircase 'Stairs': threshold not reached, its level passed the maximum 12 after 1 of 4 reversals"},
+         "Warning in Staircase 'Stairs': Contrast threshold not reached, above the maximum, after 1 of 4 reversals"},
         {"cut short at the minimum before any reversal",
          {{"LastReversal", "4"}, {"NbGood", "1"}, {"MinimumValue", "8"}, {"MinimumMode", "Abort"}}, {C, C, C},
          {10, 9, 8}, NAN, false, "Below minimum", 0, 4, 0,
-         "Warning in Staircase 'Stairs': threshold not reached, its level passed the minimum 8 after 0 of 4 reversals"},
+         "Warning in Staircase 'Stairs': Contrast threshold not reached, below the minimum, after 0 of 4 reversals"},
         {"its one reversal outside the estimate", {{"LastReversal", "1"}, {"TroughsPeaks", "Peaks"}}, {C, C, W},
          {10, 10, 9}, NAN, false, "Last reversal", 1, 1, 0,
-         "Warning in Staircase 'Stairs': threshold not reached, none of its reversals (1 of 1) entered the estimate"},
+         "Warning in Staircase 'Stairs': Contrast threshold not reached, after 1 of 1 reversals, none in the estimate"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

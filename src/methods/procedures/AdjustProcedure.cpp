@@ -342,26 +342,17 @@ Dictionary AdjustProcedure::threshold(const Adjustment& adjustment, float value)
                      {QStringLiteral("Variable Name"), variableName.mid(1, variableName.size() - 2)},
                      {estimate::kReached, reached},
                      {estimate::kEnding, ending}};
-    QString why;
     if (Adaptive) {
         entry.setValue(estimate::kReversals, adjustment.nbReversals);
         entry.setValue(estimate::kReversalsAsked, nbTerminationReversals);
         entry.setValue(estimate::kSamples, adjustment.nbUsedReversals);
-        why = adjustment.ending == Ending::OutOfSteps
-                  ? QStringLiteral("estimate not reached, its %1 steps ran out after %2 of %3 reversals")
-                        .arg(nbMaxTrials)
-                        .arg(adjustment.nbReversals)
-                        .arg(nbTerminationReversals)
-                  : QStringLiteral("estimate not reached, none of its reversals (%1 of %2) entered it")
-                        .arg(adjustment.nbReversals)
-                        .arg(nbTerminationReversals);
     } else if (!reached) {
         // The value last shown is not a setting: the subject never confirmed it.
         entry.setValue(estimate::kLastValue, value);
-        why = QStringLiteral("not set, its %1 steps ran out without a confirming answer").arg(nbMaxTrials);
     }
     if (!reached)
-        runContext()->LogWarning(QStringLiteral("Warning in Adjustment '%1': %2").arg(getEventName(), why));
+        runContext()->LogWarning(
+            QStringLiteral("Warning in Adjustment '%1': %2").arg(getEventName(), estimate::shortfallInWords(entry)));
     return entry;
 }
 

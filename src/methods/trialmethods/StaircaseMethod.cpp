@@ -379,37 +379,25 @@ Dictionary StaircaseMethod::threshold(unsigned c) const
     // A track that ended at a limit, or whose reversals all fell outside the estimate's window, has
     // an estimate that does not stand for the threshold it was run for.
     const bool reached = s.ending == Ending::LastReversal && n > 0;
-    if (!reached)
-        warnNotReached(s);
     const Dictionary options{
         {QStringLiteral("FirstReversal"), FirstReversal},
         {QStringLiteral("LastReversal"), LastReversal},
         {QStringLiteral("MeanCalculation"), textOf(kMeanCalculations, MeanCalculation)},
         {QStringLiteral("TroughsPeaks"), textOf(kTroughsPeaks, TroughsPeaks)},
     };
-    return Dictionary{{QStringLiteral("Mean"), mean},
-                      {QStringLiteral("Std"), std},
-                      {QStringLiteral("Variable Name"), getLevelName()},
-                      {QStringLiteral("Options"), options},
-                      {estimate::kReached, reached},
-                      {estimate::kEnding, endingText(s.ending)},
-                      {estimate::kReversals, s.nbreversal},
-                      {estimate::kReversalsAsked, LastReversal},
-                      {estimate::kSamples, n}};
-}
-
-void StaircaseMethod::warnNotReached(const Instance& s) const
-{
-    const QString reversals = QStringLiteral("%1 of %2 reversals").arg(s.nbreversal).arg(LastReversal);
-    QString why;
-    if (s.ending == Ending::AboveMaximum)
-        why = QStringLiteral("its level passed the maximum %1 after %2").arg(Maximum.value).arg(reversals);
-    else if (s.ending == Ending::BelowMinimum)
-        why = QStringLiteral("its level passed the minimum %1 after %2").arg(Minimum.value).arg(reversals);
-    else
-        why = QStringLiteral("none of its reversals (%1 of %2) entered the estimate").arg(s.nbreversal).arg(LastReversal);
-    runContext()->LogWarning(
-        QStringLiteral("Warning in Staircase '%1': threshold not reached, %2").arg(getEventName(), why));
+    const Dictionary entry{{QStringLiteral("Mean"), mean},
+                           {QStringLiteral("Std"), std},
+                           {QStringLiteral("Variable Name"), getLevelName()},
+                           {QStringLiteral("Options"), options},
+                           {estimate::kReached, reached},
+                           {estimate::kEnding, endingText(s.ending)},
+                           {estimate::kReversals, s.nbreversal},
+                           {estimate::kReversalsAsked, LastReversal},
+                           {estimate::kSamples, n}};
+    if (!reached)
+        runContext()->LogWarning(
+            QStringLiteral("Warning in Staircase '%1': %2").arg(getEventName(), estimate::shortfallInWords(entry)));
+    return entry;
 }
 
 void StaircaseMethod::NSLog() const

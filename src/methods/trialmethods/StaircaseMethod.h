@@ -102,9 +102,8 @@ private:
     void accumulate(Instance& s, float x) const;
     bool inReversalWindow(const Instance& s) const;
     // The instance's threshold entry, after its estimate is logged; a threshold not reached is
-    // also a warning on the run log.
+    // also a warning on the run log, in the words the entry is read with everywhere.
     Dictionary threshold(unsigned c) const;
-    void warnNotReached(const Instance& s) const;
     bool drawCatchTrial() const;
 
     // Evaluation records of the parameters, none for a plain number.

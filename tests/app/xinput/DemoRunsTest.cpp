@@ -370,7 +370,7 @@ TEST_F(DemoRuns, AnAdjustmentRaisedWithoutEndStopsBelowFullContrastNotSet)
     const DemoRun r = runDemo("Demo - Contrast adjustment", keyboard, randomKeys({"up_arrow"}, 1));
     EXPECT_EQ(r.status, 0xFF01) << lastLines(r).toStdString();
     EXPECT_TRUE(r.log.contains(
-        QStringLiteral("Warning in Adjustment 'Adjustment': not set, its 16 steps ran out without a confirming answer")));
+        QStringLiteral("Warning in Adjustment 'Adjustment': Contrast not set, steps ran out, never confirmed")));
     EXPECT_EQ(finishedWithinTheDisplay(r, "Adjustment"), 16);
     const Dictionary threshold = recordOf(r, "Adjustment").dictionaryValue("Threshold");
     EXPECT_EQ(threshold.value("Reached"), Value(false));
