@@ -117,7 +117,9 @@ def cases(rc):
         """The orientation demo answered always wrong, its performance refitted in the analysis
         window with the fit panel as it opens: the panel starts from the run's own miss rate, and the
         refit is read as the run's fit is, marked in its legend and in the note beside the plot as
-        answers below chance, with no number that is not one."""
+        answers below chance, with no number that is not one. Refitted again by a parametric
+        bootstrap, the fit is marked alike, or refused with the reason it differs from the fit to the
+        answers themselves."""
         import re
         import pyatspi
         import accessible as a
@@ -166,6 +168,39 @@ def cases(rc):
         for text, where in ((legend, "the refit's legend"), (note, "the note beside the plot")):
             check("outside the levels tested" in text and "below chance" in text.lower(),
                   "%s is not marked: %r" % (where, text))
+            check(not re.search(r"\bnan\b|(?<![A-Za-z])-?inf\b", text, re.IGNORECASE),
+                  "%s shows a number that is not one: %r" % (where, text))
+
+        # The same answers refitted by a parametric bootstrap: kept and marked alike, or refused with
+        # the reason the two differ and the estimate of the fit to the answers beside it.
+        method = a.find_labelled(window, "combo box", "Method")
+        user.click(method)
+        a.settle(0.3)
+        user.click(a.find(method, "list item", "Parametric Bootstrap"))
+        wait_for("the parametric bootstrap chosen", lambda: a.name_of(method) == "Parametric Bootstrap")
+        started = user.desktop.application_log().count("Method: Parametric Bootstrap")
+        user.click(fit)
+        # The fit's start, which the log tells, has taken the earlier note away.
+        wait_for("the bootstrap's start", lambda: user.desktop.application_log().count(
+            "Method: Parametric Bootstrap") > started, 60.0)
+
+        def bootstrapped():
+            if a.find(window, "check box", lambda n: n in ("Fit", "Stop")).getState().contains(pyatspi.STATE_CHECKED):
+                return None
+            return next(a.matching(window, "label", lambda n: "below chance" in n), None)
+
+        note = a.name_of(wait_for("the bootstrap's note", bootstrapped, 120.0))
+        legend = wait_for("the plot's legend", lambda: plot.description or None)
+        say("the bootstrap's legend: %r" % legend)
+        say("beside the plot: %r" % note)
+        rc.keep_picture(user.desktop.screenshot(*a.extents(window)), "acceptance-bootstrap-of-an-always-wrong-session")
+        for text, where in ((legend, "the bootstrap's legend"), (note, "the note beside the plot")):
+            check("below chance" in text.lower(), "%s is not marked: %r" % (where, text))
+            if text.lower().startswith("not fitted"):
+                check("ran away" in text and "the fit to the answers themselves stands" in text.lower(),
+                      "%s refuses the fit without saying why the refit differs: %r" % (where, text))
+            else:
+                check("outside the levels tested" in text, "%s is not marked: %r" % (where, text))
             check(not re.search(r"\bnan\b|(?<![A-Za-z])-?inf\b", text, re.IGNORECASE),
                   "%s shows a number that is not one: %r" % (where, text))
 

@@ -212,6 +212,35 @@ TEST(BuiltinFitDataSet, ParametricBootstrapIsReproducibleUnderAFixedSeed)
                 2.447, 0.002);
 }
 
+// A reader of a bootstrap's estimate gets the fits it is the mean of: every accepted fit, in order,
+// with all its free parameters; the standard method has none to give.
+TEST(BuiltinFitDataSet, TheBootstrapHandsOverTheFitsItsEstimateIsTheMeanOf)
+{
+    const std::vector<double> x = levels(0.5, 4.0, 8);
+    const std::vector<double> y = percentages(1, x, {2.0, 3.0}, asymptoteValues, 2.0, 5);
+    LogCapture quiet;
+    for (const long method : {kFitParametricBootstrap, kFitNonParametricBootstrap}) {
+        SCOPED_TRACE(method);
+        ResampledFits resampled{7, {1.0}};
+        const std::optional<Array> result = builtinfitDataSet(numbers(x), numbers(y), nullptr, 1, nullptr,
+                                                              &asymptotes, method, 150, 0, 0, 0, 0, false, nullptr,
+                                                              nullptr, 42u, &resampled);
+        ASSERT_TRUE(result && result->count() >= 2);
+        ASSERT_EQ(resampled.parameters, 2u);
+        ASSERT_EQ(resampled.count(), 150u);
+        for (std::size_t k = 0; k < 2; ++k) {
+            double sum = 0.0;
+            for (std::size_t i = 0; i < resampled.count(); ++i)
+                sum += resampled.fit(i)[k];
+            EXPECT_NEAR(sum / 150.0, result->at(qsizetype(k)).toDictionary().doubleValue("MeanValue"), 1e-9);
+        }
+    }
+    ResampledFits none{2, {1.0, 2.0}};
+    builtinfitDataSet(numbers(x), numbers(y), nullptr, 1, nullptr, &asymptotes, kFitStandard, 150, 0, 0, 0, 0, false,
+                      nullptr, nullptr, 42u, &none);
+    EXPECT_EQ(none.count(), 0u) << "what the record held before is gone";
+}
+
 TEST(BuiltinFitDataSet, NonParametricBootstrapWithSigmaAndGoodnessOfFit)
 {
     const std::vector<double> x = levels(0.5, 4.0, 8);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace tp {
 
@@ -57,10 +58,79 @@ QString runawayReason(const Array& result, const BuiltinFitRequest& request, lon
                             testedLevels(request.x, request.y, request.hasN ? &request.n : nullptr));
 }
 
+QString shownNumber(double value) { return QString::number(value, 'g', 6); }
+
+// How many of a bootstrap's accepted fits ran away on their own.
+std::size_t runawayCount(const ResampledFits& resampled, long tag, std::span<const TestedLevel> levels)
+{
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < resampled.count(); ++i) {
+        const std::span<const double> fit = resampled.fit(i);
+        if (fit.size() >= 2 && !runawayFitReason(fit[0], fit[1], tag, levels).isEmpty())
+            ++count;
+    }
+    return count;
+}
+
+// What a refused estimate of the pipeline was, when the one fit to the answers (the quick fit's)
+// stands: the mean of a bootstrap's resampled fits, some of which ran away and took the mean with
+// them, or a weighted fit. Empty for the quick fit's own procedure, which cannot differ from it.
+QString refusedProcedure(const QString& reason, bool ofThreshold, const BuiltinFitRequest& request, long tag,
+                         const ResampledFits& resampled)
+{
+    const long method = request.settings.method;
+    if (method == kFitParametricBootstrap || method == kFitNonParametricBootstrap) {
+        const QString fits = QStringLiteral("the %1 bootstrap's %2 resampled fits")
+                                 .arg(method == kFitParametricBootstrap ? QStringLiteral("parametric")
+                                                                        : QStringLiteral("non-parametric"))
+                                 .arg(resampled.count());
+        if (ofThreshold)
+            return QStringLiteral("the threshold drawn from %1 is no estimate: %2").arg(fits, reason);
+        const std::size_t ranAway =
+            runawayCount(resampled, tag, testedLevels(request.x, request.y, request.hasN ? &request.n : nullptr));
+        if (ranAway == 0)
+            return QStringLiteral("the mean of %1 ran away: %2").arg(fits, reason);
+        return QStringLiteral("%1 of %2 ran away, and their mean with them: %3").arg(ranAway).arg(fits, reason);
+    }
+    if (request.settings.weighting != 0)
+        return ofThreshold ? QStringLiteral("the weighted fit gives no threshold: %1").arg(reason)
+                           : QStringLiteral("the weighted fit ran away: %1").arg(reason);
+    return {};
+}
+
+// Shows the pipeline's estimate as not fitted, read beside the one fit to the answers that the quick
+// fit makes of the same data set: where that fit is refused too, for its reason, in the quick fit's
+// words; where it stands, the reason says which procedure gave the estimate refused and what the fit
+// to the answers gives.
+void markRefitNotFitted(Dictionary& out, const QString& reason, bool ofThreshold, const BuiltinFitRequest& request,
+                        long tag, const ResampledFits& resampled)
+{
+    const Array* counts = request.hasN ? &request.n : nullptr;
+    const AnswersFit answers = fitToAnswers(request.x, request.y, counts, tag, request.choices);
+    QString shownReason = reason;
+    QStringList phrases;
+    if (answers.parameters && answers.parameters->count() >= 2) {
+        if (!answers.refusal.isEmpty()) {
+            shownReason = answers.refusal;
+        } else if (const QString procedure = refusedProcedure(reason, ofThreshold, request, tag, resampled);
+                   !procedure.isEmpty()) {
+            shownReason = procedure;
+            const QString alpha = shownNumber(answers.parameters->at(0).toDouble());
+            phrases << (answers.thresholdFound
+                            ? QStringLiteral("the fit to the answers themselves stands, with alpha %1 and threshold %2")
+                                  .arg(alpha, shownNumber(answers.threshold))
+                            : QStringLiteral("the fit to the answers themselves stands, with alpha %1").arg(alpha));
+        }
+    }
+    phrases << refusedFitPhrases(request.x, request.y, counts, request.choices.chanceLevel / 100.0, tag);
+    out.remove(QStringLiteral("FitData"));
+    markNotFitted(out, shownReason, phrases, fitLegendPosition(request));
+}
+
 // The legend and the threshold's marker of a fit kept; false, with the fit shown as not fitted,
 // when its threshold is no estimate (see thresholdRefusalReason).
 bool addLegendAndMarkers(Dictionary& out, const Array& result, const BuiltinFitRequest& request, long tag,
-                         FitRandom& random)
+                         const ResampledFits& resampled, FitRandom& random)
 {
     const double k = request.choices.criterion / 100.0;
     const Dictionary alpha = result.at(0).toDictionary();
@@ -79,10 +149,7 @@ bool addLegendAndMarkers(Dictionary& out, const Array& result, const BuiltinFitR
         const QString refusal =
             thresholdRefusalReason(estimate.threshold, estimate.slope, testedLevels(request.x, request.y, counts));
         if (!refusal.isEmpty()) {
-            out.remove(QStringLiteral("FitData"));
-            markNotFitted(out, refusal,
-                          refusedFitPhrases(request.x, request.y, counts, request.choices.chanceLevel / 100.0, tag),
-                          position);
+            markRefitNotFitted(out, refusal, true, request, tag, resampled);
             return false;
         }
     }
@@ -248,28 +315,26 @@ BuiltinFitResult builtinFitting(const BuiltinFitRequest& request, FitMonitor* mo
     out.setValue(QStringLiteral("Y"), request.y);
 
     std::optional<Array> fit;
+    ResampledFits resampled;
     if (request.settings.method > 0) {
         const Array sigmaArray = numbers(sigmas);
         const FitSettingCodes& s = request.settings;
         fit = builtinfitDataSet(request.x, request.y, request.hasN ? &sigmaArray : nullptr, tag, nullptr, &fixed,
                                 s.method, s.iterations, s.goodnessBits, s.precision, s.weighting, 0, s.stability,
-                                monitor, nullptr, request.seed);
+                                monitor, nullptr, request.seed, &resampled);
     }
     const QString runaway = fit && fit->count() >= 2 ? runawayReason(*fit, request, tag) : QString();
     if (!fit || fit->count() < 2) {
         errorFit(out, kInvalidFitArgumentsError);
     } else if (!runaway.isEmpty()) {
-        markNotFitted(out, runaway,
-                      refusedFitPhrases(request.x, request.y, request.hasN ? &request.n : nullptr,
-                                        request.choices.chanceLevel / 100.0, tag),
-                      fitLegendPosition(request));
+        markRefitNotFitted(out, runaway, false, request, tag, resampled);
     } else {
         appLog(QStringLiteral("Built-in Fitting Results: %1").arg(describe(*fit)));
         out.setValue(QStringLiteral("FitData"), fitData(*fit, tag, fixed));
         out.setValue(QStringLiteral("FitTag"), qint64(tag));
         // The draws have a generator of their own, apart from the pipeline's and from any run's.
         FitRandom draws(request.seed ^ 0x5bd1e995u);
-        result.fitted = addLegendAndMarkers(out, *fit, request, tag, draws);
+        result.fitted = addLegendAndMarkers(out, *fit, request, tag, resampled, draws);
     }
     setRanges(out, request, sigmas);
     out.setValue(QStringLiteral("XTitle"), request.xTitle);

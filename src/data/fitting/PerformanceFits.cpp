@@ -29,23 +29,25 @@ Array valuesOf(const Value& value) { return value.isArray() ? value.toArray() : 
 
 void performanceFit(Dictionary& dataSet, const FitChoices& choices)
 {
-    const double lambda = choices.missRate / 100.0;
     const double gamma = choices.chanceLevel / 100.0;
-    const Array fixed{gamma, 1.0 - lambda};
+    const Array fixed{gamma, 1.0 - choices.missRate / 100.0};
 
     const long tag = functionTag(choices.xyFunction, choices.xyDirection);
     if (tag == 0) {
         errorFit(dataSet, QString());
         return;
     }
-    const std::optional<Array> parameters =
-        fitDataSet(dataSet.arrayValue(QStringLiteral("X")), dataSet.arrayValue(QStringLiteral("Y")), tag, nullptr, &fixed);
-    if (!parameters) {
+    const Array counts = dataSet.arrayValue(QStringLiteral("N"));
+    const Array* n = dataSet.contains(QStringLiteral("N")) ? &counts : nullptr;
+    const Array x = dataSet.arrayValue(QStringLiteral("X"));
+    const Array y = dataSet.arrayValue(QStringLiteral("Y"));
+    const AnswersFit fit = fitToAnswers(x, y, n, tag, choices);
+    if (!fit.parameters) {
         errorFit(dataSet, kInvalidFitArgumentsError);
         return;
     }
 
-    Dictionary fitData{{"FitParams", *parameters}, {"FitStaticParams", fixed}, {"FitFunction", functionName(tag)}};
+    Dictionary fitData{{"FitParams", *fit.parameters}, {"FitStaticParams", fixed}, {"FitFunction", functionName(tag)}};
     if (const Array names = fitParameterNames(tag); !names.isEmpty())
         fitData.setValue(QStringLiteral("ParamsName"), names);
     dataSet.setValue(QStringLiteral("FitData"), fitData);
@@ -56,41 +58,19 @@ void performanceFit(Dictionary& dataSet, const FitChoices& choices)
     const double c = choices.criterion / 100.0;
     const QString position = choices.xyDirection == QLatin1String("Increasing") ? QStringLiteral("Bottom Right")
                                                                                  : QStringLiteral("Top Right");
-    const Array counts = dataSet.arrayValue(QStringLiteral("N"));
-    const Array* n = dataSet.contains(QStringLiteral("N")) ? &counts : nullptr;
-    const Array x = dataSet.arrayValue(QStringLiteral("X"));
-    const Array y = dataSet.arrayValue(QStringLiteral("Y"));
-    if (parameters->count() >= 2) {
-        const QString runaway = runawayFitReason(parameters->at(0).toDouble(), parameters->at(1).toDouble(), tag,
-                                                 testedLevels(x, y, n));
-        if (!runaway.isEmpty()) {
-            markNotFitted(dataSet, runaway, refusedFitPhrases(x, y, n, gamma, tag), position);
-            return;
-        }
+    if (!fit.refusal.isEmpty()) {
+        markNotFitted(dataSet, fit.refusal, refusedFitPhrases(x, y, n, gamma, tag), position);
+        return;
     }
-    double threshold = 0.0;
-    double slope = 0.0;
-    const int status = parameters->count() >= 2
-                           ? PsychometricCriterion(parameters->at(0).toDouble(), parameters->at(1).toDouble(), gamma,
-                                                   lambda, c, int(tag), &threshold, &slope)
-                           : kCriterionOutOfRange;
-    if (status == kCriterionFound) {
-        const QString refusal = thresholdRefusalReason(threshold, slope, testedLevels(x, y, n));
-        if (!refusal.isEmpty()) {
-            markNotFitted(dataSet, refusal, refusedFitPhrases(x, y, n, gamma, tag), position);
-            return;
-        }
-    }
-
-    const QString text = status == kCriterionFound ? criterionLegendText(c, threshold, slope)
-                                                   : QStringLiteral("Impossible to compute threshold & slope!");
+    const QString text = fit.thresholdFound ? criterionLegendText(c, fit.threshold, fit.slope)
+                                            : QStringLiteral("Impossible to compute threshold & slope!");
     const QStringList phrases =
-        judgedFitPhrases(x, y, n, gamma, tag, status == kCriterionFound ? std::optional(threshold) : std::nullopt);
+        judgedFitPhrases(x, y, n, gamma, tag, fit.thresholdFound ? std::optional(fit.threshold) : std::nullopt);
     dataSet.setValue(QStringLiteral("Legends"), createDataGraphViewLegend(legendWithPhrases(text, phrases), position));
     setFitNote(dataSet, phrases);
-    if (status == kCriterionFound) {
+    if (fit.thresholdFound) {
         dataSet.setValue(QStringLiteral("Markers"), Dictionary{{"Type", "SingleXY"},
-                                                               {"X", Array{0.0, threshold, threshold}},
+                                                               {"X", Array{0.0, fit.threshold, fit.threshold}},
                                                                {"Y", Array{c * 100.0, c * 100.0, 0.0}},
                                                                {"Color", results::red()}});
     } else {
@@ -142,6 +122,29 @@ void reactionTimeFit(Dictionary& dataSet, const FitChoices& choices)
 }
 
 }  // namespace
+
+AnswersFit fitToAnswers(const Array& x, const Array& y, const Array* n, long tag, const FitChoices& choices)
+{
+    const double gamma = choices.chanceLevel / 100.0;
+    const double lambda = choices.missRate / 100.0;
+    const Array fixed{gamma, 1.0 - lambda};
+    AnswersFit fit;
+    fit.parameters = fitDataSet(x, y, tag, nullptr, &fixed);
+    if (!fit.parameters || fit.parameters->count() < 2)
+        return fit;
+    const double alpha = fit.parameters->at(0).toDouble();
+    const double beta = fit.parameters->at(1).toDouble();
+    const std::vector<TestedLevel> tested = testedLevels(x, y, n);
+    fit.refusal = runawayFitReason(alpha, beta, tag, tested);
+    if (!fit.refusal.isEmpty())
+        return fit;
+    fit.thresholdFound = PsychometricCriterion(alpha, beta, gamma, lambda, choices.criterion / 100.0, int(tag),
+                                               &fit.threshold, &fit.slope)
+                         == kCriterionFound;
+    if (fit.thresholdFound)
+        fit.refusal = thresholdRefusalReason(fit.threshold, fit.slope, tested);
+    return fit;
+}
 
 void dataFit(Dictionary dataSet, const FitChoices& choices)
 {

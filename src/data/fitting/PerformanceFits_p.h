@@ -18,6 +18,19 @@ namespace tp {
 // whose "Type" is neither "XY" nor "RT", is left as it is.
 void dataFit(Dictionary dataSet, const FitChoices& choices);
 
+// The one fit to the answers that the quick fit shows, as the run makes its own: least squares from
+// the family's start values at the pane's asymptotes, judged before it is shown. A refit by another
+// procedure is read beside it.
+struct AnswersFit {
+    std::optional<Array> parameters;  // none: the data set's values allow no fit, or it did not converge
+    // Why it is no estimate (runawayFitReason, then thresholdRefusalReason); empty when it may be read.
+    QString refusal;
+    bool thresholdFound = false;  // the threshold and slope at the criterion
+    double threshold = 0.0;
+    double slope = 0.0;
+};
+AnswersFit fitToAnswers(const Array& x, const Array& y, const Array* n, long tag, const FitChoices& choices);
+
 // Logs "Error in dataFit: <error>" when an error is given, then removes "FitTag", "Legends" and
 // "Markers" (the plot then draws no fit; "FitData" stays).
 void errorFit(Dictionary dataSet, const QString& error);

@@ -60,6 +60,7 @@ void drawYAxis(PlotPass& pass, const PlotMapping& m, const Axis& y, double xa)
     const QPointF arrow[] = {{xa, m.top() - 2 * as}, {xa + as, m.top() - 2 * as}, {xa, m.top() + as},
                              {xa - as, m.top() - 2 * as}};
     canvas.fillPolygon(arrow, 4);
+    QRectF column(xa - as, m.bottom, 2 * as, m.height + as);
     const QFont font = canvas.font(kAxisFont, s.yticksize);
     for (int i = 0; i < y.ticks; ++i) {
         const double yy = m.bottom + m.height * PlotMapping::compress(tickFraction(i, y.ticks), m.yCompressed);
@@ -67,8 +68,11 @@ void drawYAxis(PlotPass& pass, const PlotMapping& m, const Axis& y, double xa)
             canvas.strokeLine({xa, yy}, {xa - ex / 10, yy}, kAxisLine);
         const QString text = label(y.format, y.labelValue(i));
         const QSizeF size = canvas.textSize(text, font);
-        canvas.drawText(text, font, Qt::black, xa - ex / 10 - ex / 20 - size.width(), yy - size.height() / 2);
+        const QPointF corner(xa - ex / 10 - ex / 20 - size.width(), yy - size.height() / 2);
+        canvas.drawText(text, font, Qt::black, corner.x(), corner.y());
+        column = column.united(QRectF(corner, size));
     }
+    pass.yAxisColumns.push_back(column);
 }
 
 // The x axis at ya: its line, arrow head, and ticks labelled below.

@@ -56,33 +56,97 @@ QString fitTitle(const Dictionary& fit)
         .arg(name.isNull() ? fit.stringValue(QStringLiteral("FitFunction")) : name.toString());
 }
 
-// A legend wider than its cell (a long fit result in a small window) would be cut off at the cell's
-// sides: its lines too wide for the room are broken after their commas, and if one is still too wide
-// the legend is drawn smaller, down to half its size. Answers the font to draw it in.
-QFont fitLegend(QStringList& lines, const PlotCanvas& canvas, const QFont& font, double room, double size)
+// A span across a cell, in plot coordinates.
+struct LegendRoom {
+    double left = 0.0;
+    double right = 0.0;
+    double width() const { return right - left; }
+};
+
+// The room a legend may take across its cell: between the inner edges (1.5 EX from the left, EX
+// from the right) and, where a y axis drawn before it stands between them, on one side of the axis
+// with its tick labels, so that no line runs over them: the side of the legend's anchor while it
+// holds a third of the room, else the wider side.
+LegendRoom legendRoom(const PlotPass& pass, const QRectF& cell, long position)
 {
-    const QString separator = QStringLiteral(", ");
-    const auto width = [&](const QString& text) { return canvas.textSize(text, font).width(); };
-    QStringList fitted;
-    for (const QString& line : lines) {
-        QString current;
-        for (const QString& piece : line.split(separator)) {
-            if (current.isEmpty())
-                current = piece;
-            else if (width(current + separator + piece) <= room)
-                current += separator + piece;
-            else {
-                fitted << current + QLatin1Char(',');
-                current = piece;
-            }
-        }
-        fitted << current;
+    const double ex = pass.settings().edgeoffsetX;
+    LegendRoom room{cell.x() + 1.5 * ex, cell.x() + cell.width() - ex};
+    const double gap = ex / 4;
+    for (const QRectF& column : pass.yAxisColumns) {
+        if (!column.intersects(cell) || column.right() + gap <= room.left || column.left() - gap >= room.right)
+            continue;
+        const LegendRoom leftSide{room.left, column.left() - gap};
+        const LegendRoom rightSide{column.right() + gap, room.right};
+        const double enough = room.width() / 3;
+        if (isRightColumn(position) && rightSide.width() >= enough)
+            room = rightSide;
+        else if (isLeftColumn(position) && leftSide.width() >= enough)
+            room = leftSide;
+        else
+            room = rightSide.width() >= leftSide.width() ? rightSide : leftSide;
     }
-    lines = fitted;
-    double widest = 0;
-    for (const QString& line : lines)
-        widest = std::max(widest, width(line));
-    return widest > room ? canvas.font(kLegendFont, size * std::max(0.5, room / widest)) : font;
+    return room;
+}
+
+// Pieces joined by the separator while the line fits the room, each full line but the last ending
+// with end.
+void fillLegendLines(QStringList& out, const QStringList& pieces, const QString& separator, const QString& end,
+                     const PlotCanvas& canvas, const QFont& font, double room)
+{
+    QString current;
+    for (const QString& piece : pieces) {
+        if (current.isEmpty()) {
+            current = piece;
+        } else if (canvas.textSize(current + separator + piece, font).width() <= room) {
+            current += separator + piece;
+        } else {
+            out << current + end;
+            current = piece;
+        }
+    }
+    out << current;
+}
+
+// The lines as they fit the room: a line too wide is broken after its commas when each of its parts
+// then fits (a fit's result keeps each "name = value" whole), else between its words.
+QStringList wrappedLegendLines(const QStringList& lines, const PlotCanvas& canvas, const QFont& font, double room)
+{
+    const QString comma = QStringLiteral(", ");
+    const auto fits = [&](const QString& text) { return canvas.textSize(text, font).width() <= room; };
+    QStringList wrapped;
+    for (const QString& line : lines) {
+        const QStringList parts = line.split(comma);
+        if (fits(line))
+            wrapped << line;
+        else if (std::all_of(parts.begin(), parts.end(), [&](const QString& part) { return fits(part + u','); }))
+            fillLegendLines(wrapped, parts, comma, QStringLiteral(","), canvas, font, room);
+        else
+            fillLegendLines(wrapped, line.split(u' '), QStringLiteral(" "), QString(), canvas, font, room);
+    }
+    return wrapped;
+}
+
+// A legend's lines set for its room (wrappedLegendLines), drawn smaller, down to half its size, while
+// a word is still wider than the room or the lines are taller than tall. Answers the font to draw
+// them in.
+QFont fitLegend(QStringList& lines, const PlotCanvas& canvas, double size, double room, double tall)
+{
+    const QStringList given = lines;
+    QFont font = canvas.font(kLegendFont, size);
+    double scale = 1.0;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        lines = wrappedLegendLines(given, canvas, font, room);
+        double widest = 0;
+        for (const QString& line : lines)
+            widest = std::max(widest, canvas.textSize(line, font).width());
+        const double height = canvas.textSize(lines.first(), font).height() * lines.size();
+        const double fits = std::min(widest > room ? room / widest : 1.0, height > tall ? tall / height : 1.0);
+        if (fits >= 1.0 || scale <= 0.5)
+            break;
+        scale = std::max(0.5, scale * std::min(fits, 0.95));
+        font = canvas.font(kLegendFont, size * scale);
+    }
+    return font;
 }
 
 }  // namespace
@@ -294,9 +358,10 @@ void showLegends(PlotPass& pass, const Value& legend, const QRectF& cell, long p
     const QColor colour = textColour ? textColour->toQColor() : QColor(Qt::black);
     const double ox = cell.x(), oy = cell.y(), w = cell.width(), h = cell.height();
     const double ex = s.edgeoffsetX, ey = s.edgeoffsetY;
+    const LegendRoom room = legendRoom(pass, cell, p);
     QFont font = canvas.font(kLegendFont, 1.3 * s.fontsize);
-    if (const double room = w - 2 * ex; room > 0)
-        font = fitLegend(lines, canvas, font, room, 1.3 * s.fontsize);
+    if (room.width() > 0)
+        font = fitLegend(lines, canvas, 1.3 * s.fontsize, room.width(), h - 2.5 * ey);
     const double h0 = canvas.textSize(lines.first(), font).height();
     const double n = lines.size();
 
@@ -307,6 +372,9 @@ void showLegends(PlotPass& pass, const Value& legend, const QRectF& cell, long p
         anchorX = ox + 1.5 * ex + (w - 2.5 * ex) / 2;
     else if (p == MiddleCenter || p == BottomCenter)
         anchorX = ox + w / 2;
+    // A centre outside the room (beside a y axis in the middle) is the room's own.
+    if (isCentreColumn(p) && (anchorX < room.left || anchorX > room.right))
+        anchorX = (room.left + room.right) / 2;
     double anchorY = oy + h - ey / 2;
     if (isTopRow(p))
         anchorY = oy + h - ey;
@@ -320,13 +388,16 @@ void showLegends(PlotPass& pass, const Value& legend, const QRectF& cell, long p
     for (const QString& line : lines) {
         const QSizeF size = canvas.textSize(line, font);
         if (isLeftColumn(p))
-            x = anchorX;
+            x = room.left;
         else if (isCentreColumn(p))
             x = anchorX - size.width() / 2;
         else if (isRightColumn(p))
-            x = anchorX - size.width();
+            x = std::min(anchorX, room.right) - size.width();
         else
             appLogf("Warning: unsupported position (%ld) in showLegends", p);
+        // Kept to its room; a line wider than the room even at half size runs out on the right.
+        if (p >= TopLeft && p <= BottomRight)
+            x = std::max(room.left, std::min(x, room.right - size.width()));
         canvas.drawText(line, font, colour, x, anchorY + h0 - above);
         above += size.height();
     }

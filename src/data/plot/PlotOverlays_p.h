@@ -43,7 +43,8 @@ void showMarkers(PlotPass& pass, const Value& markers, const QRectF& cell, const
 
 // A legend at its own "Position".
 void showLegends(PlotPass& pass, const Value& legend, const QRectF& cell);
-// A legend at a position (0: its own), lines stacked downwards from an anchor.
+// A legend at a position (0: its own), lines stacked downwards from an anchor, kept to the room
+// beside a y axis drawn before it (its line and tick labels) and wrapped to it.
 void showLegends(PlotPass& pass, const Value& legend, const QRectF& cell, long position);
 
 // The box "Best-fit values for" the fit's name with one line per name of "ParamsName" (none: no

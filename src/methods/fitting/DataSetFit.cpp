@@ -128,6 +128,21 @@ private:
     FitModel modelFunction;
 };
 
+// The pipeline of the built-in models, which hands the bootstrap's accepted fits to a reader who
+// asks for them.
+class BuiltinFitPipeline final : public FitPipeline {
+public:
+    using FitPipeline::FitPipeline;
+    ResampledFits* resampled = nullptr;
+
+private:
+    void bootstrapFitAccepted(const std::vector<double>& values) override
+    {
+        if (resampled)
+            resampled->values.insert(resampled->values.end(), values.begin(), values.end());
+    }
+};
+
 }  // namespace
 
 std::optional<Array> fitDataSet(const Array& x, const Array& y, long tag, const Array* start,
@@ -186,7 +201,7 @@ std::optional<Array> builtinfitDataSet(const Array& x, const Array& y, const Arr
                                        const Array*, const Array* fixed, long method,
                                        int iterations, long goodnessBits, long precision,
                                        long weighting, long, bool stability, FitMonitor* monitor,
-                                       FitOutcome* outcome, std::optional<unsigned> seed)
+                                       FitOutcome* outcome, std::optional<unsigned> seed, ResampledFits* resampled)
 {
     const auto finish = [&](FitOutcome o, std::optional<Array> result) {
         if (outcome)
@@ -194,6 +209,8 @@ std::optional<Array> builtinfitDataSet(const Array& x, const Array& y, const Arr
         return result;
     };
     const TagSetup setup = setupForTag(tag);
+    if (resampled)
+        *resampled = ResampledFits{std::size_t(setup.freeParameters), {}};
     const qsizetype n = x.count();
     if (!isValidDataSet(x, y, tag, fixed) || setup.freeParameters == 0 || iterations < 0
         || (sigma && sigma->count() < n))
@@ -211,8 +228,12 @@ std::optional<Array> builtinfitDataSet(const Array& x, const Array& y, const Arr
 
     BuiltinFitProblem problem(xs, weights, fixedValues, tag, unsigned(setup.freeParameters), random);
     FitSettings settings{method, iterations, goodnessBits, precision, stability};
-    FitPipeline pipeline(problem, xs, ys, sigmas, weights, settings, labelsForTag(tag),
-                         startValues(tag, xs), monitor, random);
+    BuiltinFitPipeline pipeline(problem, xs, ys, sigmas, weights, settings, labelsForTag(tag),
+                                startValues(tag, xs), monitor, random);
+    if (resampled) {
+        resampled->values.reserve(resampled->parameters * std::size_t(iterations));
+        pipeline.resampled = resampled;
+    }
     std::optional<Array> result = pipeline.run();
     return finish(pipeline.outcome(), std::move(result));
 }

@@ -7,6 +7,8 @@
 #include "model/values/PropertyList.h"
 
 #include <optional>
+#include <span>
+#include <vector>
 
 namespace tp {
 
@@ -27,6 +29,16 @@ double singleBuiltinFit(const double* x, const double* y, const double* weights,
                         double* par, unsigned npar, const double* fixed, unsigned nfixed, long tag,
                         bool randomStart, FitRandom* random = nullptr);
 
+// The accepted fits of a bootstrap, each a set of the free parameters, in the order they were
+// accepted: the estimate is their mean, and a reader who doubts it looks at them one by one.
+struct ResampledFits {
+    std::size_t parameters = 0;
+    std::vector<double> values;  // one fit's parameters after another's
+
+    std::size_t count() const { return parameters == 0 ? 0 : values.size() / parameters; }
+    std::span<const double> fit(std::size_t i) const { return {values.data() + i * parameters, parameters}; }
+};
+
 // The analysis window's pipeline for tags 1-9, 17, 18, 20, 21. method: 1 standard, 2 parametric
 // bootstrap, 3 non-parametric bootstrap; precision: 0 standard errors, 1 95 % and 2 99 % confidence
 // half-widths; weighting: 0 none, 1 sigma, 2 |y|, 3 sqrt|y|; goodnessBits: 1 R², 2 RMSE, 4 reduced
@@ -34,12 +46,14 @@ double singleBuiltinFit(const double* x, const double* y, const double* weights,
 // used. The random draws come from a generator seeded with seed, or with the time in seconds.
 // Returns one entry per free parameter then the goodness-of-fit entries and "df"; an empty array
 // when no estimate was obtained; none for invalid arguments or when stopped. outcome, when given,
-// tells which.
+// tells which; resampled, when given, receives the bootstrap's accepted fits (none for the standard
+// method).
 std::optional<Array> builtinfitDataSet(const Array& x, const Array& y, const Array* sigma, long tag,
                                        const Array* start, const Array* fixed, long method,
                                        int iterations, long goodnessBits, long precision,
                                        long weighting, long option, bool stability,
                                        FitMonitor* monitor, FitOutcome* outcome = nullptr,
-                                       std::optional<unsigned> seed = std::nullopt);
+                                       std::optional<unsigned> seed = std::nullopt,
+                                       ResampledFits* resampled = nullptr);
 
 }  // namespace tp

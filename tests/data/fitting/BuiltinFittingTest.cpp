@@ -4,6 +4,7 @@
 
 #include "data/fitting/BuiltinFitting.h"
 
+#include "data/fitting/PerformanceFits_p.h"
 #include "methods/fitting/FitRandom.h"
 #include "methods/fitting/PsychometricFunctions.h"
 #include "model/files/Log.h"
@@ -118,6 +119,81 @@ TEST(BuiltinFitting, ARefitIsJudgedAsTheRunsOwnFitIs)
     const BuiltinFitResult sound = fitted(seen, weibull(), standard);
     ASSERT_TRUE(sound.fitted);
     EXPECT_FALSE(sound.dataSet.contains("FitNote")) << sound.dataSet.stringValue("FitNote").toStdString();
+}
+
+// The quick fit shown when a data set is chosen and a refit of the same answers with the pane's
+// settings read the same data: they keep or refuse the fit alike, or the refused one says why it
+// differs. The orientation demo answered always wrong is kept by the quick fit (below chance, far
+// beyond the tilts); the data drawn around its curve by a parametric bootstrap scatter far more
+// than the answers, and some resampled fits run away with the bootstrap's mean. The plaid demo's
+// scores that no Weibull follows are refused by the quick fit, and by every refit in its words.
+TEST(BuiltinFitting, ARefitAndTheQuickFitOfTheSameAnswersGiveOneVerdictOrSayWhyNot)
+{
+    LogCapture quiet;
+    const Dictionary wrong{{"Type", "XY"},
+                           {"X", Array{0.5, 1.375, 2.25, 3.125, 4.0}},
+                           {"Y", Array{0.0, 0.0, 0.0, 0.0, 0.0}},
+                           {"N", Array{3, 3, 3, 3, 3}}};
+    const Dictionary flat{{"Type", "XY"},
+                          {"X", Array{0, 2, 4, 6, 8}},
+                          {"Y", Array{100.0 / 3, 100.0, 100.0 / 3, 0.0, 200.0 / 3}},
+                          {"N", Array{3, 3, 3, 3, 3}}};
+    const auto settings = [](long method, long weighting) {
+        FitSettingCodes s;
+        s.method = method;
+        s.iterations = 200;
+        s.weighting = weighting;
+        return s;
+    };
+    const struct {
+        const char* name;
+        const Dictionary& data;
+        FitChoices choices;
+        FitSettingCodes settings;
+        bool differs;  // the refit is refused where the quick fit stands, and says why
+        const char* why;
+    } cases[] = {
+        {"always wrong, standard", wrong, weibull(75, 50, 1), settings(1, 0), false, ""},
+        {"always wrong, standard weighted", wrong, weibull(75, 50, 1), settings(1, 1), false, ""},
+        {"always wrong, non-parametric bootstrap", wrong, weibull(75, 50, 1), settings(3, 0), false, ""},
+        {"always wrong, parametric bootstrap", wrong, weibull(75, 50, 1), settings(2, 0), true,
+         " of the parametric bootstrap's 200 resampled fits ran away, and their mean with them: alpha "},
+        {"flat, standard", flat, weibull(75, 0, 1), settings(1, 0), false, ""},
+        {"flat, parametric bootstrap", flat, weibull(75, 0, 1), settings(2, 0), false, ""},
+        {"flat, non-parametric bootstrap", flat, weibull(75, 0, 1), settings(3, 0), false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dictionary quick = c.data.deepMutableCopy();
+        dataFit(quick, c.choices);
+        const bool quickKept = quick.contains("FitTag");
+        const QString quickNote = quick.stringValue("FitNote");
+        const BuiltinFitResult refit = fitted(c.data, c.choices, c.settings);
+        const QString note = refit.dataSet.stringValue("FitNote");
+        if (!c.differs) {
+            // Kept and marked alike, or refused alike in the same words.
+            EXPECT_EQ(refit.fitted, quickKept);
+            EXPECT_EQ(note, quickNote);
+            continue;
+        }
+        ASSERT_TRUE(quickKept);
+        EXPECT_FALSE(refit.fitted);
+        EXPECT_FALSE(refit.dataSet.contains("FitTag"));
+        EXPECT_TRUE(note.startsWith("Not fitted: ")) << note.toStdString();
+        EXPECT_TRUE(note.contains(c.why)) << note.toStdString();
+        // The quick fit's estimate stands beside it, in the numbers its legend shows.
+        const QString threshold = quick.dictionaryValue("Markers").arrayValue("X").at(1).toString();
+        EXPECT_TRUE(note.contains("the fit to the answers themselves stands, with alpha "
+                                  + quick.dictionaryValue("FitData").arrayValue("FitParams").at(0).toString().left(5)))
+            << note.toStdString();
+        EXPECT_TRUE(note.contains("and threshold " + threshold.left(5))) << note.toStdString();
+        EXPECT_TRUE(note.endsWith("answers below chance (binomial test p < 0.001): the response keys may have been "
+                                  "swapped or the instruction misread."))
+            << note.toStdString();
+        const Array legend = refit.dataSet.dictionaryValue("Legends").arrayValue("Text");
+        ASSERT_GE(legend.count(), 2);
+        EXPECT_TRUE(legend.at(1).toString().startsWith("The fit to the answers themselves stands")) << "a line of its own";
+    }
 }
 
 TEST(BuiltinFitting, TheSameSeedGivesTheSamePlotOnOneThreadAndOnEight)

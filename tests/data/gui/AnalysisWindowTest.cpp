@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -164,6 +165,52 @@ TEST_F(AnalysisWindowTest, AFitOutsideTheLevelsTestedIsNotedBesideItsPlotAndInIt
     ASSERT_TRUE(shown);
     EXPECT_TRUE(PlotterDataSource::stringForDataSummaryinTableView(*shown).contains(
         "threshold outside the levels tested (0.5 to 4); performance never above chance (50 %)"));
+}
+
+// The same always-wrong session refitted by a parametric bootstrap on a laptop's screen: the
+// resampled fits ran away where the fit to the answers stands, and the pane beside the plot says so
+// with that fit's alpha and threshold, as the plot's legend does.
+TEST_F(AnalysisWindowTest, ABootstrapRefitRefusedWhereTheFitToTheAnswersStandsSaysWhy)
+{
+    Dictionary wrong = test::constantRecord();
+    wrong.setValue("MethodName", "Constant stimuli (Two intervals)");
+    wrong.setValue("Variable Name", "Tilt");
+    wrong.setValue("Levels", col(Array{0.5, 1.375, 2.25, 3.125, 4.0}));
+    wrong.setValue("Scoring", col(Array{0, 0, 0, 0, 0}));
+    wrong.setValue("Nb Samples", col(Array{3, 3, 3, 3, 3}));
+    Dictionary fitting = wrong.dictionaryValue("Fitting");
+    fitting.setValue("Miss Rate", 0.01);
+    fitting.setValue("Variable Name", "Tilt");
+    source().setResultsListWith(Array{wrong}, test::header("4"), Dictionary());
+    source().setFittingSeed(17);
+    window.resize(1366, 768);
+    window.show();
+    choose(child(child(experiment(), "Constant stimuli (Two intervals)"), "Performance (Tilt)"));
+    ASSERT_TRUE(test::chooseItem(window.fittingPane()->bootstrapMethod, "Parametric Bootstrap"));
+    QTest::mouseClick(window.fittingPane()->bootstrapStartStopButton, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !source().isCurrentlyFitting(); }, 120000));
+
+    ASSERT_EQ(graph().dataSets().count(), 1);
+    const Dictionary shown = graph().dataSets().first().toDictionary();
+    const QString note = window.fittingPane()->fittingMessage->text();
+    EXPECT_EQ(note, shown.stringValue("FitNote"));
+    EXPECT_TRUE(note.startsWith("Not fitted: ")) << note.toStdString();
+    EXPECT_TRUE(note.contains(" of the parametric bootstrap's 200 resampled fits ran away, and their mean with them: "
+                              "alpha "))
+        << note.toStdString();
+    EXPECT_TRUE(note.contains("; the fit to the answers themselves stands, with alpha 27.5")) << note.toStdString();
+    EXPECT_FALSE(shown.contains("FitTag"));
+    const QStringList legend = shown.dictionaryValue("Legends").arrayValue("Text").toStringList();
+    ASSERT_GE(legend.size(), 2);
+    EXPECT_TRUE(legend[1].startsWith("The fit to the answers themselves stands")) << legend.join(u'\n').toStdString();
+    // The reason is read whole beside the plot once the pane has laid it out.
+    const QLabel* message = window.fittingPane()->fittingMessage;
+    const auto whole = [message] { return message->height() >= message->heightForWidth(message->width()); };
+    EXPECT_TRUE(QTest::qWaitFor(whole));
+    test::keepPicture(window, test::sizedName("AnalysisWindow-BootstrapRefitRefused", window.size()));
+    window.resize(1024, 600);
+    EXPECT_TRUE(QTest::qWaitFor(whole));
+    test::keepPicture(window, test::sizedName("AnalysisWindow-BootstrapRefitRefused", window.size()));
 }
 
 // The plaid demo answered yes or no by a coin: every contrast scores above the chance level of 0 %,

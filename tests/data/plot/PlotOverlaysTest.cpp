@@ -5,9 +5,12 @@
 #include "support/Pictures.h"
 #include "support/data/RecordedPlot.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace tp;
 using namespace tp::test;
@@ -75,8 +78,8 @@ TEST(PlotOverlays, LegendsStackTheirLinesDownwardsFromTheirAnchor)
 }
 
 // A fit's result line is longer than a small plot is wide: rather than being cut off at both sides,
-// it is broken after its commas, and a line with no comma to break at is drawn smaller. A short
-// legend is left as it is.
+// it is broken after its commas; a sentence is broken between its words, and only a line with nothing
+// to break at is drawn smaller. A short legend is left as it is.
 TEST(PlotOverlays, ALegendWiderThanItsPlotIsBrokenAfterItsCommasOrDrawnSmaller)
 {
     struct Case {
@@ -110,6 +113,98 @@ TEST(PlotOverlays, ALegendWiderThanItsPlotIsBrokenAfterItsCommasOrDrawnSmaller)
             EXPECT_LE(line->baseline.x() + width, 300 - 20);
             EXPECT_LT(plot.device.textOrigin(*line).y(), above);
             above = plot.device.textOrigin(*line).y();
+        }
+    }
+
+    const QString sentence = "Answers below chance (binomial test p < 0.001): the response keys may have been swapped";
+    RecordedPlot plot(QSizeF(300, 300));
+    Dictionary set = lineSet("Plain Line");
+    set.setValue("Legends", createDataGraphViewLegend(sentence, "Top Right"));
+    plot.graph.addData(set);
+    plot.draw();
+    QStringList drawn;
+    for (const DrawnItem& item : plot.device.texts()) {
+        if (item.font.pointSizeF() < 1.3 * 9 - 1e-9)
+            continue;  // the tick labels
+        drawn << item.text;
+        EXPECT_LE(item.baseline.x() + QFontMetricsF(item.font, &plot.device).horizontalAdvance(item.text), 300 - 20);
+    }
+    EXPECT_GE(drawn.size(), 2);
+    EXPECT_EQ(drawn.join(u' '), sentence) << "at its own size, each word once";
+}
+
+// A refit refused in the window says why in a legend of long lines. On the plot of a laptop's
+// analysis window and on smaller ones, with the y axis at the left of the plot or in its middle, its
+// lines keep to one side of the axis: none runs over the axis line or any tick label ("100" at the
+// top beside a legend at the top right), and none is cut off at the cell's sides.
+TEST(PlotOverlays, ALongLegendKeepsClearOfTheAxisAndItsLabels)
+{
+    const QString legend =
+        "Not fitted: 43 of the parametric bootstrap's 200 resampled fits ran away, and their mean with them: "
+        "alpha 934.422 lies far outside the levels tested (0.5 to 4)\n"
+        "The fit to the answers themselves stands, with alpha 27.5212 and threshold 27.0182\n"
+        "Performance never above chance (50 %)\n"
+        "Answers below chance (binomial test p < 0.001): the response keys may have been swapped or the "
+        "instruction misread";
+    const struct {
+        QSizeF size;
+        Array x;
+    } plots[] = {
+        {{487, 768}, Array{0.5, 1.375, 2.25, 3.125, 4.0}},  // the analysis window at 1366 x 768
+        {{401, 720}, Array{0.5, 1.375, 2.25, 3.125, 4.0}},
+        {{200, 560}, Array{0.5, 1.375, 2.25, 3.125, 4.0}},  // a narrow window's
+        {{487, 768}, Array{-40, -24, -8, 8, 24, 40}},
+        {{300, 300}, Array{-40, -24, -8, 8, 24, 40}},
+    };
+    const QRegularExpression number("^-?[0-9.]+$");
+    for (const auto& plotted : plots) {
+        for (const char* position : {"Top Right", "Bottom Right", "Top Left", "Top Center"}) {
+            const QString name = QStringLiteral("%1x%2 from %3, %4")
+                                     .arg(plotted.size.width())
+                                     .arg(plotted.size.height())
+                                     .arg(plotted.x.first().toDouble())
+                                     .arg(position);
+            SCOPED_TRACE(name.toStdString());
+            RecordedPlot plot(plotted.size);
+            Array y;
+            for (qsizetype i = 0; i < plotted.x.count(); ++i)
+                y.append(0.0);
+            plot.graph.addData(Dictionary{{"Type", "XY"}, {"X", plotted.x}, {"Y", y}, {"YMin", 0}, {"YMax", 100},
+                                          {"XTitle", "Tilt"}, {"YTitle", "Percent Correct"},
+                                          {"Legends", createDataGraphViewLegend(legend, position)}});
+            plot.draw();
+            std::vector<QRectF> labels;
+            std::vector<std::pair<QString, QRectF>> lines;
+            for (const DrawnItem& item : plot.device.texts()) {
+                const QFontMetricsF metrics(item.font, &plot.device);
+                const QRectF box(item.baseline.x(), item.baseline.y() - metrics.ascent(),
+                                 metrics.horizontalAdvance(item.text), metrics.height());
+                if (number.match(item.text).hasMatch())
+                    labels.push_back(box);
+                else if (item.text != "Tilt" && item.text != "Percent Correct")
+                    lines.emplace_back(item.text, box);
+            }
+            ASSERT_GE(labels.size(), 11u) << "the y axis' eleven labels and the x axis'";
+            ASSERT_GE(lines.size(), 4u);
+            // The y axis: the longest vertical line drawn.
+            double axisX = 0, longest = 0;
+            for (const DrawnItem& line : plot.device.ofKind(DrawnItem::Kind::Line))
+                if (std::abs(line.points[0].x() - line.points[1].x()) < 1e-9
+                    && std::abs(line.points[0].y() - line.points[1].y()) > longest) {
+                    longest = std::abs(line.points[0].y() - line.points[1].y());
+                    axisX = line.points[0].x();
+                }
+            for (const auto& [text, box] : lines) {
+                SCOPED_TRACE(text.toStdString());
+                EXPECT_GE(box.left(), 0);
+                EXPECT_LE(box.right(), plotted.size.width());
+                EXPECT_TRUE(box.right() < axisX || box.left() > axisX) << "the line runs over the y axis";
+                for (const QRectF& label : labels)
+                    EXPECT_FALSE(box.intersects(label)) << "over the tick label at " << label.x() << ", " << label.y();
+            }
+            if (QString(position) == "Top Right" && plotted.x.first().toDouble() > 0)
+                keepPicture(DataGraphDrawing(plot.graph).image(),
+                            QStringLiteral("PlotOverlays-LongLegend-%1x%2").arg(plotted.size.width()).arg(plotted.size.height()));
         }
     }
 }
