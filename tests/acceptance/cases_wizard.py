@@ -166,8 +166,10 @@ def _check_frame_figures(h, log, what):
 
 def _run_on_screen(h, user, screen, name, seed):
     """The program quit and started again on another screen, the experiment run there: it runs at
-    that screen's size with its own frame figures, the designer log saying why its mode changed."""
+    that screen's size with its own frame figures, the designer log saying why its mode changed, and
+    every place gives that screen's size and field of view. Reports are switched on on the way."""
     h.check(user.desktop.quit() == 0, "the program did not quit cleanly on Ctrl+C")
+    user.switch_on_user_default("ReportGenerationFeature")
     user.desktop.change_screen(screen)
     user.desktop.launch()
     user.attach()
@@ -182,6 +184,7 @@ def _run_on_screen(h, user, screen, name, seed):
             "the designer log does not say the mode of %s is not available on %s" % (name, screen))
     h.check("have been reset to default settings" not in application,
             "the application log claims a reset of the display settings")
+    h.check_display_everywhere(user, name, log, report=True)
 
 
 def experiment_made_on_another_screen(user):
@@ -189,12 +192,27 @@ def experiment_made_on_another_screen(user):
     made there run on the laptop: the program offers the Display preferences' settings (as it does
     for a demo), each session runs at its screen's size, and each session's log gives its own frame
     figures, the presentations' missed-frames lines adding up to its summary; the application log
-    claims no reset that did not happen."""
+    claims no reset that did not happen. After each session the screen's size and field of view read
+    the same in the Display preferences, the experiment's sheet, the session log, the data file and
+    (once reports are on) the saved report."""
+    import accessible as a
     h = _harness()
     laptop, desk = "Wizard Laptop Timeline", "Wizard Desk Timeline"
-    log = h.wizard_experiments(user, ((laptop, "None", "Yes/No", "Timeline", False, False),))
+    shown = {}
+
+    def set_up(user):
+        def look(window):
+            if a.name_of(window) == "Preferences":
+                shown["preferences"] = user.display_preferences_page(window)
+
+        user.attach()
+        user.finish_setup_assistant(look)
+        user.make_subject_and_group("Ada")
+
+    log = h.wizard_experiments(user, ((laptop, "None", "Yes/No", "Timeline", False, False),), ready=set_up)
     h.check("Resolution: 1366 x 768 pixels" in log, "the first session did not run at the laptop's 1366 x 768")
     _check_frame_figures(h, log, "the laptop's session")
+    h.check_display_everywhere(user, laptop, log, preferences=shown["preferences"])
 
     _run_on_screen(h, user, "1920x1080", laptop, 1)
     user.make_wizard_experiment(desk, "None", "Yes/No", "Timeline")
