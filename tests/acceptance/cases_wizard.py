@@ -107,6 +107,43 @@ PRESENTATION_RECORD = re.compile(
     r"Time for Frame Duration\n\t# Samples = (\d+)\n\t\[mean ± std\] = ([0-9.]+)", re.DOTALL)
 
 
+# A presentation's record in a session log: the onset and duration of each of its events, the
+# duration its frames were set to make and their count, and the duration of a frame.
+PRESENTATION_EVENTS = re.compile(
+    r"START PRESENTATION LOOP\s*\n((?:\tEvent #\d+ Onset: [0-9.]+ Duration: [0-9.]+\n)+).*?"
+    r"Whole duration: ([0-9.]+) Nb Frames = (\d+)\n.*?Due duration: [0-9.]+ secs \(\d+ frames of ([0-9.]+) secs\)",
+    re.DOTALL)
+
+
+def _report_durations_are_the_runs(h, stimulus, report, log):
+    """The saved report's sentences of time against the session log's last presentation, the
+    composition's: it lasts the whole duration its frames make, and each stimulus it gives a time of
+    its own is one of the presentation's events, in order, at that onset and for that duration (each
+    of a timeline's stimuli is). A stimulus that the run draws only within the composition's own
+    event, as a dynamic sequence draws its stimuli in turns, is given no time of its own."""
+    records = PRESENTATION_EVENTS.findall(log)
+    h.check(records, "the %s's session log has no events of its presentation:\n%s" % (stimulus, log[-3000:]))
+    lines, whole, frames, frame = records[-1]
+    events = [(float(onset), float(duration))
+              for onset, duration in re.findall(r"Onset: ([0-9.]+) Duration: ([0-9.]+)", lines)]
+    whole, frames, frame = float(whole), int(frames), float(frame)
+    told = re.search(r"\b%s was a [^.]*? of the stimuli described below[^.]*?, lasting ([0-9.]+) s\." % stimulus,
+                     report)
+    h.check(told, "the %s's report gives it no duration:\n%s" % (stimulus, report[report.find("Stimuli "):][:2000]))
+    shown = [(float(began or 0.0), float(duration)) for duration, began in re.findall(
+        r"It was shown for ([0-9.]+) s\.(?: On its timeline it began ([0-9.]+) s after the timeline's start\.)?",
+        report[told.end():])]
+    h.say("the %s: the report's %s s, stimuli at (onset, duration) %s; the run's %d frames of %.6f s, %.6f s, "
+          "events %s" % (stimulus, told.group(1), shown, frames, frame, whole, events))
+    h.check(abs(float(told.group(1)) - whole) < 1e-3 and abs(frames * frame - whole) < frame / 2,
+            "the %s's report says it lasted %s s, the run showed %d frames of %.6f s for %.6f s"
+            % (stimulus, told.group(1), frames, frame, whole))
+    if shown or stimulus == "Timeline":
+        h.check(len(shown) == len(events) and all(abs(a - b) < 1e-3 for told_event, run_event in zip(shown, events)
+                                                  for a, b in zip(told_event, run_event)),
+                "the %s's report shows its stimuli at (onset, duration) %s, the run %s" % (stimulus, shown, events))
+
+
 def composed_stimuli_keep_time(user):
     """On a laptop's 1366 x 768 screen, the wizard's Dynamic and Timeline compositions of two
     full-field gratings, each run as made by an observer at chance: the presentation shows all its
@@ -114,11 +151,14 @@ def composed_stimuli_keep_time(user):
     11 ms of processor time per grating while the program issues it in under 1 ms; on a loaded
     two-core machine a 0.5-s timeline (two gratings a frame) was measured at 1.0 s, so the bound
     allows 2 s more than the set duration: a fault of ours, such as the random dots' 630 ms a frame,
-    takes several times longer."""
+    takes several times longer. With reports switched on, each experiment's saved report gives the
+    times its session log shows."""
     h = _harness()
     ready = h.ready_with_subject
+    logs = {}
     for name, stimulus in (("Wizard Laptop Dynamic", "Dynamic"), ("Wizard Laptop Timeline", "Timeline")):
-        log = h.wizard_experiments(user, ((name, "None", "Yes/No", stimulus, False, False),), ready=ready)
+        log = logs[stimulus] = h.wizard_experiments(user, ((name, "None", "Yes/No", stimulus, False, False),),
+                                                    ready=ready)
         ready = lambda user: None
         records = PRESENTATION_RECORD.findall(log)
         h.check(records, "%s's session log has no records of its presentation:\n%s" % (name, log[-3000:]))
@@ -130,6 +170,12 @@ def composed_stimuli_keep_time(user):
             stimulus, intervals, frames))
         h.check(wanted > 0.0 and lasted < wanted + 2.0, "%s lasted %.3f s, set to %.3f s" % (stimulus, lasted, wanted))
         h.check("Resolution: 1366 x 768 pixels" in log, "the session did not run at the laptop's 1366 x 768")
+
+    h.restart(user, switch_on="ReportGenerationFeature")
+    for stimulus, log in logs.items():
+        name = "Wizard Laptop %s" % stimulus
+        report = h.report_text(user.save_report_as_html(name, "%s report.html" % name))
+        _report_durations_are_the_runs(h, stimulus, report, log)
 
 
 def _frame_figures(log):
