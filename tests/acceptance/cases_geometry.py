@@ -76,7 +76,8 @@ def _measure_the_square(user, calibration):
 def measured_geometry_sizes_the_run(user):
     """A new account whose display's square was measured by hand (100 pixels = 3.0 cm) at the
     set-up: a wizard experiment run on it says, in its session log and in its data file, the size
-    and field of view of that measurement, not the size the display reports."""
+    and field of view of that measurement, not the size the display reports; so do the Display
+    preferences, the experiment's sheet and, with reports switched on, its saved report."""
     h = _harness()
     user.attach()
 
@@ -86,7 +87,8 @@ def measured_geometry_sizes_the_run(user):
             _measure_the_square(user, window)
 
     user.finish_setup_assistant(look)
-    log = h.wizard_experiments(user, (("Wizard Measured Screen", "Staircase", "Yes/No", "Grating", False, False),),
+    name = "Wizard Measured Screen"
+    log = h.wizard_experiments(user, ((name, "Staircase", "Yes/No", "Grating", False, False),),
                                ready=lambda user: user.make_subject_and_group("Ada"))
     width, height = (int(n) for n in user.desktop.screen.split("x"))
     pixel = MEASURED_SIDE_CM * 10.0 / SQUARE_PIXELS
@@ -113,6 +115,9 @@ def measured_geometry_sizes_the_run(user):
     for key, wanted in (("DisplayWidthMM", width_mm), ("DisplayHeightMM", height_mm),
                         ("FOVWidthDeg", degrees(width_mm)), ("FOVHeightDeg", degrees(height_mm))):
         h.check(abs(kept[key] - wanted) < 0.01, "the data file's %s is %.3f, the measured %.3f" % (key, kept[key], wanted))
+
+    h.restart(user, switch_on="ReportGenerationFeature")
+    h.check_display_everywhere(user, name, log, report=True, size_mm=(width_mm, height_mm))
 
 
 CASES = {

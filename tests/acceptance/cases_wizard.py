@@ -107,6 +107,43 @@ PRESENTATION_RECORD = re.compile(
     r"Time for Frame Duration\n\t# Samples = (\d+)\n\t\[mean ± std\] = ([0-9.]+)", re.DOTALL)
 
 
+# A presentation's record in a session log: the onset and duration of each of its events, the
+# duration its frames were set to make and their count, and the duration of a frame.
+PRESENTATION_EVENTS = re.compile(
+    r"START PRESENTATION LOOP\s*\n((?:\tEvent #\d+ Onset: [0-9.]+ Duration: [0-9.]+\n)+).*?"
+    r"Whole duration: ([0-9.]+) Nb Frames = (\d+)\n.*?Due duration: [0-9.]+ secs \(\d+ frames of ([0-9.]+) secs\)",
+    re.DOTALL)
+
+
+def _report_durations_are_the_runs(h, stimulus, report, log):
+    """The saved report's sentences of time against the session log's last presentation, the
+    composition's: it lasts the whole duration its frames make, and each stimulus it gives a time of
+    its own is one of the presentation's events, in order, at that onset and for that duration (each
+    of a timeline's stimuli is). A stimulus that the run draws only within the composition's own
+    event, as a dynamic sequence draws its stimuli in turns, is given no time of its own."""
+    records = PRESENTATION_EVENTS.findall(log)
+    h.check(records, "the %s's session log has no events of its presentation:\n%s" % (stimulus, log[-3000:]))
+    lines, whole, frames, frame = records[-1]
+    events = [(float(onset), float(duration))
+              for onset, duration in re.findall(r"Onset: ([0-9.]+) Duration: ([0-9.]+)", lines)]
+    whole, frames, frame = float(whole), int(frames), float(frame)
+    told = re.search(r"\b%s was a [^.]*? of the stimuli described below[^.]*?, lasting ([0-9.]+) s\." % stimulus,
+                     report)
+    h.check(told, "the %s's report gives it no duration:\n%s" % (stimulus, report[report.find("Stimuli "):][:2000]))
+    shown = [(float(began or 0.0), float(duration)) for duration, began in re.findall(
+        r"It was shown for ([0-9.]+) s\.(?: On its timeline it began ([0-9.]+) s after the timeline's start\.)?",
+        report[told.end():])]
+    h.say("the %s: the report's %s s, stimuli at (onset, duration) %s; the run's %d frames of %.6f s, %.6f s, "
+          "events %s" % (stimulus, told.group(1), shown, frames, frame, whole, events))
+    h.check(abs(float(told.group(1)) - whole) < 1e-3 and abs(frames * frame - whole) < frame / 2,
+            "the %s's report says it lasted %s s, the run showed %d frames of %.6f s for %.6f s"
+            % (stimulus, told.group(1), frames, frame, whole))
+    if shown or stimulus == "Timeline":
+        h.check(len(shown) == len(events) and all(abs(a - b) < 1e-3 for told_event, run_event in zip(shown, events)
+                                                  for a, b in zip(told_event, run_event)),
+                "the %s's report shows its stimuli at (onset, duration) %s, the run %s" % (stimulus, shown, events))
+
+
 def composed_stimuli_keep_time(user):
     """On a laptop's 1366 x 768 screen, the wizard's Dynamic and Timeline compositions of two
     full-field gratings, each run as made by an observer at chance: the presentation shows all its
@@ -114,11 +151,14 @@ def composed_stimuli_keep_time(user):
     11 ms of processor time per grating while the program issues it in under 1 ms; on a loaded
     two-core machine a 0.5-s timeline (two gratings a frame) was measured at 1.0 s, so the bound
     allows 2 s more than the set duration: a fault of ours, such as the random dots' 630 ms a frame,
-    takes several times longer."""
+    takes several times longer. With reports switched on, each experiment's saved report gives the
+    times its session log shows."""
     h = _harness()
     ready = h.ready_with_subject
+    logs = {}
     for name, stimulus in (("Wizard Laptop Dynamic", "Dynamic"), ("Wizard Laptop Timeline", "Timeline")):
-        log = h.wizard_experiments(user, ((name, "None", "Yes/No", stimulus, False, False),), ready=ready)
+        log = logs[stimulus] = h.wizard_experiments(user, ((name, "None", "Yes/No", stimulus, False, False),),
+                                                    ready=ready)
         ready = lambda user: None
         records = PRESENTATION_RECORD.findall(log)
         h.check(records, "%s's session log has no records of its presentation:\n%s" % (name, log[-3000:]))
@@ -130,6 +170,12 @@ def composed_stimuli_keep_time(user):
             stimulus, intervals, frames))
         h.check(wanted > 0.0 and lasted < wanted + 2.0, "%s lasted %.3f s, set to %.3f s" % (stimulus, lasted, wanted))
         h.check("Resolution: 1366 x 768 pixels" in log, "the session did not run at the laptop's 1366 x 768")
+
+    h.restart(user, switch_on="ReportGenerationFeature")
+    for stimulus, log in logs.items():
+        name = "Wizard Laptop %s" % stimulus
+        report = h.report_text(user.save_report_as_html(name, "%s report.html" % name))
+        _report_durations_are_the_runs(h, stimulus, report, log)
 
 
 def _frame_figures(log):
@@ -166,8 +212,10 @@ def _check_frame_figures(h, log, what):
 
 def _run_on_screen(h, user, screen, name, seed):
     """The program quit and started again on another screen, the experiment run there: it runs at
-    that screen's size with its own frame figures, the designer log saying why its mode changed."""
+    that screen's size with its own frame figures, the designer log saying why its mode changed, and
+    every place gives that screen's size and field of view. Reports are switched on on the way."""
     h.check(user.desktop.quit() == 0, "the program did not quit cleanly on Ctrl+C")
+    user.switch_on_user_default("ReportGenerationFeature")
     user.desktop.change_screen(screen)
     user.desktop.launch()
     user.attach()
@@ -182,6 +230,7 @@ def _run_on_screen(h, user, screen, name, seed):
             "the designer log does not say the mode of %s is not available on %s" % (name, screen))
     h.check("have been reset to default settings" not in application,
             "the application log claims a reset of the display settings")
+    h.check_display_everywhere(user, name, log, report=True)
 
 
 def experiment_made_on_another_screen(user):
@@ -189,12 +238,27 @@ def experiment_made_on_another_screen(user):
     made there run on the laptop: the program offers the Display preferences' settings (as it does
     for a demo), each session runs at its screen's size, and each session's log gives its own frame
     figures, the presentations' missed-frames lines adding up to its summary; the application log
-    claims no reset that did not happen."""
+    claims no reset that did not happen. After each session the screen's size and field of view read
+    the same in the Display preferences, the experiment's sheet, the session log, the data file and
+    (once reports are on) the saved report."""
+    import accessible as a
     h = _harness()
     laptop, desk = "Wizard Laptop Timeline", "Wizard Desk Timeline"
-    log = h.wizard_experiments(user, ((laptop, "None", "Yes/No", "Timeline", False, False),))
+    shown = {}
+
+    def set_up(user):
+        def look(window):
+            if a.name_of(window) == "Preferences":
+                shown["preferences"] = user.display_preferences_page(window)
+
+        user.attach()
+        user.finish_setup_assistant(look)
+        user.make_subject_and_group("Ada")
+
+    log = h.wizard_experiments(user, ((laptop, "None", "Yes/No", "Timeline", False, False),), ready=set_up)
     h.check("Resolution: 1366 x 768 pixels" in log, "the first session did not run at the laptop's 1366 x 768")
     _check_frame_figures(h, log, "the laptop's session")
+    h.check_display_everywhere(user, laptop, log, preferences=shown["preferences"])
 
     _run_on_screen(h, user, "1920x1080", laptop, 1)
     user.make_wizard_experiment(desk, "None", "Yes/No", "Timeline")

@@ -6,6 +6,7 @@ their controls, the files in the home, the log."""
 
 import ctypes
 import hashlib
+import math
 import os
 import re
 import shutil
@@ -266,6 +267,14 @@ class Desktop:
     def type_text(self, text):
         self.xdotool("type", "--delay", "20", text)
 
+    def screen_millimetres(self):
+        """The screen's size in millimetres as the X server reports it (xdpyinfo's "dimensions")."""
+        screen = Screen(self.display)
+        try:
+            return screen.width_mm, screen.height_mm
+        finally:
+            screen.close()
+
     def screenshot(self, x, y, width, height):
         """The screen's pixels in a rectangle, as a screenshot takes them."""
         screen = Screen(self.display)
@@ -390,11 +399,13 @@ class Screen(XConnection):
         x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
                                 ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
         x.XDestroyImage.argtypes = [ctypes.POINTER(self._Image)]
-        for name in ("XDisplayWidth", "XDisplayHeight"):
+        for name in ("XDisplayWidth", "XDisplayHeight", "XDisplayWidthMM", "XDisplayHeightMM"):
             getattr(x, name).argtypes = [ctypes.c_void_p, ctypes.c_int]
         self.root = x.XDefaultRootWindow(self.display)
         self.width = x.XDisplayWidth(self.display, 0)
         self.height = x.XDisplayHeight(self.display, 0)
+        self.width_mm = x.XDisplayWidthMM(self.display, 0)
+        self.height_mm = x.XDisplayHeightMM(self.display, 0)
 
     def grab(self, left, top, width, height):
         """The region's pixels as bytes, row after row."""
@@ -526,9 +537,12 @@ def right_at_first(trials):
     return right
 
 
-def restart(user):
-    """Quits the program and starts it again, past the calibration reminder of a second start."""
+def restart(user, switch_on=None):
+    """Quits the program and starts it again, past the calibration reminder of a second start; the
+    user default switch_on (a feature's key) is switched on in between."""
     check(user.desktop.quit() == 0, "the program did not quit cleanly")
+    if switch_on:
+        user.switch_on_user_default(switch_on)
     user.desktop.launch()
     user.attach()
     user.skip_calibration_reminder()
@@ -655,6 +669,92 @@ def run_wizard_experiment(user, name, method, procedure, seed=0, watch=None):
     say("  %d trials, %d answers in %.0f s; %s" % (answered_trials, observer.answers, time.monotonic() - started,
                                                  os.path.relpath(data_path, user.desktop.home)))
     return log
+
+
+# ---- The display's size and field of view, wherever the user reads them ----
+
+def subtended(length, distance):
+    """The angle in degrees a length subtends, centred on the line of sight, at the distance."""
+    return 2.0 * math.degrees(math.atan(length / 2.0 / distance))
+
+
+def written_as(text, exact):
+    """Whether a figure written with its own decimals is the exact one: off by at most half its last
+    digit (and what a float's last bits give). "346.999512" is not 347, "18.47" is not 18.4604."""
+    found = re.fullmatch(r"\s*-?\d+(?:\.(\d*))?\s*", text or "")
+    return bool(found) and abs(float(text) - exact) <= 0.5 * 10.0 ** -len(found.group(1) or "") + 1e-4
+
+
+def display_figures_of_log(log):
+    """The session log's set-up summary: its pixel, field of view and viewing distance, by figure."""
+    pixel = re.search(r"Resolution: \d+ x \d+ pixels, Pixel Size: ([0-9.]+) mm \(([0-9.]+) arcmin\)", log)
+    view = re.search(r"Field of View: ([0-9.]+) x ([0-9.]+) deg, Viewing distance: (\d+) mm", log)
+    check(pixel and view, "the session log gives no display geometry:\n%s" % log[:3000])
+    return {"pixel": pixel.group(1), "pixel arcmin": pixel.group(2), "horizontal": view.group(1),
+            "vertical": view.group(2), "distance": view.group(3)}
+
+
+def display_figures_of_data(path):
+    """The session data file's display keys, by figure."""
+    from user import read_data_file
+    experiment = read_data_file(path).get("Experiment", {}).get("Properties", {})
+    keys = {"width": "DisplayWidthMM", "height": "DisplayHeightMM", "distance": "DisplayViewingDistance",
+            "horizontal": "FOVWidthDeg", "vertical": "FOVHeightDeg"}
+    return {figure: str(experiment.get(key, "")) for figure, key in keys.items()}
+
+
+def report_text(path):
+    """A saved report's text as a reader takes it in: its tags gone, its entities read, its spaces one."""
+    import html
+    return re.sub(r"\s+", " ", html.unescape(re.sub(r"<[^>]*>", " ", read_text(path))))
+
+
+def display_figures_of_report(path):
+    """The saved report's sentence on the viewing distance, the field of view and a pixel, by figure."""
+    text = report_text(path)
+    view = re.search(r"viewed the display from (\d+) mm, at which it covered ([0-9.]+) \u00d7 ([0-9.]+) degrees "
+                     r"of visual angle; one pixel subtended ([0-9.]+) seconds of arc", text)
+    check(view, "the report does not say what the display covered:\n%s" % text[text.find("Apparatus"):][:2000])
+    return {"distance": view.group(1), "horizontal": view.group(2), "vertical": view.group(3),
+            "pixel arcsec": view.group(4)}
+
+
+def check_display_figures(desktop, places, size_mm=None):
+    """The screen's size (size_mm, or as the X server reports it), and the field of view it subtends
+    at the viewing distance the places give, read alike in every place: each figure as written there
+    is the exact one to its last digit. places: (what, figures by name) pairs."""
+    width_mm, height_mm = size_mm or desktop.screen_millimetres()
+    pixels = int(desktop.screen.split("x")[0])
+    for what, figures in places:
+        say("  %s: %s" % (what, ", ".join("%s %s" % item for item in sorted(figures.items()))))
+    distances = [figures.get("distance", "") for _, figures in places]
+    check(all(re.fullmatch(r"\d+(\.\d*)?", d) for d in distances) and len({float(d) for d in distances}) == 1,
+          "the places give the viewing distances %s" % distances)
+    distance = float(distances[0])
+    horizontal, vertical = subtended(width_mm, distance), subtended(height_mm, distance)
+    exact = {"width": width_mm, "height": height_mm, "distance": distance, "horizontal": horizontal,
+             "vertical": vertical, "pixel": width_mm / pixels, "pixel arcmin": 60.0 * horizontal / pixels,
+             "pixel arcsec": 3600.0 * horizontal / pixels}
+    say("on the %s screen of %g x %g mm at %g mm: %.4f x %.4f deg" % (desktop.screen, width_mm, height_mm,
+                                                                      distance, horizontal, vertical))
+    for what, figures in places:
+        wrong = ["%s %r (exactly %.6f)" % (figure, text, exact[figure]) for figure, text in sorted(figures.items())
+                 if not written_as(text, exact[figure])]
+        check(not wrong, "%s on the %s screen reads %s" % (what, desktop.screen, ", ".join(wrong)))
+
+
+def check_display_everywhere(user, experiment, log, preferences=None, report=False, size_mm=None):
+    """After a session of the experiment: the screen's size and field of view read alike
+    (check_display_figures) in the Display preferences (or the page read at the set-up), the
+    experiment's sheet, the session's log and data file and, with report, its report saved as HTML."""
+    places = [("the Display preferences", preferences or user.display_preferences()),
+              ("%s's sheet" % experiment, user.experiment_display_sheet(experiment)),
+              ("the session log", display_figures_of_log(log)),
+              ("the data file", display_figures_of_data(user.newest(".dtspx")))]
+    if report:
+        places.append(("the saved report", display_figures_of_report(
+            user.save_report_as_html(experiment, "%s report.html" % experiment))))
+    check_display_figures(user.desktop, places, size_mm)
 
 
 def check(condition, message):

@@ -15,9 +15,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from desktop import Desktop, Failure, Skipped, read_text, say  # noqa: E402
 # The helpers that the topic modules take from the harness (the module they are handed, or __main__).
-from desktop import (DEMOS, check, check_log_reads, keep_picture, ready_with_subject, restart,  # noqa: E402,F401
-                     right_at_first, run_demo, run_session, run_wizard_experiment, stop_session_at_question,
-                     wait_for, wizard_experiments)
+from desktop import (DEMOS, check, check_display_everywhere, check_log_reads, keep_picture,  # noqa: E402,F401
+                     ready_with_subject, report_text, restart, right_at_first, run_demo, run_session,
+                     run_wizard_experiment, stop_session_at_question, wait_for, wizard_experiments)
 
 # The exit status of a skipped case (CTest's SKIP_RETURN_CODE).
 SKIPPED = 77

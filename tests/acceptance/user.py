@@ -4,6 +4,7 @@ the set-up assistant, the subjects panel, the designer's outline, Run and the se
 import glob
 import os
 import plistlib
+import re
 import time
 
 import accessible as a
@@ -270,13 +271,68 @@ class User:
         except Exception:
             pass
 
+    # ---- The display's geometry where the user sets it ----
+
+    # The fields of the Display preferences' "Stimulus display" page, by the figure each shows.
+    PREFERENCE_GEOMETRY_FIELDS = (("width", "Screen width (mm)"), ("height", "Screen height (mm)"),
+                                  ("distance", "Viewing distance (mm)"),
+                                  ("horizontal", "Horizontal field of view (deg)"),
+                                  ("vertical", "Vertical field of view (deg)"))
+    # The fields of an experiment sheet's Viewing Geometry, by the figure each shows.
+    SHEET_GEOMETRY_FIELDS = (("width", "Width (mm)"), ("height", "Height (mm)"),
+                             ("distance", "Viewing distance (mm)"),
+                             ("horizontal", "Horizontal field of view (deg)"),
+                             ("vertical", "Vertical field of view (deg)"))
+
+    @staticmethod
+    def geometry_fields(window, fields):
+        """The texts of the window's geometry fields, by figure."""
+        return {figure: a.text_of(a.find_labelled(window, "text", name)) for figure, name in fields}
+
+    def display_preferences_page(self, preferences):
+        """The Display page of the open Preferences window: its geometry fields' texts, by figure."""
+        self.click(a.find(preferences, "page tab", "Display"))
+        self.click(a.find(preferences, "page tab", "Stimulus display"))
+        return self.geometry_fields(preferences, self.PREFERENCE_GEOMETRY_FIELDS)
+
+    def display_preferences(self):
+        """The application menu's Preferences…, its Display page read, the window closed. The window
+        is modal: its item is clicked, as its action over the bus would answer only once it closed."""
+        bar = a.find(self.main_window(), "menu bar", None)
+        menu = a.find(bar, ("menu", "menu item"), "Tessaphorine")
+        self.click(menu)
+        self.click(a.find(menu, "menu item", "Preferences…"))
+        preferences = self.dialog("Preferences")
+        shown = self.display_preferences_page(preferences)
+        self.click_button(preferences, "Close")
+        wait_for("the preferences to close",
+                 lambda: not any(a.name_of(w) == "Preferences" for w in a.windows(self.app)))
+        return shown
+
+    def experiment_display_sheet(self, experiment):
+        """The experiment's property sheet (Ctrl+I on it in the outline), its Display tab: the Viewing
+        Geometry's fields' texts, by figure; the sheet cancelled."""
+        self.toolbar("Designer")
+        self.select_in_outline(experiment)
+        sheet = self.edit_properties(experiment)
+        self.click(a.find(sheet, "page tab", "Display"))
+        shown = self.geometry_fields(sheet, self.SHEET_GEOMETRY_FIELDS)
+        self.click_button(sheet, "Cancel")
+        wait_for("the sheet to close", lambda: not any(a.role_name(w) == "dialog" for w in a.windows(self.app)))
+        return shown
+
     def switch_on_user_default(self, key):
         """As the README says for the optional features: with the program closed, the key is set in
         the preferences file by hand."""
         path = self.desktop.path(".config", "com.morrowfield.Tessaphorine.plist")
         with open(path, encoding="utf-8") as handle:
             text = handle.read()
-        text = text.replace("<dict>", "<dict>\n\t<key>%s</key>\n\t<true/>" % key, 1)
+        # A key already there is set to true where it stands.
+        pattern = re.compile(r"(<key>%s</key>\s*)<(true|false)/>" % re.escape(key))
+        if pattern.search(text):
+            text = pattern.sub(r"\1<true/>", text, count=1)
+        else:
+            text = text.replace("<dict>", "<dict>\n\t<key>%s</key>\n\t<true/>" % key, 1)
         with open(path, "w", encoding="utf-8") as handle:
             handle.write(text)
 

@@ -283,7 +283,8 @@ TreeNode::Ptr fixtureExperiment(const Dictionary& stimulus)
 }  // namespace
 
 // Each sentence of duration, count and condition says what the run does: a timeline lasts until its
-// last stimulus ends, an element of a field or of a static composition is shown as long as it, a
+// last stimulus ends, an element of a field or of a static composition is shown as long as it, the
+// stimuli of a dynamic sequence are told no duration of their own (it draws them in turns), a
 // random-dot set gives its dots, speed and coherence from the row the run reads, a plate's
 // conditions name their colours' coordinates, a setting is told in words, and a yes/no's scoring
 // and floor say what the method counts.
@@ -343,6 +344,11 @@ TEST_F(ReportProse, EverySentenceOfTimeCountAndConditionIsTheRuns)
          {"It was shown for 1 s."}, {}},
         {"a static composition shows its stimuli as long as itself",
          fixture(composition("Static", "1", {shape("A", "0.3")})), {"It was shown for 1 s."}, {"shown for 0.3 s"}},
+        {"a dynamic sequence draws its stimuli in turns, their own durations unread",
+         fixture(composition("Dynamic", "1", {shape("A", "0.3"), shape("B", "0.3")})),
+         {"a dynamic sequence of the stimuli described below, fused, in the order listed, repeated until its end, "
+          "lasting 1 s."},
+         {"It was shown for", "for 0.3 s"}},
         {"a multi-element field shows its element as long as itself",
          fixture(elements("MEF", "1", Dictionary{{"NbElements", "20"}, {"PercentElements", "100"}})),
          {"a multi-element field made of 1 element set (element), shown for 1 s.", "It was shown for 1 s.",

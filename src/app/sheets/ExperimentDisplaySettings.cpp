@@ -29,17 +29,20 @@ constexpr const char* modeKeys[] = {"DisplayIndex",        "ResolutionIndex", "D
 // The geometry keys, kept or removed together.
 constexpr const char* geometryKeys[] = {"DisplayWidthMM", "DisplayHeightMM", "DisplayViewingDistance",
                                         "FOVWidthDeg",    "FOVHeightDeg",    "NyquistSF"};
-FormRow geometryRow(const char* label, const char* name, const char* key, GeometryPlace place, const char* unit)
+// Each field is named on the accessibility bus by what it holds and its unit, the two fields of
+// the field of view apart although one label stands before both.
+FormRow geometryRow(const char* label, const char* name, const char* key, GeometryPlace place, const char* unit,
+                    const char* accessibleName)
 {
     return {.label = label, .name = QLatin1String(name), .key = key, .place = int(place), .kind = FieldKind::Number,
-            .unit = unit};
+            .unit = unit, .accessibleName = accessibleName};
 }
 
 // The display's size comes from the chosen calibration's geometry (or the Display preferences
 // without one): it is shown, not typed. The other fields are disabled without a geometry.
-FormRow measuredRow(const char* label, const char* name, const char* key)
+FormRow measuredRow(const char* label, const char* name, const char* key, const char* accessibleName)
 {
-    FormRow row = geometryRow(label, name, key, GeometryPlace::Size, "mm");
+    FormRow row = geometryRow(label, name, key, GeometryPlace::Size, "mm", accessibleName);
     row.readOnly = true;
     row.tooltip = "Measured by the geometry calibration of the chosen calibration (Calibration panel, Geometry "
                   "tab), or the screen size of the Display preferences when it has none; it cannot be typed here.";
@@ -47,12 +50,15 @@ FormRow measuredRow(const char* label, const char* name, const char* key)
 }
 
 const FormRow geometryTable[] = {
-    measuredRow("Width:", widthMM, "DisplayWidthMM"),
-    measuredRow("Height:", heightMM, "DisplayHeightMM"),
-    geometryRow("Viewing distance:", viewingDistance, "DisplayViewingDistance", GeometryPlace::Size, "mm"),
-    geometryRow("Field of view:", widthFOV, "FOVWidthDeg", GeometryPlace::Angles, "deg (h)"),
-    geometryRow("", heightFOV, "FOVHeightDeg", GeometryPlace::Angles, "deg (v)"),
-    geometryRow("Nyquist frequency:", nyquist, "NyquistSF", GeometryPlace::Angles, "cycles/deg"),
+    measuredRow("Width:", widthMM, "DisplayWidthMM", "Width (mm)"),
+    measuredRow("Height:", heightMM, "DisplayHeightMM", "Height (mm)"),
+    geometryRow("Viewing distance:", viewingDistance, "DisplayViewingDistance", GeometryPlace::Size, "mm",
+                "Viewing distance (mm)"),
+    geometryRow("Field of view:", widthFOV, "FOVWidthDeg", GeometryPlace::Angles, "deg (h)",
+                "Horizontal field of view (deg)"),
+    geometryRow("", heightFOV, "FOVHeightDeg", GeometryPlace::Angles, "deg (v)", "Vertical field of view (deg)"),
+    geometryRow("Nyquist frequency:", nyquist, "NyquistSF", GeometryPlace::Angles, "cycles/deg",
+                "Nyquist frequency (cycles/deg)"),
 };
 
 // The tab's controls that no row declares.

@@ -149,6 +149,16 @@ bool isShownAsItsParent(const TreeNode::Ptr& parent)
     return isElementInterval(parent) || isComposition(parent, "Static");
 }
 
+// A dynamic sequence draws its stimuli in turns, a frame or a share of its cycle at a time, for as
+// long as it lasts: the duration a stimulus has of its own is not read inside one, at any depth.
+bool isInDynamicSequence(const TreeNode::Ptr& node)
+{
+    for (TreeNode::Ptr parent = node->nodeParent(); parent; parent = parent->nodeParent())
+        if (isComposition(parent, "Dynamic"))
+            return true;
+    return false;
+}
+
 // The row of the multi-element interval that the run reads for its stimulus of that name.
 std::optional<Dictionary> elementRow(const Dictionary& interval, const QString& name)
 {
@@ -164,6 +174,34 @@ void setDuration(Dictionary& properties, const std::optional<double>& seconds)
         properties.setValue(reportKey("Duration"), secondsText(*seconds));
     else
         properties.remove(reportKey("Duration"));
+}
+
+// The duration and the element row the run reads for the node, as its place among its parents gives them.
+void takeRunTimes(Dictionary& properties, const TreeNode::Ptr& node)
+{
+    if (isTimeline(node)) {
+        setDuration(properties, shownDuration(node));
+        return;
+    }
+    const TreeNode::Ptr parent = node->nodeParent();
+    if (parent && isShownAsItsParent(parent)) {
+        const Dictionary container = propertiesOfNode(parent).value_or(Dictionary());
+        if (const std::optional<double> seconds = shownDuration(parent))
+            setDuration(properties, seconds);
+        else if (hasOwnDuration(container))
+            properties.setValue(reportKey("Duration"), container.stringValue(reportKey("Duration")));
+        else
+            properties.remove(reportKey("Duration"));
+        const QString kind = container.stringValue(reportKey("MEName"));
+        if (isElementInterval(parent) && !kind.isEmpty()) {
+            if (const std::optional<Dictionary> row = elementRow(container, simpleNodeData(node)->name()))
+                properties.setValue(kind, row->deepMutableCopy());
+        }
+        return;
+    }
+    if (!hasOwnDuration(properties) && kindOf(node) != QLatin1String("Multimedia"))
+        if (const std::optional<double> seconds = shownDuration(node))
+            setDuration(properties, seconds);
 }
 
 }  // namespace
@@ -196,29 +234,9 @@ void addShownTimes(Dictionary& properties, const TreeNode::Ptr& node)
 {
     if (!node)
         return;
-    if (isTimeline(node)) {
-        setDuration(properties, shownDuration(node));
-        return;
-    }
-    const TreeNode::Ptr parent = node->nodeParent();
-    if (parent && isShownAsItsParent(parent)) {
-        const Dictionary container = propertiesOfNode(parent).value_or(Dictionary());
-        if (const std::optional<double> seconds = shownDuration(parent))
-            setDuration(properties, seconds);
-        else if (hasOwnDuration(container))
-            properties.setValue(reportKey("Duration"), container.stringValue(reportKey("Duration")));
-        else
-            properties.remove(reportKey("Duration"));
-        const QString kind = container.stringValue(reportKey("MEName"));
-        if (isElementInterval(parent) && !kind.isEmpty()) {
-            if (const std::optional<Dictionary> row = elementRow(container, simpleNodeData(node)->name()))
-                properties.setValue(kind, row->deepMutableCopy());
-        }
-        return;
-    }
-    if (!hasOwnDuration(properties) && kindOf(node) != QLatin1String("Multimedia"))
-        if (const std::optional<double> seconds = shownDuration(node))
-            setDuration(properties, seconds);
+    takeRunTimes(properties, node);
+    if (isInDynamicSequence(node))
+        properties.remove(reportKey("Duration"));
 }
 
 }  // namespace tp

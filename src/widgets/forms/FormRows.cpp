@@ -74,12 +74,13 @@ QWidget* buddyOf(QWidget* control)
 }
 
 // The label names its control, on the accessibility bus as for a reader of the form. The bus finds a
-// label only beside its control: a field inside a row with a stepper is named here.
+// label only beside its control: a field inside a row with a stepper is named here, unless its row
+// named it.
 void nameControl(QLabel* label, QWidget* control, QWidget* parent)
 {
     QWidget* named = buddyOf(control);
     label->setBuddy(named);
-    if (named->parentWidget() != parent)
+    if (named->parentWidget() != parent && named->accessibleName().isEmpty())
         named->setAccessibleName(label->text());
 }
 
@@ -110,6 +111,8 @@ QWidget* FormRows::make(QWidget* parent, const FormRow& row)
     QWidget* control = makeControl(parent, row);
     if (row.tooltip)
         control->setToolTip(QString::fromUtf8(row.tooltip));
+    if (row.accessibleName)
+        buddyOf(control)->setAccessibleName(QString::fromUtf8(row.accessibleName));
     const bool unitAfter = row.unit && !isSpinBox(row.kind);
     const bool partnersBeside = !inColumns && (!row.stepper.isEmpty() || !row.dial.isEmpty());
     if (!partnersBeside && !unitAfter && row.maximumWidth == 0)

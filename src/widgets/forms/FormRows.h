@@ -82,6 +82,9 @@ struct FormRow {
     std::function<void()> turned = {};   // after the user turns the dial
     QString caption = {};   // a label the form words: it shows that control's text instead of the row's label
     int height = 0;  // the most height of a row of several lines; 0: its own
+    // The control's name on the accessibility bus where its label alone does not say what it holds
+    // (a row under the label of the row above, a unit beside it); otherwise the label names it.
+    const char* accessibleName = nullptr;
 };
 
 class FormRows {

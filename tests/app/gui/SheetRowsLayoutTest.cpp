@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -113,6 +115,32 @@ TEST_F(SheetRowsLayoutTest, EveryRowOfTheExperimentSheetStandsOnItsSectionsTab)
         expectLaidOut(sheet, ExperimentSheet::rows(place.place), place.tab);
     const auto geometry = ExperimentDisplaySettings::geometryRows();
     expectLaidOut(sheet, std::vector<FormRow>(geometry.begin(), geometry.end()), "Display");
+}
+
+// A screen reader, and a user's script reading the sheet over the accessibility bus, finds each
+// field of the viewing geometry by a name of its own, the unit included: the two fields of the field
+// of view stand behind one label.
+TEST_F(SheetRowsLayoutTest, EachFieldOfTheViewingGeometryHasANameOfItsOwnOnTheAccessibilityBus)
+{
+    ExperimentSheetWidget sheet(designer, nullptr);
+    const struct {
+        const char* control;
+        const char* name;
+    } fields[] = {{displaytab::widthMM, "Width (mm)"},
+                  {displaytab::heightMM, "Height (mm)"},
+                  {displaytab::viewingDistance, "Viewing distance (mm)"},
+                  {displaytab::widthFOV, "Horizontal field of view (deg)"},
+                  {displaytab::heightFOV, "Vertical field of view (deg)"},
+                  {displaytab::nyquist, "Nyquist frequency (cycles/deg)"}};
+    EXPECT_EQ(std::size(fields), ExperimentDisplaySettings::geometryRows().size());
+    for (const auto& field : fields) {
+        QWidget* control = sheet.binder().widget(QLatin1String(field.control));
+        ASSERT_NE(control, nullptr) << field.control;
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(control);
+        ASSERT_NE(spoken, nullptr) << field.control;
+        EXPECT_EQ(spoken->text(QAccessible::Name), QString::fromUtf8(field.name)) << field.control;
+        EXPECT_EQ(spoken->role(), QAccessible::EditableText) << field.control;
+    }
 }
 
 // Planted on the shown sheet, a misspelt control name fails the test reaching it. In the user's
