@@ -12,7 +12,7 @@ import subprocess
 import tempfile
 
 from cases_sessions import finished_trials
-from desktop import Skipped, check, restart_and_read_recovery, say, wait_for
+from desktop import Skipped, check, keep_picture, restart_and_read_recovery, say, wait_for
 
 
 def case_helpers():
@@ -77,10 +77,11 @@ def full_data_folder_refuses_the_session(user):
     """The data folder's disk is full from the start: Run and the session sheet give at once an alert
     that names the folder and the system's error; nothing was shown to the subject (no start message
     waited for an Escape nobody pressed), no file is left in the data folder, and the subject database
-    keeps no entry of the session."""
+    keeps no entry of the session. Then the disk has room again and the session runs to its end, but
+    the disk fills once more while its closing message is shown (session_ends_on_a_full_disk)."""
     helpers = case_helpers()
     helpers.ready_with_subject(user)
-    with SmallDisk(user.desktop.data_folder(), "64k") as disk:
+    with SmallDisk(user.desktop.data_folder(), "4m") as disk:
         disk.fill()
         user.select_in_outline(helpers.DEMOS["staircase"])
         user.start_run("Ada")
@@ -102,9 +103,58 @@ def full_data_folder_refuses_the_session(user):
         rows = user.sessions_of("Ada")
         say("the Subjects panel lists: %s" % rows)
         check(not rows, "the refused session has an entry: %s" % rows)
+
+        disk.empty()
+        note = session_ends_on_a_full_disk(user, disk)
         check(user.desktop.quit() == 0, "the program did not quit cleanly")
     stored = sessions_in_store(user)
-    check(not stored, "the subject database holds %s" % stored)
+    check([notes for _, notes, _ in stored] == [note],
+          "the subject database holds %s, not the one session that ended" % stored)
+
+
+def session_ends_on_a_full_disk(user, disk):
+    """The staircase session run to its end while its closing message is shown on a disk that fills
+    meanwhile: the screen said it ended; the alert says it ended, but its data file could not be
+    written, and that every trial is safe in its journal for the next start; its entry stays with a
+    note that says the same; neither says it stopped. Returns the entry's note."""
+    import observers
+
+    helpers = case_helpers()
+    user.select_in_outline(helpers.DEMOS["staircase"])
+    user.start_run("Ada")
+
+    def session_log():
+        logs = user.desktop.files_in_data_folder(".ltspx")
+        return max(logs, key=os.path.getmtime) if logs else None
+
+    judged = observers.two_interval_observer("Contrast", "Contrast", observers.weibull_judgement(5.0, 3.0, 0.5, 32))
+    with observers.LogReadingObserver(user.desktop, session_log, judged, at_closing=disk.fill) as observer:
+        alert = user.alert_with("The session ended, but its data file could not be written", bound=400.0)
+    if observer.error:
+        raise observer.error
+    say("the stimulus screen said: %s" % observer.closing_message)
+    check(observer.closing_message == "Experiment ended. Press the ESC key.",
+          "the closing message was %r" % observer.closing_message)
+    told = user.alert_text(alert)
+    say("the program said: " + told.replace("\n", " / "))
+    journals = user.desktop.files_in_data_folder(".journal")
+    check(len(journals) == 1, "the journals in the data folder: %s" % journals)
+    kept = finished_trials(journals[0])
+    check(kept == observer.answers, "the journal keeps %d trials of the %d answered" % (kept, observer.answers))
+    safe = ("Its %d finished trials are safe in the session journal '%s'; the next start writes the session's "
+            "files from it." % (kept, journals[0]))
+    check(re.search(r"The session data file '[^']+\.dtspx' could not be written", told) and safe in told,
+          "the alert does not say which file could not be written and where the trials are")
+    check("stopped" not in told, "the alert says the session stopped")
+    user.click_button(alert, "OK")
+    wait_for("the alert to go", lambda: not user.alerts(), bound=30.0)
+    rows = user.sessions_of("Ada")
+    say("the Subjects panel lists: %s" % [(r.get("Session"), r.get("Notes")) for r in rows])
+    check(len(rows) == 1, "the session's entries: %s" % rows)
+    note = rows[0].get("Notes", "")
+    check(note == "Ended after its last trial, but its data file could not be written. " + safe,
+          "the entry's note: %r" % note)
+    return note
 
 
 def keep_no_session_logs(user):
@@ -152,10 +202,17 @@ def data_folder_fills_during_a_session(user):
                     disk.fill()
             return key
 
-        with observers.LogReadingObserver(user.desktop, lambda: application_log, answer) as observer:
+        def closing_picture():
+            keep_picture(user.desktop.screenshot(0, 0, 960, 120), "data-folder-fills-closing-message")
+
+        with observers.LogReadingObserver(user.desktop, lambda: application_log, answer,
+                                          at_closing=closing_picture) as observer:
             alert = user.alert_with("The experiment aborted due to some fatal error", bound=400.0)
         if observer.error:
             raise observer.error
+        say("the stimulus screen said: %s" % observer.closing_message)
+        check(observer.closing_message == "Experiment stopped: its trials could no longer be saved. Press the ESC key.",
+              "the closing message was %r" % observer.closing_message)
         told = user.alert_text(alert)
         say("the program said: " + told.replace("\n", " / "))
         check("No space left on device" in told, "the alert does not give the system's error")

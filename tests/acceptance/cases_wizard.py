@@ -210,10 +210,11 @@ def _check_frame_figures(h, log, what):
                                                                       len(lines)))
 
 
-def _run_on_screen(h, user, screen, name, seed):
-    """The program quit and started again on another screen, the experiment run there: it runs at
-    that screen's size with its own frame figures, the designer log saying why its mode changed, and
-    every place gives that screen's size and field of view. Reports are switched on on the way."""
+def _run_on_screen(h, user, screen, made_on, name, seed):
+    """The program quit and started again on another screen, the experiment made on made_on run
+    there: the question before the run names the mode that no display offers now, as the designer
+    log does; it runs at that screen's size with its own frame figures, and every place gives that
+    screen's size and field of view. Reports are switched on on the way."""
     h.check(user.desktop.quit() == 0, "the program did not quit cleanly on Ctrl+C")
     user.switch_on_user_default("ReportGenerationFeature")
     user.desktop.change_screen(screen)
@@ -221,13 +222,24 @@ def _run_on_screen(h, user, screen, name, seed):
     user.attach()
     user.skip_calibration_reminder()
     user.wait_for_splash_to_close()
+    answered = len(user.run_alerts_answered)
     log = h.run_wizard_experiment(user, name, "None", "Yes/No", seed=seed)
     width, height = screen.split("x")
     h.check("Resolution: %s x %s pixels" % (width, height) in log, "%s did not run at %s" % (name, screen))
     _check_frame_figures(h, log, "%s on %s" % (name, screen))
     application = user.desktop.application_log()
-    h.check("is not available on this computer's displays" in application,
-            "the designer log does not say the mode of %s is not available on %s" % (name, screen))
+    missing = re.findall(r"the display mode (.+?) of display (\d+) is not available on this computer's displays",
+                         application)
+    h.check(missing, "the designer log does not say the mode of %s is not available on %s" % (name, screen))
+    mode, display = missing[-1]
+    h.check(mode.startswith("%s x %s " % tuple(made_on.split("x"))),
+            "the designer log names the mode %s, not the one %s was made in (%s)" % (mode, name, made_on))
+    questions = [t for t in user.run_alerts_answered[answered:] if "inconsistencies" in t]
+    h.say("the question before the run: %s" % [t.replace("\n", " / ") for t in questions])
+    named = "The experiment's display mode %s of display %s is not available on this computer's displays." % (
+        mode, display)
+    h.check(questions and all(named in t for t in questions),
+            "the question before the run does not name the missing mode %s: %s" % (mode, questions))
     h.check("have been reset to default settings" not in application,
             "the application log claims a reset of the display settings")
     h.check_display_everywhere(user, name, log, report=True)
@@ -236,9 +248,10 @@ def _run_on_screen(h, user, screen, name, seed):
 def experiment_made_on_another_screen(user):
     """A wizard Timeline made and run on a laptop's 1366 x 768, then run on a full-HD screen, and one
     made there run on the laptop: the program offers the Display preferences' settings (as it does
-    for a demo), each session runs at its screen's size, and each session's log gives its own frame
-    figures, the presentations' missed-frames lines adding up to its summary; the application log
-    claims no reset that did not happen. After each session the screen's size and field of view read
+    for a demo) in a question that names the mode no display offers, each session runs at its
+    screen's size, and each session's log gives its own frame figures, the presentations'
+    missed-frames lines adding up to its summary; the application log claims no reset that did not
+    happen. After each session the screen's size and field of view read
     the same in the Display preferences, the experiment's sheet, the session log, the data file and
     (once reports are on) the saved report."""
     import accessible as a
@@ -260,9 +273,9 @@ def experiment_made_on_another_screen(user):
     _check_frame_figures(h, log, "the laptop's session")
     h.check_display_everywhere(user, laptop, log, preferences=shown["preferences"])
 
-    _run_on_screen(h, user, "1920x1080", laptop, 1)
+    _run_on_screen(h, user, "1920x1080", "1366x768", laptop, 1)
     user.make_wizard_experiment(desk, "None", "Yes/No", "Timeline")
-    _run_on_screen(h, user, "1366x768", desk, 2)
+    _run_on_screen(h, user, "1366x768", "1920x1080", desk, 2)
 
 
 CASES = {

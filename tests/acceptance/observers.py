@@ -13,7 +13,9 @@ PRESENTATION_STARTS = "Running 1 events in stimulation loop"
 READY = "Initialization took"
 # The title the run logs once its start message has gone, and with it that message's ring.
 PAST_START = "RUN-TIME"
-ENDED = re.compile(r"Experiment (ended|aborted)")
+ENDED = re.compile(r"Experiment (ended|aborted|stopped)")
+# The line the run logs with each message that waits for Escape on the stimulus screen.
+MESSAGE_SHOWN = re.compile(r'^Waiting for Escape under the message "(.*)"$')
 
 # xdotool's names of the keys the procedures name.
 KEY_NAMES = {"left_arrow": "Left", "right_arrow": "Right", "up_arrow": "Up", "down_arrow": "Down",
@@ -279,9 +281,11 @@ class LogReadingObserver(ObserverThread):
     """Reads the log file that log_path() names (it may appear late) and answers through desktop's
     keyboard: Escape once the run is ready, the answer function's keys while trials run, the
     pending key again when a trial keeps waiting, and Escape when the bell rings for the closing
-    message (or, should it not be heard, when nothing has happened for a while)."""
+    message (or, should it not be heard, when nothing has happened for a while). closing_message
+    keeps what the stimulus screen said at the end, as the log gives it; at_closing, when given, is
+    called while that message is shown, before the Escape that ends it."""
 
-    def __init__(self, desktop, log_path, answer, hold=0.15, stop_after=None):
+    def __init__(self, desktop, log_path, answer, hold=0.15, stop_after=None, at_closing=None):
         super().__init__(desktop, log_path)
         self.answer = answer
         self.hold = hold
@@ -291,9 +295,19 @@ class LogReadingObserver(ObserverThread):
         self.stopped = False
         self.answers = 0
         self.ended = False
+        self.closing_message = None
+        self.at_closing = at_closing
 
     def _press(self, name):
         self.desktop.key(KEY_NAMES.get(name, name), hold=self.hold)
+
+    def _close(self):
+        """The Escape that ends the closing message, after what the case does while it is shown."""
+        if self.at_closing:
+            self.at_closing()
+            self.at_closing = None
+        self.ended = True
+        self._press("Escape")
 
     def _lines(self):
         path = self.log_path()
@@ -328,8 +342,7 @@ class LogReadingObserver(ObserverThread):
         while not self.stop.is_set():
             rang = bell.rings()
             if past_start and rang:
-                self.ended = True
-                self._press("Escape")
+                self._close()
                 quiet_since = time.monotonic()
             lines = self._lines()
             # The last piece may be a line still being written.
@@ -346,10 +359,10 @@ class LogReadingObserver(ObserverThread):
                 if started and not past_start and PAST_START in added:
                     past_start = True
                     bell.rings()
-                if any(ENDED.search(line) for line in added):
-                    self.ended = True
-                    self._press("Escape")
-                    continue
+                # The closing message is up: the bell rung with it brings the Escape.
+                shown = [m.group(1) for m in map(MESSAGE_SHOWN.match, added) if m]
+                if past_start and shown and ENDED.search(shown[-1]):
+                    self.closing_message = shown[-1]
                 if (started and self.stop_after is not None and not self.stopped
                         and self.answers >= self.stop_after and PRESENTATION_STARTS in added):
                     self.stopped = True
@@ -370,6 +383,9 @@ class LogReadingObserver(ObserverThread):
                 elif started and quiet > 15.0:
                     # Nothing has happened for long and no ring was heard: the closing message
                     # waits for Escape. (Sooner, Escape could land in a trial of a loaded machine.)
-                    self._press("Escape")
+                    if self.closing_message is not None:
+                        self._close()
+                    else:
+                        self._press("Escape")
                     quiet_since = time.monotonic()
             time.sleep(0.02)

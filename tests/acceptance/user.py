@@ -8,7 +8,7 @@ import re
 import time
 
 import accessible as a
-from desktop import Failure, wait_for
+from desktop import Failure, keep_picture, wait_for
 
 
 class User:
@@ -16,6 +16,8 @@ class User:
         self.desktop = desktop
         self.app = None
         self._main_window = None
+        # The texts of the alerts answered on the way to a session sheet, in order.
+        self.run_alerts_answered = []
 
     # ---- Windows ----
 
@@ -257,6 +259,10 @@ class User:
                     text = self.alert_text(w)
                     for words, button in self.RUN_ALERTS:
                         if words in text:
+                            self.run_alerts_answered.append(text)
+                            if os.environ.get("TP_PICTURES"):
+                                keep_picture(self.desktop.screenshot(*a.extents(w)),
+                                             "run-alert-%d" % len(self.run_alerts_answered))
                             self.click_button(w, button)
                             break
                     else:

@@ -5,6 +5,7 @@
 #include "app/preferences/Preferences_p.h"
 #include "app/run/RunHost_p.h"
 #include "app/run/RunReactions_p.h"
+#include "app/sheets/ExperimentDisplaySettings_p.h"
 #include "app/sheets/ExperimentSheet_p.h"
 #include "app/store/ExperimentsStore.h"
 #include "app/structure/ExperimentVariables.h"
@@ -218,10 +219,15 @@ bool RunHandOff::completeDisplaySettings(const TreeNode::Ptr& node, Dictionary p
     if (!message)
         return true;
     dialogs.beep();
+    QString question = QStringLiteral("Would you prefer to run it with the settings from the Display Preferences and "
+                                      "its default calibration, or abort to inspect the settings?");
+    // A mode that no display here offers is why the run cannot keep the experiment's settings.
+    if (const std::optional<QString> mode = sheet->displaySettings().modeOfferedByNoDisplay(properties))
+        question.prepend(QStringLiteral("The experiment's display mode %1 of display %2 is not available on this "
+                                        "computer's displays.\n\n")
+                             .arg(*mode, properties.stringValue(QStringLiteral("DisplayIndex"))));
     const int answer = dialogs.runAlert(
-        QStringLiteral("Some inconsistencies in the experiment display settings have been detected!"),
-        QStringLiteral("Would you prefer to run it with the settings from the Display Preferences and its default "
-                       "calibration, or abort to inspect the settings?"),
+        QStringLiteral("Some inconsistencies in the experiment display settings have been detected!"), question,
         {QStringLiteral("Run"), QStringLiteral("Abort")});
     if (answer == 0) {
         sheet->writeDisplayPreferences(node);
@@ -392,8 +398,11 @@ void RunHandOff::reactTo(int code, const std::optional<Dictionary>& session, con
         designer.designerLog().LogWarning(reaction.text);
     if (reaction.recheckTree)
         designer.checkGroupEvent(node);
+    // A session that ran to its end but could not write its data file did not stop: it ended.
+    const bool endedWithoutDataFile = runner && runner->endedWithoutItsDataFile();
     if (reaction.alert == RunReaction::Alert::RunFailed) {
-        // The run's first error stopped it: the experimenter reads it without searching the log.
+        // The run's first error (the one that stopped it, or the data file its close could not
+        // write): the experimenter reads it without searching the log.
         QStringList told;
         if (const QString reason = runner ? runner->firstRunError().trimmed() : QString(); !reason.isEmpty())
             told.append(reason);
@@ -401,7 +410,10 @@ void RunHandOff::reactTo(int code, const std::optional<Dictionary>& session, con
         if (const QString kept = runner ? runner->sessionJournalNote() : QString(); !kept.isEmpty())
             told.append(kept);
         told.append(QStringLiteral("The designer log shows the run's messages."));
-        dialogs.runAlert(reaction.text, told.join(QStringLiteral("\n\n")), {QStringLiteral("OK")});
+        dialogs.runAlert(endedWithoutDataFile
+                             ? QStringLiteral("The session ended, but its data file could not be written")
+                             : reaction.text,
+                         told.join(QStringLiteral("\n\n")), {QStringLiteral("OK")});
     }
     if (reaction.alert == RunReaction::Alert::DisplayModeInvalid) {
         const int answer = dialogs.runAlert(
@@ -422,7 +434,12 @@ void RunHandOff::reactTo(int code, const std::optional<Dictionary>& session, con
             database->saveManagedObjectContext();
         break;
     case RunReaction::Database::Delete:
-        keepEndedSession(session, QStringLiteral("stopped on an error"), QString());
+        if (endedWithoutDataFile)
+            keepSessionWithoutDataFile(
+                session, QStringLiteral("Ended after its last trial, but its data file could not be written."),
+                QString());
+        else
+            keepEndedSession(session, QStringLiteral("stopped on an error"), QString());
         break;
     case RunReaction::Database::AskKeep:
         askToKeepStoppedSession(session);
@@ -495,6 +512,15 @@ void RunHandOff::keepEndedSession(const std::optional<Dictionary>& session, cons
                 .arg(note));
         return;
     }
+    keepSessionWithoutDataFile(
+        session, QStringLiteral("Ended early (%1). Its data file could not be written.").arg(how), replacedNote);
+}
+
+void RunHandOff::keepSessionWithoutDataFile(const std::optional<Dictionary>& session, const QString& ending,
+                                            const QString& replacedNote)
+{
+    if (!sessions.getCurrentSession())
+        return;
     // Trials on disk without the data file (in the journal, or the live events report) keep the entry
     // until the next start writes the files or the user removes it.
     QString where = runner ? runner->sessionJournalNote() : QString();
@@ -506,7 +532,7 @@ void RunHandOff::keepEndedSession(const std::optional<Dictionary>& session, cons
         return;
     }
     // The trials counted are those on disk, not those the run finished.
-    const QString note = QStringLiteral("Ended early (%1). Its data file could not be written. %2").arg(how, where);
+    const QString note = ending + u' ' + where;
     sessions.noteCurrentSession(note, replacedNote);
     if (DataController* database = sessions.dataController())
         database->saveManagedObjectContext();

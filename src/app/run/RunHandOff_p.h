@@ -123,6 +123,10 @@ private:
     // A session that ended early keeps its entry when its finished trials are in its data file; its
     // notes say so, in place of the replaced note when they end with it.
     void keepEndedSession(const std::optional<Dictionary>& session, const QString& how, const QString& replacedNote);
+    // A session without its data file keeps its entry while its trials are on disk (in its journal or
+    // its live events report); its notes begin with the ending and say where the trials are.
+    void keepSessionWithoutDataFile(const std::optional<Dictionary>& session, const QString& ending,
+                                    const QString& replacedNote);
     // A session the user declined to keep: no entry, not listed in the analysis window, its files
     // moved whole into the declined-sessions folder beside them.
     void declineSession(const std::optional<Dictionary>& session);

@@ -319,6 +319,14 @@ std::optional<QString> ExperimentDisplaySettings::unavailableModeLine(const Dict
         .arg(offering);
 }
 
+std::optional<QString> ExperimentDisplaySettings::modeOfferedByNoDisplay(const Dictionary& properties) const
+{
+    const QStringList modes = environment.displaymodesArray();
+    if (modes.isEmpty() || displayOfferingMode(modes, properties) >= 0)
+        return std::nullopt;
+    return resolutionOf(properties);
+}
+
 // The display, resolution, calibration and viewing geometry chosen in the Display preferences, for an
 // experiment that has no display mode.
 void ExperimentDisplaySettings::addSelectedDisplayMode(Dictionary properties) const

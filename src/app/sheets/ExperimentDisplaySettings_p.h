@@ -74,6 +74,9 @@ public:
     // A copy of an experiment's properties with its display keys completed as a run completes
     // them, for a description of what a run would show; the properties and the tab are left alone.
     Dictionary displaySettingsAsRun(const Dictionary& properties) const;
+    // The resolution title of a completed experiment's display mode when none of this computer's
+    // displays offers it; none when one does, or when no mode is known to judge by.
+    std::optional<QString> modeOfferedByNoDisplay(const Dictionary& properties) const;
 
     void initDisplayComboBox(const QStringList& modes, int display, const QString& resolution);
     void initResolutionComboBox(const QStringList& modes, int display, const QString& resolution);

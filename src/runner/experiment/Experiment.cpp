@@ -182,6 +182,7 @@ int Experiment::processExperiment(const ExperimentNode& node, bool withFullScree
 {
     setLogView(withLogView);
     grabbedImages.clear();
+    endedWithoutDataFile = false;
     state.fullScreen = withFullScreen;
     state.preview = withPreviewInfo.has_value();
     if (withPreviewInfo)
@@ -230,7 +231,11 @@ int Experiment::processExperiment(const ExperimentNode& node, bool withFullScree
     int status = 0;
     if (started && !state.preview) {
         if (!state.aborted) {
-            CloseWithMessage("Experiment ended. Press the ESC key.");
+            // A session that stopped because its trials could no longer be kept must not read as
+            // one that ran to its end; the alert in the designer's window says the rest.
+            CloseWithMessage(journal->failedDuringSession()
+                                 ? "Experiment stopped: its trials could no longer be saved. Press the ESC key."
+                                 : "Experiment ended. Press the ESC key.");
         } else {
             CloseWithMessage("Experiment aborted. Press the ESC key.");
             appLog(QStringLiteral("error when abortion: logerror = %1 logwarning = %2")
@@ -241,7 +246,9 @@ int Experiment::processExperiment(const ExperimentNode& node, bool withFullScree
     }
     if (!state.preview)
         LogTitle(QStringLiteral("SESSION SUMMARY"));
+    const bool ranToItsEnd = started && !state.preview && !state.aborted && !IsError();
     closeExperiment(node, &*events, withFullScreen);
+    endedWithoutDataFile = ranToItsEnd && !dataFileInPlace && !journal->keptNote().isEmpty();
     if (!state.preview) {
         suspended.resume();
         LogFinish(start);
@@ -304,6 +311,7 @@ void Experiment::closeExperiment(const ExperimentNode& node, const EventList* wi
                 resultsOutlineView->saveSessionDataForPath(textPath);
         }
     }
+    dataFileInPlace = dataInPlace;
     // Until both files are whole in place the journal is what keeps the session's trials.
     journal->close(dataInPlace && eventsReport->isWhole());
     if (!dataInPlace && !journal->keptNote().isEmpty())

@@ -269,6 +269,9 @@ public:
     // After the close of a session whose files are not all written: where its journal keeps its
     // finished trials, one sentence for the user; empty when the journal was removed.
     QString sessionJournalNote() const;
+    // After a session that ran to its end, stopped neither by the user nor by an error, whose data
+    // file alone could not be written at the close: its trials wait in its journal for the next start.
+    bool endedWithoutItsDataFile() const { return endedWithoutDataFile; }
     bool IsWarning() const;
     int errorCount() const;
     int warningCount() const;
@@ -345,6 +348,9 @@ private:
     std::unique_ptr<ExperimentFactory> factory;
 
     QList<QImage> grabbedImages;  // openglImages
+    // Whether the last close put the session's data file in place (true when it had none to write).
+    bool dataFileInPlace = true;
+    bool endedWithoutDataFile = false;
 
     // Links to the rest of the application.
     ResultsView* resultsOutlineView = nullptr;

@@ -167,6 +167,9 @@ void ExperimentWaits::WaitDuration(float seconds)
 bool ExperimentWaits::InitWithMessage(const char* message)
 {
     display.ShowMessage(message);
+    // What the subject's screen says while the run waits is in the log as well, before the beep
+    // that calls for the Escape.
+    appLogf("Waiting for Escape under the message \"%s\"", message);
     x11input::ringBell();
     return WaitEscape(kMessageTimeout);
 }

@@ -53,7 +53,8 @@ public:
     // Until the seconds have passed since the call.
     void WaitDuration(float seconds);
 
-    // The message, a beep, and up to 30 s for Escape: true when Escape was pressed and released.
+    // The message, a beep, a line in the application log, and up to 30 s for Escape: true when
+    // Escape was pressed and released.
     bool InitWithMessage(const char* message);
     // Waits until Escape is up, then as InitWithMessage.
     bool CloseWithMessage(const char* message);

@@ -61,6 +61,8 @@ public:
     const QString& failure() const { return failureText; }
     // The trials whose marks are durable in the journal.
     int trialsKept() const { return marks; }
+    // True once a trial's mark could not be written: the session stopped at that trial.
+    bool failedDuringSession() const { return failureLogged; }
     // After a close that left the journal on disk with trials in it: where it is and what it keeps,
     // one sentence for the user; empty otherwise.
     const QString& keptNote() const { return kept; }

@@ -1,6 +1,7 @@
 // A run completes the experiment's settings first: inconsistent display settings are repaired from
-// the Display preferences when the experimenter chooses to run, a calibration named "Default" is
-// confirmed, and a refused repair names the three ways to mend the settings.
+// the Display preferences when the experimenter chooses to run (the question naming a stored mode
+// that no display offers), a calibration named "Default" is confirmed, and a refused repair names
+// the three ways to mend the settings.
 #include "app/common/DesignerLog.h"
 #include "app/designer/AppController.h"
 #include "app/run/RunHandOff_p.h"
@@ -103,4 +104,45 @@ TEST_F(RunDisplaySettingsTest, SettingsThatCannotBeRepairedStopTheRunWithTheWays
         EXPECT_EQ(calibration.count(), QLatin1String(c.signal) == QLatin1String("calibrationPanelRequested") ? 1 : 0);
         EXPECT_EQ(preferences.count(), QLatin1String(c.signal) == QLatin1String("preferencesRequested") ? 1 : 0);
     }
+}
+
+// The question before the run names the experiment's display mode when no display here offers it,
+// as the alert after "Abort" does; other inconsistencies leave the question as it is.
+TEST_F(RunDisplaySettingsTest, TheQuestionNamesAStoredModeThatNoDisplayOffers)
+{
+    const QString question = QStringLiteral("Would you prefer to run it with the settings from the Display "
+                                            "Preferences and its default calibration, or abort to inspect the "
+                                            "settings?");
+    const auto stored = [](const char* width, const char* height) {
+        return Dictionary{{"DisplayIndex", "0"},         {"ResolutionIndex", "0"},       {"DisplayWidth", width},
+                          {"DisplayHeight", height},     {"DisplayBitsPerPixel", "32"}, {"DisplayFrameRate", "60"},
+                          {"CalibrationName", "Lab"}};
+    };
+    workstation.addCalibration("Lab", 0, "1366 x 768  32 bits  60 Hz");
+    workstation.addCalibration("Lab", 0, "1920 x 1080  32 bits  60 Hz");
+    struct Case {
+        const char* what;
+        Dictionary properties;
+        QString message;
+    };
+    const Case cases[] = {
+        {"a mode made on a laptop, offered by no display here", stored("1366", "768"),
+         QStringLiteral("The experiment's display mode 1366 x 768  32 bits  60 Hz of display 0 is not available on "
+                        "this computer's displays.\n\n")
+             + question},
+        {"a mode that only another display offers", stored("1920", "1080"), question},
+        {"no display settings at all", Dictionary(), question},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        simpleNodeData(experiment)->setProperties(c.properties);
+        dialogs.alerts.clear();
+        dialogs.alertAnswers = {1, 2};
+        designer.runHandOff().startExperiment(experiment, true);
+        ASSERT_EQ(dialogs.alerts.size(), 2u);
+        EXPECT_EQ(dialogs.alerts[0].title, "Some inconsistencies in the experiment display settings have been detected!");
+        EXPECT_EQ(dialogs.alerts[0].message, c.message);
+        EXPECT_EQ(dialogs.alerts[0].buttons, QStringList({"Run", "Abort"}));
+    }
+    EXPECT_TRUE(dialogs.sessionSheets.empty());
 }

@@ -7,8 +7,9 @@
 // list, given to the designer in place of the application's). Back in the designer the session is in the database, read through a connection of its own,
 // and its files are on disk. A second run is session 2; a third, stopped by
 // Escape and not kept, leaves no entry and is not analysed but keeps its log, moved aside, so the
-// Experiments menu's key, which starts the same road, makes session 4. A last run, stopped, is kept
-// by the question's default button.
+// Experiments menu's key, which starts the same road, makes session 4. A run stopped later is kept
+// by the question's default button; the last one runs to its end but cannot write its data file,
+// and its entry and alert say that it ended and where its trials wait.
 
 #include "app/common/AppVersion.h"
 #include "app/common/DesignerDialogs.h"
@@ -51,6 +52,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -346,6 +348,17 @@ TEST(DesignerRunEndToEnd, SessionsRunFromTheRunButtonAndTheMenuAreSavedAndShown)
             // Stopped again, the question answered by its default button: the session is kept.
             page.outlineView()->selectNodes({study});
             run(true, QString(), pressRun);
+            // Session 6 runs to its end, but once it has begun (its journal is there) a folder takes
+            // its data file's name. (Made before, it would make the session sheet propose session 7.)
+            const QString stem = QStringLiteral("%1/MyExperiments/Exp_%2/Subject_ANN/ANN_6.")
+                                     .arg(paths::desktop(), QLatin1String(experimentID));
+            std::thread blocker([stem] {
+                for (int i = 0; i < 6000 && !QFileInfo::exists(stem + "journal"); ++i)
+                    std::this_thread::sleep_for(10ms);
+                QDir().mkpath(stem + "dtspx");
+            });
+            run(false, QStringLiteral("OK"), pressRun);
+            blocker.join();
             if (auto* plotter = app.mainWindow().findChild<AnalysisWindow*>()) {
                 analysedSessions = plotter->resultModel()->rowCount();
                 for (const Value& item : plotter->dataSource().experimentsList())
@@ -355,11 +368,12 @@ TEST(DesignerRunEndToEnd, SessionsRunFromTheRunButtonAndTheMenuAreSavedAndShown)
         },
         600000);
     EXPECT_EQ(status, 0);
-    ASSERT_EQ(runs.size(), 6u);
+    ASSERT_EQ(runs.size(), 7u);
 
     // Sessions 1 and 2, then the one stopped and not kept, then the menu's: session 4; then the
-    // faulty study's first session, stopped by its error; then session 5, stopped and kept.
-    const int codes[] = {0, 0, 0xFF00, 0, 0xFFFF, 0xFF00};
+    // faulty study's first session, stopped by its error; then session 5, stopped and kept; then
+    // session 6, whose data file could not be written.
+    const int codes[] = {0, 0, 0xFF00, 0, 0xFFFF, 0xFF00, 0xFFFF};
     for (std::size_t i = 0; i < runs.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(runs[i].code, codes[i]) << runs[i].designerLog.toStdString() << "\n"
@@ -380,9 +394,22 @@ TEST(DesignerRunEndToEnd, SessionsRunFromTheRunButtonAndTheMenuAreSavedAndShown)
     ASSERT_EQ(runs[2].alerts.size(), 1);
     EXPECT_TRUE(runs[2].alerts[0].contains("The experiment has been stopped by the user!")) << runs[2].alerts[0].toStdString();
     EXPECT_TRUE(runs[2].alerts[0].contains("Would you like to keep the Session data?")) << runs[2].alerts[0].toStdString();
-    EXPECT_EQ(sessionIndexes(), QList<int>({1, 2, 4, 5}));
+    EXPECT_EQ(sessionIndexes(), QList<int>({1, 2, 4, 5, 6}));
     // Stopped in its first trial, session 5 finished none: the trial the stop cut short is not counted.
     EXPECT_EQ(sessionColumn("notes").value(3).toString(), "Ended early (stopped by the user) after 0 trials.");
+    // Session 6 ended as planned: neither its alert nor its note says it stopped, both say where its
+    // trials wait for the next start.
+    const QString safe = QStringLiteral("Its %1 finished trials are safe in the session journal '%2'; the next start "
+                                        "writes the session's files from it.")
+                             .arg(runs[6].presentations / 2)
+                             .arg(sessionFile(QStringLiteral("ANN_6.journal")));
+    ASSERT_EQ(runs[6].alerts.size(), 1);
+    EXPECT_TRUE(runs[6].alerts[0].contains("\nThe session ended, but its data file could not be written\n"))
+        << runs[6].alerts[0].toStdString();
+    EXPECT_TRUE(runs[6].alerts[0].contains(safe)) << runs[6].alerts[0].toStdString();
+    EXPECT_FALSE(runs[6].alerts[0].contains("stopped")) << runs[6].alerts[0].toStdString();
+    EXPECT_EQ(sessionColumn("notes").value(4).toString(),
+              "Ended after its last trial, but its data file could not be written. " + safe);
     EXPECT_FALSE(sessionFile(QStringLiteral("ANN_5.dtspx")).isEmpty());
     EXPECT_GE(analysedSessions, 3) << "the kept sessions in the analysis window's outline";
     const QString subjectFolder = QStringLiteral("%1/MyExperiments/Exp_%2/Subject_ANN/").arg(paths::desktop(),

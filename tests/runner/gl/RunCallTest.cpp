@@ -1,8 +1,9 @@
 // The run call on Xvfb over stand-in events: the status it answers in every way a run can end, the
 // session's data file, header and text data path, a session without data, a session whose journal
 // cannot be written (refused, or ended at the trial that could not be kept), a data file that cannot
-// be written, the repetition of options bit 0, and the applications suspended for the run being resumed
-// on every path out. Escape is tapped on a scripted keyboard for the start and end messages.
+// be written, the closing message that says how the session ended, the repetition of options bit 0,
+// and the applications suspended for the run being resumed on every path out. Escape is tapped on a
+// scripted keyboard for the start and end messages.
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,16 @@ protected:
         return run->processExperiment(node, false, &document, preview, options);
     }
     QString logText() const { return document.toPlainText(); }
+    // What the stimulus screen said the last time the run waited for Escape (the closing message).
+    QString lastMessageShown() const
+    {
+        const QString prefix = QStringLiteral("Waiting for Escape under the message \"");
+        QString shown;
+        for (const QString& line : log.lines())
+            if (line.startsWith(prefix) && line.endsWith(u'"'))
+                shown = line.mid(prefix.size()).chopped(1);
+        return shown;
+    }
     QString sessionFile(const char* extension) const { return folder.filePath(QStringLiteral("Ann_3.") + extension); }
 
     test::ScopedEventCreators restoreCreators;
@@ -256,6 +267,9 @@ TEST_F(RunCall, AJournalThatFailsMidSessionEndsItAtThatTrialAndKeepsTheTrialsBef
     EXPECT_EQ(call(tree({staircase({nAFC()})})), 0xFFFF);
     ASSERT_GE(trials, 2);
     ASSERT_LT(trials, 200) << "the full disk took every trial";
+    // The subject's screen does not say that the session ended as planned.
+    EXPECT_EQ(lastMessageShown(), "Experiment stopped: its trials could no longer be saved. Press the ESC key.");
+    EXPECT_FALSE(run->endedWithoutItsDataFile()) << "the session stopped: it did not end with only its data file lost";
     const int kept = trials - 1;
     const QString journal = disk.file("Ann_3.journal");
     const QString finished = kept == 1 ? QStringLiteral("the 1 trial finished before it is")
@@ -286,13 +300,16 @@ TEST_F(RunCall, AJournalThatFailsMidSessionEndsItAtThatTrialAndKeepsTheTrialsBef
 }
 
 // The data file that cannot be written at the close of a session whose journal is sound: the run
-// fails, the journal keeps every trial and says so, for the next start to write the file.
+// fails, the journal keeps every trial and says so, for the next start to write the file; the
+// session ran to its end and is told so.
 TEST_F(RunCall, ADataFileThatCannotBeWrittenLeavesEveryTrialInTheJournal)
 {
     settings.setValue("Session", test::sessionIn(folder.path()));
     // A folder where the data file should be: it cannot be put in place, whoever runs the test.
     ASSERT_TRUE(QDir().mkpath(sessionFile("dtspx")));
     EXPECT_EQ(call(tree({staircase({nAFC()})})), 0xFFFF);
+    EXPECT_TRUE(run->endedWithoutItsDataFile());
+    EXPECT_EQ(lastMessageShown(), "Experiment ended. Press the ESC key.");
     EXPECT_TRUE(logText().contains(QStringLiteral("The session data file '%1' could not be written")
                                        .arg(sessionFile("dtspx"))));
     EXPECT_EQ(run->sessionJournalNote(),
@@ -301,6 +318,44 @@ TEST_F(RunCall, ADataFileThatCannotBeWrittenLeavesEveryTrialInTheJournal)
                   .arg(sessionFile("journal")));
     EXPECT_TRUE(QFile::exists(sessionFile("journal")));
     EXPECT_EQ(view.results.size(), 1u) << "the analysis side still gets the results";
+}
+
+// How a session ended, as its closing message says it and as the designer asks it: only a session
+// that ran to its end and then could not write its data file counts as ended without it.
+TEST_F(RunCall, TheClosingMessageAndTheEndSayHowTheSessionEnded)
+{
+    struct Case {
+        const char* name;
+        std::function<void(StandInProcedure&)> script;
+        bool dataFileBlocked;
+        int expected;
+        const char* message;
+        bool endedWithoutDataFile;
+    };
+    const Case cases[] = {
+        {"ran to its end", nullptr, false, 0, "Experiment ended. Press the ESC key.", false},
+        {"ran to its end, its data file unwritten", nullptr, true, 0xFFFF, "Experiment ended. Press the ESC key.",
+         true},
+        {"stopped by an error, its data file unwritten",
+         [this](StandInProcedure&) { run->LogError("Error in event 'Choice': no value"); }, true, 0xFFFF,
+         "Experiment ended. Press the ESC key.", false},
+        {"stopped by the user, its data file unwritten", [this](StandInProcedure&) { run->setHasAborted(true); },
+         true, 0xFF00, "Experiment aborted. Press the ESC key.", false},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString sessionFolder = folder.filePath(QString::number(++number));
+        ASSERT_TRUE(QDir().mkpath(sessionFolder));
+        settings.setValue("Session", test::sessionIn(sessionFolder));
+        if (c.dataFileBlocked) {
+            ASSERT_TRUE(QDir().mkpath(QDir(sessionFolder).filePath("Ann_3.dtspx")));
+        }
+        procedureScript = c.script;
+        EXPECT_EQ(call(tree({staircase({nAFC()})})), c.expected) << logText().toStdString();
+        EXPECT_EQ(lastMessageShown(), QLatin1String(c.message));
+        EXPECT_EQ(run->endedWithoutItsDataFile(), c.endedWithoutDataFile);
+    }
 }
 
 TEST_F(RunCall, ResultsInTheirOrderOfPrecedence)
