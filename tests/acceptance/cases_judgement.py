@@ -56,12 +56,28 @@ def cases(rc):
     def plaid_at_chance(user):
         """The plaid demo answered yes or no by a coin. Chance in yes/no is 0 %, so every contrast
         scores above it; the fit's threshold is kept, marked as answers that do not follow the
-        contrast."""
+        contrast. The coin is tossed for each contrast's first, second and third trial, not in the
+        order the run draws the trials: drawn in that order, one session in twenty would by chance
+        rise with the contrast, and rightly go unmarked. These tosses give 2, 1, 3, 1 and 2 yes from
+        the lowest contrast up, every session."""
+        import re
+        import random
         import observers
         from user import read_data_file, record_named
         rc.ready_with_subject(user)
-        data = read_data_file(rc.run_session(
-            user, "plaid", observers.yes_no_observer(lambda contrast: 0.5, "y", "n", 5)))
+        current = re.compile(r"current level = ([-0-9.e]+),")
+        state = {"level": 0.0}
+        seen = {}
+
+        def coin(lines):
+            if not observers.read_level(current, lines, state):
+                return None
+            level = int(round(state["level"]))
+            count = seen.get(level, 0)
+            seen[level] = count + 1
+            return "y" if random.Random("13:%d:%d" % (level, count)).random() < 0.5 else "n"
+
+        data = read_data_file(rc.run_session(user, "plaid", coin))
         method = record_named(data, "Constant stimuli (Yes or no)")
         fitting = method.get("Fitting", {})
         say("the data file's scores %s; fit %s" % (method.get("Scoring"), fitting))
