@@ -53,6 +53,25 @@ def cases(rc):
         shown = window_note(user, "Bayesian", "Alpha across trials", MARK[1:])
         check("the posterior on alpha still spreads" in shown, "the note beside the plot: %r" % shown)
 
+    def by_level(choose):
+        """An observer of the constant-stimuli demos that answers each level's trials in turn,
+        whatever order the run draws them in: choose(level, count) answers the level's trial count
+        (0 for its first)."""
+        import re
+        import observers
+        current = re.compile(r"current level = ([-0-9.e]+),")
+        state = {"level": 0.0}
+        seen = {}
+
+        def answer(lines):
+            if not observers.read_level(current, lines, state):
+                return None
+            count = seen.get(state["level"], 0)
+            seen[state["level"]] = count + 1
+            return choose(state["level"], count)
+
+        return answer
+
     def plaid_at_chance(user):
         """The plaid demo answered yes or no by a coin. Chance in yes/no is 0 %, so every contrast
         scores above it; the fit's threshold is kept, marked as answers that do not follow the
@@ -60,23 +79,11 @@ def cases(rc):
         order the run draws the trials: drawn in that order, one session in twenty would by chance
         rise with the contrast, and rightly go unmarked. These tosses give 2, 1, 3, 1 and 2 yes from
         the lowest contrast up, every session."""
-        import re
         import random
-        import observers
         from user import read_data_file, record_named
         rc.ready_with_subject(user)
-        current = re.compile(r"current level = ([-0-9.e]+),")
-        state = {"level": 0.0}
-        seen = {}
-
-        def coin(lines):
-            if not observers.read_level(current, lines, state):
-                return None
-            level = int(round(state["level"]))
-            count = seen.get(level, 0)
-            seen[level] = count + 1
-            return "y" if random.Random("13:%d:%d" % (level, count)).random() < 0.5 else "n"
-
+        coin = by_level(lambda level, count: "y" if random.Random(
+            "13:%d:%d" % (round(level), count)).random() < 0.5 else "n")
         data = read_data_file(rc.run_session(user, "plaid", coin))
         method = record_named(data, "Constant stimuli (Yes or no)")
         fitting = method.get("Fitting", {})
@@ -91,20 +98,7 @@ def cases(rc):
     def level_blind(yes, no):
         """Answers that ignore the level: at every level, in the order its trials come, yes, no and
         yes again, whatever order the run gives the levels."""
-        import re
-        import observers
-        current = re.compile(r"current level = ([-0-9.e]+),")
-        state = {"level": 0.0}
-        seen = {}
-
-        def answer(lines):
-            if not observers.read_level(current, lines, state):
-                return None
-            count = seen.get(state["level"], 0)
-            seen[state["level"]] = count + 1
-            return no if count % 3 == 1 else yes
-
-        return answer
+        return by_level(lambda level, count: no if count % 3 == 1 else yes)
 
     def dots_at_chance(user):
         """The dots demo answered left or right whatever the coherence: the logistic fit to scores
@@ -256,23 +250,11 @@ def cases(rc):
         nowhere. No threshold at infinity is kept: the file, the log and the exported text say the
         fit was not made, and why."""
         import re
-        import observers
         from user import read_data_file, record_named
         rc.ready_with_subject(user)
-        current = re.compile(r"current level = ([-0-9.e]+),")
-        state = {"level": 0.0}
-        seen = {}
         # The answers of each contrast's three trials, in the order they come.
         pattern = {0: "ynn", 2: "yyy", 4: "nyn", 6: "nnn", 8: "yny"}
-
-        def answer(lines):
-            if not observers.read_level(current, lines, state):
-                return None
-            level = int(round(state["level"]))
-            count = seen.get(level, 0)
-            seen[level] = count + 1
-            return pattern.get(level, "ynn")[count % 3]
-
+        answer = by_level(lambda level, count: pattern.get(int(round(level)), "ynn")[count % 3])
         data = read_data_file(rc.run_session(user, "plaid", answer))
         method = record_named(data, "Constant stimuli (Yes or no)")
         fitting = method.get("Fitting", {})
