@@ -125,10 +125,8 @@ TEST_F(AnalysisWindowTest, TickingDoPlotInAGroupAddsItToTheSubplots)
         << "only data-set rows edit";
 }
 
-// The orientation demo answered always wrong: the run's fit and the quick fit of its performance
-// give a threshold far beyond the tilts, from answers never above chance. Beside the plot of either
-// the pane says so, and the session's Fitting table has it in the row of the threshold.
-TEST_F(AnalysisWindowTest, AFitOutsideTheLevelsTestedIsNotedBesideItsPlotAndInItsRow)
+// The orientation demo's five tilts, three trials each, every one answered wrong.
+Dictionary alwaysWrongOrientation()
 {
     Dictionary wrong = test::constantRecord();
     wrong.setValue("MethodName", "Constant stimuli (Two intervals)");
@@ -136,6 +134,15 @@ TEST_F(AnalysisWindowTest, AFitOutsideTheLevelsTestedIsNotedBesideItsPlotAndInIt
     wrong.setValue("Levels", col(Array{0.5, 1.375, 2.25, 3.125, 4.0}));
     wrong.setValue("Scoring", col(Array{0, 0, 0, 0, 0}));
     wrong.setValue("Nb Samples", col(Array{3, 3, 3, 3, 3}));
+    return wrong;
+}
+
+// The orientation demo answered always wrong: the run's fit and the quick fit of its performance
+// give a threshold far beyond the tilts, from answers never above chance. Beside the plot of either
+// the pane says so, and the session's Fitting table has it in the row of the threshold.
+TEST_F(AnalysisWindowTest, AFitOutsideTheLevelsTestedIsNotedBesideItsPlotAndInItsRow)
+{
+    Dictionary wrong = alwaysWrongOrientation();
     Dictionary fitting = wrong.dictionaryValue("Fitting");
     fitting.setValue("Alpha", 27.9);
     fitting.setValue("Beta", 1.0);
@@ -172,12 +179,7 @@ TEST_F(AnalysisWindowTest, AFitOutsideTheLevelsTestedIsNotedBesideItsPlotAndInIt
 // with that fit's alpha and threshold, as the plot's legend does.
 TEST_F(AnalysisWindowTest, ABootstrapRefitRefusedWhereTheFitToTheAnswersStandsSaysWhy)
 {
-    Dictionary wrong = test::constantRecord();
-    wrong.setValue("MethodName", "Constant stimuli (Two intervals)");
-    wrong.setValue("Variable Name", "Tilt");
-    wrong.setValue("Levels", col(Array{0.5, 1.375, 2.25, 3.125, 4.0}));
-    wrong.setValue("Scoring", col(Array{0, 0, 0, 0, 0}));
-    wrong.setValue("Nb Samples", col(Array{3, 3, 3, 3, 3}));
+    Dictionary wrong = alwaysWrongOrientation();
     Dictionary fitting = wrong.dictionaryValue("Fitting");
     fitting.setValue("Miss Rate", 0.01);
     fitting.setValue("Variable Name", "Tilt");
