@@ -493,21 +493,20 @@ void ResultsListBuilder::addFitting(Group& g, const Dictionary& fitting) const
     }
     const double criterion = fitting.doubleValue(QStringLiteral("Criterion"));
     const int tag = fitting.intValue(QStringLiteral("FittingFunction"));
-    double threshold = 0.0;
-    double slope = 0.0;
-    if (PsychometricCriterion(fitting.doubleValue(QStringLiteral("Alpha")), fitting.doubleValue(QStringLiteral("Beta")),
-                              fitting.doubleValue(QStringLiteral("Chance Level")),
-                              fitting.doubleValue(QStringLiteral("Miss Rate")), criterion, tag, &threshold, &slope)
-        != kCriterionFound)
-        return;
-    // A file written before flat fits were refused may keep one: it is read as the run now keeps it.
-    if (const QString refusal = thresholdRefusalReason(threshold, slope, fittingLevels(fitting, g.record));
-        !refusal.isEmpty()) {
+    const CriterionThreshold at = thresholdAtCriterion(
+        fitting.doubleValue(QStringLiteral("Alpha")), fitting.doubleValue(QStringLiteral("Beta")),
+        fitting.doubleValue(QStringLiteral("Chance Level")), fitting.doubleValue(QStringLiteral("Miss Rate")), criterion,
+        tag, fittingLevels(fitting, g.record));
+    // A file written before flat fits, or fits without a threshold, were refused may keep one: it is
+    // read as the run now keeps it.
+    if (!at.found) {
         Dictionary refused = fitting.deepMutableCopy();
-        refused.setValue(kNotFittedKey, refusal);
+        refused.setValue(kNotFittedKey, at.refusal);
         g.root.setValue(QStringLiteral("Note"), asSentence(runFitPhrases(refused, g.record, std::nullopt)));
         return;
     }
+    const double threshold = at.threshold;
+    const double slope = at.slope;
     const QString variable = fitting.stringValue(QStringLiteral("Variable Name"));
     // The estimate the run judged: the Bayesian method's is its alpha, not the threshold drawn from it.
     const QString estimateName = judgedEstimateName(fitting);
