@@ -545,10 +545,20 @@ void ResultsListBuilder::addFitting(Group& g, const Dictionary& fitting) const
     const bool constant = g.record.stringValue(QStringLiteral("Type")) == QLatin1String("Constant");
     if (constant && g.record.contains(QStringLiteral("Levels")) && g.record.contains(QStringLiteral("Scoring"))
         && g.record.contains(QStringLiteral("Nb Samples"))) {
+        const Array levels = columnData(g.record.value(QStringLiteral("Levels")));
         model.setValue(QStringLiteral("Subplots"),
-                       Array{createXYSubPlotFromLevel(columnData(g.record.value(QStringLiteral("Levels"))),
-                                                      columnData(g.record.value(QStringLiteral("Scoring"))),
+                       Array{createXYSubPlotFromLevel(levels, columnData(g.record.value(QStringLiteral("Scoring"))),
                                                       columnData(g.record.value(QStringLiteral("Nb Samples"))))});
+        // The curve is drawn over the levels tested, on either side of zero, as their points are.
+        std::vector<double> values;
+        for (const Value& level : levels)
+            if (level.isNumber())
+                values.push_back(level.toDouble());
+        if (!values.empty()) {
+            const auto [lowest, highest] = std::minmax_element(values.begin(), values.end());
+            model.setValue(QStringLiteral("XMin"), float(*lowest));
+            model.setValue(QStringLiteral("XMax"), float(*highest));
+        }
         Dictionary raw;
         for (const auto& [from, to] : {std::pair{"Variable Name", "Variable Name"}, {"Levels", "Levels"},
                                        {"Scoring", "Scoring"}, {"Nb Samples", "# Samples"}})
