@@ -170,7 +170,7 @@ struct Criterion {
 // not be negative, so its levels lie on alpha's side of zero.
 bool onAlphasSideOnly(int tag) { return tag == 1 || tag == 2; }
 
-struct Bracket {
+struct CriterionBracket {
     double a = 0.0, b = 0.0;
 };
 
@@ -178,10 +178,11 @@ struct Bracket {
 // around alpha until its ends lie on either side of it: the functions are monotone, so the
 // crossing lies inside exactly when they do, whichever way the function runs and on whichever side
 // of zero alpha and the crossing lie. A Weibull's interval runs from alpha times 2^-k to alpha
-// times 2^k; the others' from alpha - d 2^k to alpha + d 2^k, d being the spread beta.
-std::optional<Bracket> bracketCriterion(const Criterion& F, int tag)
+// times 2^k; the others' from alpha - d 2^k to alpha + d 2^k, d being the spread |beta| (or |alpha|,
+// at least 1, where beta is 0 or no number).
+std::optional<CriterionBracket> bracketCriterion(const Criterion& F, int tag)
 {
-    const auto ends = [&](int k) -> Bracket {
+    const auto ends = [&](int k) -> CriterionBracket {
         if (onAlphasSideOnly(tag))
             return {F.alpha * std::ldexp(1.0, -k), F.alpha * std::ldexp(1.0, k)};
         const double spread = std::abs(F.beta);
@@ -189,7 +190,7 @@ std::optional<Bracket> bracketCriterion(const Criterion& F, int tag)
         return {F.alpha - std::ldexp(d, k), F.alpha + std::ldexp(d, k)};
     };
     for (int k = 0; k < kBracketBudget; ++k) {
-        const Bracket bracket = ends(k);
+        const CriterionBracket bracket = ends(k);
         if (!std::isfinite(bracket.a) || !std::isfinite(bracket.b))
             return std::nullopt;
         const double fa = F(bracket.a) - F.c;
@@ -207,7 +208,7 @@ std::optional<Bracket> bracketCriterion(const Criterion& F, int tag)
 // from where the function meets the criterion, which a reader who inverts the function by hand
 // sees (27.004 for 27.018 at alpha near 27). It ends where the level is found, or where halving the
 // bracket no longer moves it; none when it runs out of halvings or meets a value that is no number.
-std::optional<double> bisectCriterion(const Criterion& F, Bracket bracket)
+std::optional<double> bisectCriterion(const Criterion& F, CriterionBracket bracket)
 {
     const double fa = F(bracket.a);
     if (fa == F.c)
@@ -248,7 +249,7 @@ int PsychometricCriterion(double alpha, double beta, double gamma, double delta,
         return kCriterionNoBracket;
     }
     const Criterion F{f, alpha, beta, gamma, delta, criterion};
-    const std::optional<Bracket> bracket = bracketCriterion(F, tag);
+    const std::optional<CriterionBracket> bracket = bracketCriterion(F, tag);
     if (!bracket)
         return kCriterionNoBracket;
 
