@@ -1,6 +1,7 @@
 #include "methods/fitting/CustomDataSetFit.h"
 #include "methods/fitting/DataSetFit.h"
 #include "methods/fitting/FitModels.h"
+#include "methods/fitting/PsychometricFunctions.h"
 #include "model/expression/ExpressionEval.h"
 #include "model/files/Log.h"
 #include "model/numerics/ParallelWork.h"
@@ -81,6 +82,26 @@ void BM_WeibullBootstrap1000(benchmark::State& state)
     tp::setParallelThreadLimit(0);
 }
 BENCHMARK(BM_WeibullBootstrap1000)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// The threshold at the criterion, as every fit shown and every draw of a bootstrap's threshold
+// finds it: 0 the orientation demo's Weibull, 1 the dots demo's logistic whose alpha lies below zero
+// and its threshold above, 2 a falling Gumbel.
+void BM_PsychometricCriterion(benchmark::State& state)
+{
+    struct Case {
+        double alpha, beta, gamma, delta;
+        int tag;
+    };
+    const Case cases[] = {{1.8, 3.0, 0.5, 0.01, 1}, {-47.26, 63.36, 0.0, 0.01, 5}, {2.0, 0.5, 0.5, 0.02, 8}};
+    const Case& c = cases[state.range(0)];
+    for (auto _ : state) {
+        double threshold = 0.0, slope = 0.0;
+        const int code = tp::PsychometricCriterion(c.alpha, c.beta, c.gamma, c.delta, 0.75, c.tag, &threshold, &slope);
+        benchmark::DoNotOptimize(code);
+        benchmark::DoNotOptimize(threshold);
+    }
+}
+BENCHMARK(BM_PsychometricCriterion)->DenseRange(0, 2)->Unit(benchmark::kNanosecond);
 
 }  // namespace
 

@@ -138,11 +138,11 @@ AnswersFit fitToAnswers(const Array& x, const Array& y, const Array* n, long tag
     fit.refusal = runawayFitReason(alpha, beta, tag, tested);
     if (!fit.refusal.isEmpty())
         return fit;
-    fit.thresholdFound = PsychometricCriterion(alpha, beta, gamma, lambda, choices.criterion / 100.0, int(tag),
-                                               &fit.threshold, &fit.slope)
-                         == kCriterionFound;
-    if (fit.thresholdFound)
-        fit.refusal = thresholdRefusalReason(fit.threshold, fit.slope, tested);
+    const CriterionThreshold at = thresholdAtCriterion(alpha, beta, gamma, lambda, choices.criterion / 100.0, tag, tested);
+    fit.thresholdFound = at.found;
+    fit.threshold = at.threshold;
+    fit.slope = at.slope;
+    fit.refusal = at.refusal;
     return fit;
 }
 

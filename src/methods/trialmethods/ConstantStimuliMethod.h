@@ -22,8 +22,30 @@
 
 namespace tp {
 
-struct EstimateEvidence;
-struct TestedLevel;
+// What a finished instance's fit is made with: the function's tag as the method was given it (a
+// family without a direction takes the one the scores go in), the chance level, miss rate and
+// criterion (proportions), and the level variable's name.
+struct ConstantStimuliFitSettings {
+    long function = 0;
+    double chanceLevel = 0.0;
+    double missRate = 0.0;
+    double criterion = 0.0;
+    QString variableName;
+};
+// A finished instance's fit to its scores: its "Fitting" and, when the fit is kept, the threshold
+// and slope at the criterion; else the reason no fit was kept, which "Fitting" holds too.
+struct ConstantStimuliFit {
+    Dictionary fitting;
+    std::optional<double> threshold;
+    double slope = 0.0;
+    QString notFitted;
+};
+// Fits the function to the percentages scored per level (samples: scored answers per level) and
+// judges it: a fit kept has its parameters, a threshold and the judgement of the threshold against
+// the levels and the answers; a fit refused (the function cannot follow the scores, it ran away, or
+// it gives no threshold that may be read) has "Not Fitted" and the judgement of the answers alone.
+ConstantStimuliFit fitConstantStimuli(const Array& levels, const Array& scoring, const Array& samples,
+                                      const ConstantStimuliFitSettings& settings);
 
 class ConstantStimuliMethod final : public InstanceMethod {
 public:
@@ -103,8 +125,6 @@ private:
     // A finished instance's levels, scores and fit for the procedure of the slice, added to entry.
     void addInstanceResults(Dictionary& entry, unsigned slice, unsigned instance) const;
     void addFit(Dictionary& entry, const Array& levels, const Array& scoring, const Array& samples) const;
-    void addNotFitted(Dictionary& entry, Dictionary fitting, const std::vector<TestedLevel>& tested,
-                      const EstimateEvidence& evidence, const QString& reason) const;
 
     std::optional<Dictionary> tagMinLevel, tagMaxLevel;
     unsigned NbConstantStimuli = 1;
