@@ -207,6 +207,8 @@ void ConstantStimuliMethod::initTables()
     levelCounters.assign(cells, TrialsLevel);
     levelScores.assign(cells * NbProcedureResponses, 0u);
     levelUnsure.assign(cells * NbProcedureResponses, 0u);
+    levelAnswered.assign(cells * NbProcedureResponses, 0u);
+    lastEntries.assign(NbConstantStimuli, {});
     nbtrial.assign(NbConstantStimuli, 0u);
     isconstantstimulifinished.assign(NbConstantStimuli, 0);
 }
@@ -278,12 +280,15 @@ void ConstantStimuliMethod::score(unsigned slice, unsigned instance, unsigned le
     case ProcedureResponse::Hit:
     case ProcedureResponse::Yes:
         ++levelScores[cell];
+        ++levelAnswered[cell];
         break;
     case ProcedureResponse::Miss:
     case ProcedureResponse::No:
+        ++levelAnswered[cell];
         break;
     case ProcedureResponse::Unsure:
         ++levelUnsure[cell];
+        ++levelAnswered[cell];
         break;
     default:
         appLogf("Invalid response in Method of Constant Stimuli: %ld", response);
@@ -324,6 +329,7 @@ void ConstantStimuliMethod::Run(const Array& responses, const std::optional<Dict
     }
 
     const Dictionary trialInfo{{QStringLiteral("Level Value"), paramVal[l]}, {QStringLiteral("Level Index"), l}};
+    lastEntries[c].clear();
     for (qsizetype j = 0; j < responses.count(); ++j) {
         if (slices[std::size_t(j)] < 0)
             continue;
@@ -334,8 +340,72 @@ void ConstantStimuliMethod::Run(const Array& responses, const std::optional<Dict
         if (isconstantstimulifinished[c])
             addInstanceResults(entry, unsigned(slices[std::size_t(j)]), c);
         addReport(entry);
+        lastEntries[c].emplace_back(entry, unsigned(slices[std::size_t(j)]));
         LogReport(entry);
     }
+}
+
+void ConstantStimuliMethod::runEndedEarly(EarlyEnd how)
+{
+    for (unsigned c = 0; c < NbConstantStimuli; ++c) {
+        if (isconstantstimulifinished[c])
+            continue;
+        for (auto& [entry, slice] : lastEntries[c]) {
+            addStoppedResults(entry, slice, c, how);
+            LogReport(entry);
+        }
+    }
+}
+
+void ConstantStimuliMethod::addStoppedResults(Dictionary& entry, unsigned slice, unsigned c, EarlyEnd how) const
+{
+    Array levels, scoring, samples;
+    unsigned answered = 0;
+    for (unsigned i = 0; i < NbLevels; ++i) {
+        const std::size_t cell = scoreIndex(slice, c, i);
+        if (levelAnswered[cell] == 0)
+            continue;
+        levels.append(levelValue(i));
+        scoring.append(float(100.0 * (levelScores[cell] + 0.5 * levelUnsure[cell]) / levelAnswered[cell]));
+        samples.append(levelAnswered[cell]);
+        answered += levelAnswered[cell];
+    }
+    if (answered == 0)
+        return;
+    entry.setValue(QStringLiteral("Levels"), levels);
+    entry.setValue(QStringLiteral("Scoring"), scoring);
+    entry.setValue(QStringLiteral("Nb Samples"), samples);
+    entry.setValue(QStringLiteral("Type"), QStringLiteral("Constant"));
+    entry.setValue(QStringLiteral("Variable Name"), getLevelName());
+    if (FittingFunction == 0)
+        return;
+    // A fit to the first answers of a design would place a threshold the design was not run to
+    // find: the scores are what the session has.
+    const long tag = directedTag(FittingFunction, scoring.first().toDouble() > scoring.last().toDouble());
+    const Dictionary fitting = fitRecord(tag);
+    addNotFitted(entry, fitting, testedLevels(levels, scoring, &samples), fitEvidence(fitting, tag),
+                 QStringLiteral("the session was %1 after %2 of %3 trials")
+                     .arg(how == EarlyEnd::StoppedByUser ? QStringLiteral("stopped by the user")
+                                                         : QStringLiteral("stopped by an error"))
+                     .arg(answered)
+                     .arg(NbLevels * TrialsLevel));
+}
+
+Dictionary ConstantStimuliMethod::fitRecord(long tag) const
+{
+    return Dictionary{{QStringLiteral("Chance Level"), ChanceLevel},
+                      {QStringLiteral("Miss Rate"), MissRate},
+                      {QStringLiteral("Criterion"), Criterion},
+                      {QStringLiteral("FittingFunction"), int(tag)},
+                      {QStringLiteral("Variable Name"), getLevelName()}};
+}
+
+EstimateEvidence ConstantStimuliMethod::fitEvidence(const Dictionary& fitting, long tag) const
+{
+    EstimateEvidence evidence = evidenceOfFitting(fitting);
+    if (tag != FittingFunction)
+        evidence.rise = Rise::Either;
+    return evidence;
 }
 
 void ConstantStimuliMethod::addInstanceResults(Dictionary& entry, unsigned slice, unsigned c) const
@@ -365,26 +435,14 @@ void ConstantStimuliMethod::addFit(Dictionary& entry, const Array& levels, const
     const Array asymptotes{ChanceLevel, 1.0 - MissRate};
     const std::optional<Array> fitted = fitDataSet(levels, scoring, tag, nullptr, &asymptotes);
     const QString name = getLevelName();
-    Dictionary fitting{{QStringLiteral("Chance Level"), ChanceLevel},
-                       {QStringLiteral("Miss Rate"), MissRate},
-                       {QStringLiteral("Criterion"), Criterion},
-                       {QStringLiteral("FittingFunction"), int(tag)},
-                       {QStringLiteral("Variable Name"), name}};
+    Dictionary fitting = fitRecord(tag);
     const std::vector<TestedLevel> tested = testedLevels(levels, scoring, &samples);
-    EstimateEvidence evidence = evidenceOfFitting(fitting);
-    // A direction chosen from the scores themselves is no prediction: a trend is weighed both ways.
-    if (tag != FittingFunction)
-        evidence.rise = Rise::Either;
+    const EstimateEvidence evidence = fitEvidence(fitting, tag);
     // A family without two free parameters (the display-gamma models) gives no psychometric fit, and
     // scores that the function cannot follow (flat ones of an observer at chance, falling ones for a
     // rising function) none either: the scores are the result, and the fit says why it is missing.
     if (!fitted || fitted->count() < 2) {
-        QStringList scores;
-        for (const Value& score : scoring)
-            scores << QString::number(score.toDouble(), 'g', 3);
-        addNotFitted(entry, fitting, tested, evidence,
-                     QStringLiteral("the %1 function cannot be fitted to the scores (%2 %)")
-                         .arg(functionName(tag), scores.join(QStringLiteral(", "))));
+        addNotFitted(entry, fitting, tested, evidence, unfittableScoresReason(tag, scoring));
         return;
     }
     const double alpha = fitted->at(0).toDouble();

@@ -54,6 +54,10 @@ public:
     // either holds.
     void Run(const Array& responses, const std::optional<Dictionary>& withInfo, double withStartTime) override;
     using InstanceMethod::Run;
+    // Each instance that ran trials without finishing keeps what it has: the entries of its last
+    // trial carry the scores of the levels answered so far, and, where a function was chosen, a fit
+    // not made for the reason that the run stopped.
+    void runEndedEarly(EarlyEnd how) override;
 
     void NSLog() const override;
 
@@ -102,7 +106,14 @@ private:
     void score(unsigned slice, unsigned instance, unsigned level, long response);
     // A finished instance's levels, scores and fit for the procedure of the slice, added to entry.
     void addInstanceResults(Dictionary& entry, unsigned slice, unsigned instance) const;
+    // The levels answered so far, their scores and counts for the procedure of the slice, and the
+    // fit not made, added to entry.
+    void addStoppedResults(Dictionary& entry, unsigned slice, unsigned instance, EarlyEnd how) const;
     void addFit(Dictionary& entry, const Array& levels, const Array& scoring, const Array& samples) const;
+    // The fit record of a tag before its result, and the evidence its judgement weighs: a direction
+    // chosen from the scores themselves is no prediction, and a trend is weighed both ways.
+    Dictionary fitRecord(long tag) const;
+    EstimateEvidence fitEvidence(const Dictionary& fitting, long tag) const;
     void addNotFitted(Dictionary& entry, Dictionary fitting, const std::vector<TestedLevel>& tested,
                       const EstimateEvidence& evidence, const QString& reason) const;
 
@@ -123,7 +134,10 @@ private:
     std::vector<unsigned> levelCounters;
     std::vector<unsigned> levelScores;
     std::vector<unsigned> levelUnsure;
+    std::vector<unsigned> levelAnswered;  // answers scored, per score cell
     std::vector<unsigned> nbtrial;
+    // The entries of each instance's last trial, with the slice of each (shared with the report).
+    std::vector<std::vector<std::pair<Dictionary, unsigned>>> lastEntries;
     std::vector<char> isconstantstimulifinished;
 };
 
