@@ -288,3 +288,35 @@ TEST(SubjectsPanel, ASessionsMarkedOrMissingFitsAreNotedInItsRow)
               "Older: No threshold: the session ended before its track did.");
     test::keepPicture(panel, QStringLiteral("subjects-session-estimates"));
 }
+
+// A session is listed while it runs, before its files are written: once the run notes its entry,
+// the row finds the files and says what they hold of its estimates.
+TEST(SubjectsPanel, ASessionsRowReadsItsFilesWhenTheRunNotesItsEntry)
+{
+    PanelFixture f;
+    const SubjectEntry ann = f.subject("Ann");
+    const GroupEntry controls = f.group("Controls");
+    const ExperimentEntry staircase = f.experiment("00001", "Staircase");
+    const QString path = f.home.file(QStringLiteral("Data/Exp_00001/Subject_ANN/ANN_1.dtspx"));
+    const std::optional<SessionEntry> running = f.session(ann, controls, staircase, 1, path.chopped(6));
+    ASSERT_TRUE(running);
+    SubjectsPanel panel(f.controller);
+    panel.show();
+    f.controller.subjectsSelection().select(f.controller.getSubjectsController().index(0, 0),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const QAbstractItemModel& sessions = *panel.sessionsTable()->model();
+    ASSERT_EQ(sessions.rowCount(), 1);
+    EXPECT_EQ(sessions.index(0, SessionListModel::Files).data().toString(), "not found");
+
+    const Dictionary stopped{{"Variable Name", "Contrast"}, {"Reached", false}, {"Ending", "Stopped by the user"},
+                             {"Reversals", 1},              {"Reversals Asked", 4}, {"Samples", 1}};
+    ASSERT_TRUE(plist::writeFileAtomically(
+        path, plist::toData(Dictionary{{"Experiment", Dictionary{}},
+                                       {"Data", Array{Dictionary{{"MethodName", "Staircase"}, {"Threshold", stopped}}}}})));
+    SessionEntry noted = *running;
+    noted.notes = "Ended early (stopped by the user) after 3 trials.";
+    ASSERT_TRUE(f.controller.changeSession(noted));
+    EXPECT_EQ(sessions.index(0, SessionListModel::Files).data().toString(), "");
+    EXPECT_EQ(sessions.index(0, SessionListModel::Estimates).data().toString(),
+              "Staircase: Contrast threshold not reached, after 1 of 4 reversals, stopped by the user.");
+}
