@@ -288,7 +288,7 @@ def cases(rc):
 import math  # noqa: E402
 import re  # noqa: E402
 
-from desktop import check, read_text, ready_with_subject, right_at_first, run_session, say  # noqa: E402
+from desktop import check, keep_picture, read_text, ready_with_subject, right_at_first, run_session, say  # noqa: E402
 
 
 def estimate_row(text, variable):
@@ -404,7 +404,60 @@ def fit_outside_the_tilts_is_marked(user):
     check(a.name_of(note) == phrases[0].upper() + phrases[1:] + ".", "the note beside the plot: %r" % a.name_of(note))
 
 
+def plot_legend_of(user, group, data_set):
+    """The plot's legend, as a screen reader reads it, once the data set of the newest session's group
+    is chosen in the analysis window."""
+    import accessible as a
+    from desktop import wait_for
+    tree = user.analysis_outline()
+    user.click(user.analysis_session_row("Ada"))
+    user.desktop.key("Right")
+    user.click(a.find(tree, "table cell", group))
+    user.desktop.key("Right")
+    user.click(a.find(tree, "table cell", data_set))
+    plot = a.find(user.main_window(), None, "Plot")
+
+    def legend():
+        try:
+            return plot.description or None
+        except Exception:
+            return None
+
+    return wait_for("the plot's legend", legend)
+
+
+def dots_seen_with_alpha_below_zero(user):
+    """The dots demo answered by a sighted observer, rightward to 0, 0, 1, 2, 3 and 3 of 3 trials from
+    the most leftward coherence up: the logistic fit's alpha lies just below zero and its 75 % point
+    above it. The data file keeps the threshold, and the analysis window shows it, for the run's fit
+    and for the quick fit of the performance alike."""
+    import accessible as a
+    import observers
+    from user import number_in, read_data_file, record_named
+    ready_with_subject(user)
+    counts = {-40: 0, -24: 0, -8: 1, 8: 2, 24: 3, 40: 3}
+    data = read_data_file(run_session(user, "dots", observers.counted_yes_no(counts, "right_arrow", "left_arrow")))
+    method = record_named(data, "Constant stimuli (Yes or no)")
+    fitting = method.get("Fitting", {})
+    threshold = number_in(method, "Threshold", "Mean")
+    say("the data file's scores %s; fit %s; threshold %s" % (method.get("Scoring"), fitting, threshold))
+    check("Not Fitted" not in fitting and isinstance(fitting.get("Alpha"), float) and fitting["Alpha"] < 0.0,
+          "the fit's alpha is not kept below zero: %s" % fitting)
+    check(threshold is not None and 0.0 < threshold < 40.0,
+          "the data file keeps no threshold above zero among the coherences: %s" % threshold)
+    for data_set in ("Model/Fit (Increasing Logistic)", "Performance (Coherence)"):
+        legend = plot_legend_of(user, "Constant stimuli (Yes or no)", data_set)
+        say("%s: %r" % (data_set, legend))
+        keep_picture(user.desktop.screenshot(*a.extents(user.main_window())),
+                     "acceptance-dots-seen-with-alpha-below-zero-%s" % data_set.split(" ")[0].replace("/", "-"))
+        check("Impossible" not in legend, "%s says it cannot compute the threshold: %r" % (data_set, legend))
+        shown = re.search(r"Threshold = ([-0-9.]+)", legend)
+        check(shown and abs(float(shown.group(1)) - threshold) < 0.05 * max(1.0, abs(threshold)),
+              "%s does not show the data file's threshold %s: %r" % (data_set, threshold, legend))
+
+
 CASES = {
     "estimates-not-reached": estimates_not_reached,
     "fit-outside-the-tilts-is-marked": fit_outside_the_tilts_is_marked,
+    "dots-seen-with-alpha-below-zero-keeps-its-threshold": dots_seen_with_alpha_below_zero,
 }

@@ -89,6 +89,25 @@ def yes_no_observer(probability, yes, no, seed):
     return answer
 
 
+def counted_yes_no(yes_counts, yes, no):
+    """A yes/no observer of the constant-stimuli demos who says yes to as many of each level's
+    trials as yes_counts gives for the level (by its value rounded to a whole number), the first of
+    them as they come, whatever order the run draws the levels in."""
+    current = re.compile(r"current level = ([-0-9.e]+),")
+    state = {"level": 0.0}
+    seen = {}
+
+    def answer(lines):
+        if not read_level(current, lines, state):
+            return None
+        level = int(round(state["level"]))
+        count = seen.get(level, 0)
+        seen[level] = count + 1
+        return yes if count < yes_counts[level] else no
+
+    return answer
+
+
 def digit_typer(seed):
     """Types a digit at random while each plate is shown."""
     draw = random.Random(seed)

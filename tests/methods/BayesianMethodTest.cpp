@@ -1,6 +1,6 @@
 // The Bayesian method driven as the runner drives it: training and scored trials, what each trial
-// reports, interleaved instances each on its own grid, the answers it scores as correct, the settings
-// it refuses, its settings dump, and simulated observers whose threshold it finds.
+// reports, interleaved instances each on its own grid, the answers it scores as correct or as half,
+// the settings it refuses, its settings dump, and simulated observers whose threshold it finds.
 
 #include "methods/fitting/EstimateStanding.h"
 #include "methods/trialmethods/BayesianMethod.h"
@@ -208,20 +208,37 @@ TEST_F(Bayesian, WithoutTrainingTheFirstPrerunBuildsTheGridAndChooses)
     EXPECT_EQ(log.lines().count("Correct Response"), 1) << "every trial is scored";
 }
 
-TEST_F(Bayesian, OnlyHitsAndTestChoicesAreCorrect)
+// An answer counts as correct where the procedure calls it right or, without a rule, where it is a
+// yes; an unsure answer counts half and leaves the grid as it was, whatever code its mode gives it.
+TEST_F(Bayesian, RightAnswersOfEveryProcedureCountAndAnUnsureOneHalf)
 {
+    enum Count { Correct, Wrong, Half };
     struct Case {
         const char* name;
-        long code;
-        bool correct;
+        Dictionary record;  // empty: no record
+        Count count;
     };
-    const Case cases[] = {{"hit", C, true},
-                          {"test interval", ProcedureResponse::Test, true},
-                          {"miss", W, false},
-                          {"standard interval", ProcedureResponse::Standard, false},
-                          {"no response", ProcedureResponse::NoResponse, false},
-                          {"aborted", ProcedureResponse::Aborted, false},
-                          {"no record", ProcedureResponse::None, false}};
+    const auto answer = [](long code, bool unsure = false) {
+        Dictionary record{{"Response", code}, {"EventName", "Choice"}};
+        if (unsure)
+            record.setValue("Unsure", true);
+        return record;
+    };
+    const Case cases[] = {
+        {"hit", answer(C), Correct},
+        {"correct rejection of a yes/no with a rule", answer(ProcedureResponse::CorrectRejection), Correct},
+        {"test interval", answer(ProcedureResponse::Test), Correct},
+        {"yes of a yes/no without a rule", answer(ProcedureResponse::Yes), Correct},
+        {"miss", answer(W), Wrong},
+        {"false alarm", answer(ProcedureResponse::FalseAlarm), Wrong},
+        {"no of a yes/no without a rule", answer(ProcedureResponse::No), Wrong},
+        {"standard interval", answer(ProcedureResponse::Standard), Wrong},
+        {"no response", answer(ProcedureResponse::NoResponse), Wrong},
+        {"aborted", answer(ProcedureResponse::Aborted), Wrong},
+        {"no record", Dictionary(), Wrong},
+        {"unsure of a yes/no without a rule", answer(ProcedureResponse::Unsure), Half},
+        {"unsure of a yes/no with a rule, given a miss's code", answer(W, true), Half},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Experiment fresh;
@@ -229,11 +246,34 @@ TEST_F(Bayesian, OnlyHitsAndTestChoicesAreCorrect)
                                std::nullopt};
         auto method = BayesianMethod::createEvent(creation);
         ASSERT_TRUE(method);
-        test::MethodDriver drive(fresh, *method, "[Contrast]");
-        drive.trial(c.code);
-        const std::vector<int>& counts = method->grid(0).nbCorrect;
-        EXPECT_EQ(std::accumulate(counts.begin(), counts.end(), 0), c.correct ? 1 : 0);
+        method->Prerun(std::nullopt);
+        const std::vector<double> prior = method->grid(0).prior;
+        method->Run(c.record.isEmpty() ? Array() : Array{c.record}, std::nullopt, 1.0);
+        const BayesianData& grid = method->grid(0);
+        EXPECT_EQ(std::accumulate(grid.nbCorrect.begin(), grid.nbCorrect.end(), 0), c.count == Correct ? 1 : 0);
+        EXPECT_EQ(std::accumulate(grid.nbUnsure.begin(), grid.nbUnsure.end(), 0), c.count == Half ? 1 : 0);
+        EXPECT_EQ(grid.prior == prior, c.count == Half) << "only an unsure answer leaves the grid as it was";
     }
+
+    // The scores count an unsure answer half: four unsure answers and one right score 60 %.
+    srandom(3);
+    log.clear();
+    auto method = make(bayesian(0, 5));
+    ASSERT_TRUE(method);
+    driver(*method).script({ProcedureResponse::Unsure, ProcedureResponse::Unsure, ProcedureResponse::Unsure,
+                            ProcedureResponse::Unsure, C});
+    ASSERT_TRUE(method->isEventFinished());
+    const Dictionary fitting = entry(*method, 4).dictionaryValue("Fitting");
+    double counted = 0.0;
+    int samples = 0;
+    for (qsizetype l = 0; l < fitting.arrayValue("Levels").count(); ++l) {
+        const int n = fitting.arrayValue("Nb Samples").at(l).toInt();
+        counted += n * fitting.arrayValue("Scoring").at(l).toDouble() / 100.0;
+        samples += n;
+    }
+    EXPECT_EQ(samples, 5);
+    EXPECT_NEAR(counted, 3.0, 1e-5);
+    EXPECT_EQ(log.lines().count("Unsure Response"), 4);
 }
 
 TEST_F(Bayesian, InstancesTakeTurnsEachOnAGridOfItsOwnRanges)

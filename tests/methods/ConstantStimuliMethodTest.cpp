@@ -567,14 +567,19 @@ TEST_F(ConstantStimuli, WithoutAFitOrThresholdTheScoresAreStillReported)
     struct Case {
         const char* name;
         Dictionary changes;
-        bool fitted;
+        const char* reason;
     };
     const Case cases[] = {
         // Scores that fall cannot come from an increasing function.
-        {"falling scores, increasing family", {{"FittingDirection", "Increasing"}}, false},
-        {"a display-gamma model", {{"FittingName", "Gamma Power"}}, false},
-        // A criterion at the upper asymptote is never reached.
-        {"criterion of 100 %", {{"Criterion", "100"}}, true},
+        {"falling scores, increasing family", {{"FittingDirection", "Increasing"}},
+         "cannot be fitted to the scores (100, 75, 50 %); the scores are reported without a fit"},
+        {"a display-gamma model", {{"FittingName", "Gamma Power"}},
+         "cannot be fitted to the scores (100, 75, 50 %); the scores are reported without a fit"},
+        // A criterion at the upper asymptote is never reached: the fit gives no threshold, and says so
+        // rather than keep its parameters without one.
+        {"criterion of 100 %", {{"Criterion", "100"}},
+         "fit gives no threshold: the criterion (100 %) lies outside the fitted function's range (50 % to 100 %); "
+         "the scores are reported without a fit"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -591,12 +596,11 @@ TEST_F(ConstantStimuli, WithoutAFitOrThresholdTheScoresAreStillReported)
         // A fit that could not be made says why in the file as well as in the log, and holds no
         // parameters.
         const Dictionary fitting = last.dictionaryValue("Fitting");
-        EXPECT_EQ(fitting.contains(kNotFittedKey), !c.fitted);
-        EXPECT_EQ(fitting.contains("Alpha") && fitting.contains("Beta"), c.fitted);
-        EXPECT_EQ(fitting.stringValue("Note").contains("Not fitted: the "), !c.fitted) << fitting.stringValue("Note").toStdString();
-        EXPECT_EQ(log.contains("Warning in Constant Stimuli event 'Levels': the "), !c.fitted);
-        EXPECT_EQ(log.contains("cannot be fitted to the scores (100, 75, 50 %); the scores are reported without a fit"),
-                  !c.fitted);
+        EXPECT_TRUE(fitting.contains(kNotFittedKey));
+        EXPECT_FALSE(fitting.contains("Alpha") || fitting.contains("Beta"));
+        EXPECT_TRUE(fitting.stringValue("Note").startsWith("Not fitted: the ")) << fitting.stringValue("Note").toStdString();
+        EXPECT_TRUE(log.contains("Warning in Constant Stimuli event 'Levels': the "));
+        EXPECT_TRUE(log.contains(c.reason)) << log.lines().join('\n').toStdString();
         EXPECT_FALSE(last.contains("Threshold"));
         EXPECT_FALSE(last.contains("Slope"));
         EXPECT_FALSE(fresh.IsError());

@@ -325,9 +325,10 @@ TEST(EstimateStanding, AFlatFitsThresholdAtInfinityIsNoEstimate)
     // The plaid demo's random yes/no answers: a Weibull so flat that it never meets the criterion
     // anywhere finite.
     double threshold = 0.0, slope = 0.0;
-    ASSERT_EQ(PsychometricCriterion(5.05, 6.6e-15, 0.0, 0.01, 0.75, 1, &threshold, &slope), kCriterionFound);
-    EXPECT_FALSE(std::isfinite(threshold) && slope != 0.0) << threshold << ", " << slope;
-    EXPECT_FALSE(thresholdRefusalReason(threshold, slope, plaid).isEmpty());
+    EXPECT_EQ(PsychometricCriterion(5.05, 6.6e-15, 0.0, 0.01, 0.75, 1, &threshold, &slope), kCriterionNoBracket);
+    const CriterionThreshold flat = thresholdAtCriterion(5.05, 6.6e-15, 0.0, 0.01, 0.75, 1, plaid);
+    EXPECT_FALSE(flat.found);
+    EXPECT_EQ(flat.refusal, "the fitted function reaches the criterion at no finite level");
 
     struct Case {
         const char* name;
@@ -346,6 +347,97 @@ TEST(EstimateStanding, AFlatFitsThresholdAtInfinityIsNoEstimate)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(thresholdRefusalReason(c.threshold, c.slope, plaid), c.reason);
+    }
+}
+
+// One rule for every number a fit shows: the quick fit's parameters, and a bootstrap's mean with the
+// spread of its resampled fits. The plaid demo's 1, 0, 1, 0, 2 yes of 3, bootstrapped, gave beta
+// 125980 +- 708552, threshold 41.90 +- 112.42 and slope 1201.93 +- 6557.85 (% per unit).
+TEST(EstimateStanding, OneRuleJudgesEveryNumberOfAFitAndTheSpreadOfABootstrap)
+{
+    const std::vector<TestedLevel> plaid = counted({{0, 1}, {2, 0}, {4, 1}, {6, 0}, {8, 2}}, 3);
+    const std::vector<TestedLevel> dots = counted({{-40, 0}, {-24, 0}, {-8, 1}, {8, 2}, {24, 3}, {40, 3}}, 3);
+    struct FitCase {
+        const char* name;
+        FittedValue alpha, beta;
+        long tag;
+        const std::vector<TestedLevel>& levels;
+        QString reason;
+    };
+    const FitCase fits[] = {
+        {"a Weibull beta that ran away", {8.1, 2.0}, {125980.0, 708552.0}, 1, plaid,
+         "beta 125980 has a spread (sd 708552) many times its value"},
+        {"a Weibull bootstrap that may be read", {1.8, 0.3}, {3.2, 1.5}, 1, plaid, QString()},
+        // A steep Weibull fitted once is a step between two levels, not a number outside all reason.
+        {"a steep Weibull, fitted once", 2.0, 400.0, 1, plaid, QString()},
+        {"a logistic width spread over the levels", {0.0, 5.0}, {8.0, 400.0}, 5, dots,
+         "beta 8 has a spread (sd 400) far wider than the levels tested (-40 to 40)"},
+        {"a position spread over the levels", {2.0, 900.0}, {8.0, 3.0}, 5, dots,
+         "alpha 2 has a spread (sd 900) far wider than the levels tested (-40 to 40)"},
+        {"a spread that is no number", {2.0, std::nan("")}, {8.0, 3.0}, 5, dots,
+         "the spread of alpha (sd nan) is not a finite number"},
+        {"a logistic bootstrap that may be read", {-3.0, 6.0}, {7.0, 4.0}, 5, dots, QString()},
+    };
+    for (const FitCase& c : fits) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(runawayFitReason(c.alpha, c.beta, c.tag, c.levels), c.reason);
+    }
+
+    struct ThresholdCase {
+        const char* name;
+        FittedValue threshold, slope;
+        QString reason;
+    };
+    const ThresholdCase thresholds[] = {
+        {"a threshold spread far over the contrasts", {41.9, 112.42}, {0.1202, 0.0656},
+         "threshold 41.9 has a spread (sd 112.42) far wider than the levels tested (0 to 8)"},
+        {"a slope spread over many times its value", {3.5, 0.8}, {0.12, 0.5},
+         "the slope 12 has a spread (sd 50) many times its value"},
+        {"a bootstrap's threshold that may be read", {3.5, 0.8}, {0.12, 0.05}, QString()},
+    };
+    for (const ThresholdCase& c : thresholds) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(thresholdRefusalReason(c.threshold, c.slope, plaid), c.reason);
+    }
+}
+
+// Every reader of a fit takes its threshold alike: found wherever the function meets the criterion,
+// refused with a reason where it meets it nowhere or nowhere near the levels.
+TEST(EstimateStanding, AThresholdAtTheCriterionIsFoundOrRefusedWithItsReason)
+{
+    const std::vector<TestedLevel> dots = counted({{-40, 0}, {-24, 0}, {-8, 1}, {8, 2}, {24, 3}, {40, 3}}, 3);
+    // The dots demo's sighted fit: alpha below zero, its threshold above.
+    const CriterionThreshold found = thresholdAtCriterion(-47.26, 63.36, 0.0, 0.01, 0.75, 5, dots);
+    ASSERT_TRUE(found.found);
+    EXPECT_TRUE(found.refusal.isEmpty());
+    EXPECT_NEAR(found.threshold, 24.93, 0.01);
+    EXPECT_GT(found.slope, 0.0);
+
+    struct Case {
+        const char* name;
+        double alpha, beta, gamma, delta, criterion;
+        long tag;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"the criterion at chance", 2.0, 3.0, 0.5, 0.0, 0.5, 1,
+         "the criterion (50 %) lies outside the fitted function's range (50 % to 100 %)"},
+        {"the criterion at the top", 2.0, 3.0, 0.5, 0.02, 0.98, 1,
+         "the criterion (98 %) lies outside the fitted function's range (50 % to 98 %)"},
+        {"a Weibull so flat it meets the criterion nowhere", 5.05, 6.6e-15, 0.0, 0.01, 0.75, 1,
+         "the fitted function reaches the criterion at no finite level"},
+        {"a function nothing evaluates", 2.0, 3.0, 0.5, 0.0, 0.75, 13,
+         "the fitted function reaches the criterion at no finite level"},
+        {"a threshold far beyond the levels", 2000.0, 1.0, 0.0, 0.01, 0.75, 5,
+         "threshold 2001.14 lies far outside the levels tested (-40 to 40)"},
+    };
+    LogCapture quiet;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CriterionThreshold at =
+            thresholdAtCriterion(c.alpha, c.beta, c.gamma, c.delta, c.criterion, c.tag, dots);
+        EXPECT_FALSE(at.found);
+        EXPECT_EQ(at.refusal, c.reason);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 using namespace tp;
 
@@ -168,10 +169,8 @@ TEST(PsychometricCriterion, UnreachableCriteriaLeaveOutputsUntouched)
         {0.5, 0.1, 0.9, 1, 1.0, kCriterionOutOfRange},   // at 1 - delta
         {0.6, 0.5, 0.55, 1, 1.0, kCriterionOutOfRange},  // chance above 1 - delta
         {0.5, 0.0, 0.75, 13, 1.0, kCriterionNoBracket},  // a tag nothing evaluates
-        // Alpha 0: scaling never leaves zero, so no bracket is ever found.
+        // A Weibull of alpha 0 has no level but 0, where it is not defined.
         {0.5, 0.0, 0.75, 1, 0.0, kCriterionNoBracket},
-        // The criterion level lies below zero while alpha is positive.
-        {0.5, 0.0, 0.50001, 5, 1.0, kCriterionNoBracket},
     };
     LogCapture log;
     for (const Case& c : cases) {
@@ -183,4 +182,84 @@ TEST(PsychometricCriterion, UnreachableCriteriaLeaveOutputsUntouched)
         EXPECT_EQ(threshold, 123);
         EXPECT_EQ(slope, 456);
     }
+}
+
+namespace {
+
+// A plain root-finder for the tests: the function sampled densely over a wide range around alpha
+// (for a Weibull, over the levels of alpha's sign on a logarithmic scale), the first change of sign
+// of F - c narrowed by halving.
+std::optional<double> plainRoot(int tag, double alpha, double beta, double gamma, double delta, double c)
+{
+    const auto F = [&](double x) { return PsychometricFunction(x, alpha, beta, gamma, delta, tag) - c; };
+    const bool weibull = tag == 1 || tag == 2;
+    const int samples = 2000;
+    const auto level = [&](int i) {
+        const double u = double(i) / samples;
+        return weibull ? alpha * std::pow(10.0, -8.0 + 16.0 * u)
+                       : alpha - 1e3 * std::abs(beta) - 1e3 + u * (2e3 * std::abs(beta) + 2e3);
+    };
+    for (int i = 1; i <= samples; ++i) {
+        double a = level(i - 1), b = level(i);
+        if ((F(a) < 0) == (F(b) < 0))
+            continue;
+        for (int k = 0; k < 200; ++k) {
+            const double m = (a + b) / 2;
+            ((F(m) < 0) == (F(a) < 0) ? a : b) = m;
+        }
+        return (a + b) / 2;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+// The criterion is found wherever the function meets it: alpha below, at and above zero, the
+// criterion below and above the function's midpoint, rising and falling functions of every family.
+// The dots demo's fit (alpha -47.26, beta 63.36) meets 75 % near 24.9, on the other side of zero.
+TEST(PsychometricCriterion, FindsTheCriterionOnEitherSideOfZeroAndOfAlpha)
+{
+    const int tags[] = {1, 2, 3, 4, 5, 6, 7, 8, 17, 18, 20, 21};
+    const double alphas[] = {-47.26, -2.0, -0.5, 0.0, 0.5, 2.0, 30.0};
+    const double spreads[] = {0.5, 8.0, 63.36};
+    const double exponents[] = {0.7, 3.0, 9.0};
+    struct Rates {
+        double gamma, delta, criterion;
+    };
+    const Rates rates[] = {{0.0, 0.01, 0.75}, {0.0, 0.01, 0.1}, {0.5, 0.02, 0.75}, {0.5, 0.02, 0.55},
+                           {0.5, 0.02, 0.95}, {1.0 / 3.0, 0.0, 0.9}};
+    int found = 0;
+    for (int tag : tags) {
+        const bool weibull = tag == 1 || tag == 2;
+        for (double alpha : alphas)
+            for (double beta : weibull ? exponents : spreads)
+                for (const Rates& r : rates) {
+                    SCOPED_TRACE(testing::Message() << "tag " << tag << ", alpha " << alpha << ", beta " << beta
+                                                    << ", criterion " << r.criterion << " of " << r.gamma << " to "
+                                                    << 1 - r.delta);
+                    double threshold = 123, slope = 456;
+                    const int code =
+                        PsychometricCriterion(alpha, beta, r.gamma, r.delta, r.criterion, tag, &threshold, &slope);
+                    if (weibull && alpha == 0.0) {
+                        EXPECT_EQ(code, kCriterionNoBracket);
+                        continue;
+                    }
+                    const std::optional<double> root = plainRoot(tag, alpha, beta, r.gamma, r.delta, r.criterion);
+                    ASSERT_TRUE(root.has_value());
+                    ASSERT_EQ(code, kCriterionFound);
+                    EXPECT_NEAR(threshold, *root, 1e-9 * std::max(1.0, std::abs(*root)));
+                    EXPECT_NEAR(PsychometricFunction(threshold, alpha, beta, r.gamma, r.delta, tag), r.criterion,
+                                1e-9);
+                    // A Weibull of negative alpha lives on the negative levels, mirrored: its increasing
+                    // member grows as the level falls.
+                    const bool falls = isDecreasingTag(tag) != (weibull && alpha < 0.0);
+                    EXPECT_GT(falls ? -slope : slope, 0.0);
+                    ++found;
+                }
+    }
+    EXPECT_EQ(found, 12 * 7 * 3 * 6 - 2 * 3 * 6);
+
+    double threshold = 0, slope = 0;
+    ASSERT_EQ(PsychometricCriterion(-47.26, 63.36, 0.0, 0.01, 0.75, 5, &threshold, &slope), kCriterionFound);
+    EXPECT_NEAR(threshold, -47.26 + 63.36 * std::log(0.75 / 0.24), 1e-9);
 }

@@ -93,6 +93,8 @@ TEST_F(YesNo, CorrectIncorrectScoresTheAnswerAgainstTheSignal)
         const Dictionary decision = lastEntry(*procedure).dictionaryValue("Decision");
         EXPECT_EQ(decision.value("[a]"), Value(c.signal ? 1.0f : 0.0f));
         EXPECT_EQ(decision.value("Selection"), Value(c.answer));
+        // An unsure answer's code is a miss's; the procedure still tells it apart.
+        EXPECT_EQ(procedure->answeredUnsure(), c.answer == kUnsure);
     }
 }
 

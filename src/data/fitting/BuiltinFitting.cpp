@@ -52,11 +52,25 @@ QString fitLegendPosition(const BuiltinFitRequest& request)
                                                                        : QStringLiteral("Top Right");
 }
 
+bool isBootstrap(const BuiltinFitRequest& request)
+{
+    return request.settings.method == kFitParametricBootstrap || request.settings.method == kFitNonParametricBootstrap;
+}
+
+// A parameter of the pipeline's result: a bootstrap's mean with the spread of its resampled fits,
+// or the single fit's value.
+FittedValue fittedParameter(const Dictionary& entry, bool bootstrap)
+{
+    const double mean = entry.doubleValue(QStringLiteral("MeanValue"));
+    return bootstrap ? FittedValue(mean, entry.doubleValue(QStringLiteral("StdValue"))) : FittedValue(mean);
+}
+
 // Why the pipeline's parameters are no estimate (see runawayFitReason); empty when they may be read.
 QString runawayReason(const Array& result, const BuiltinFitRequest& request, long tag)
 {
-    return runawayFitReason(result.at(0).toDictionary().doubleValue(QStringLiteral("MeanValue")),
-                            result.at(1).toDictionary().doubleValue(QStringLiteral("MeanValue")), tag,
+    const bool bootstrap = isBootstrap(request);
+    return runawayFitReason(fittedParameter(result.at(0).toDictionary(), bootstrap),
+                            fittedParameter(result.at(1).toDictionary(), bootstrap), tag,
                             testedLevels(request.x, request.y, request.hasN ? &request.n : nullptr));
 }
 
@@ -213,13 +227,22 @@ bool addLegendAndMarkers(Dictionary& out, const Array& result, const BuiltinFitR
                                  estimate.slope, estimate.slopeSd));
     const QString position = fitLegendPosition(request);
     const Array* counts = request.hasN ? &request.n : nullptr;
-    if (estimate.draws > 0) {
-        const QString refusal =
-            thresholdRefusalReason(estimate.threshold, estimate.slope, testedLevels(request.x, request.y, counts));
-        if (!refusal.isEmpty()) {
-            markRefitNotFitted(out, refusal, true, request, tag, resampled);
-            return false;
-        }
+    const std::vector<TestedLevel> tested = testedLevels(request.x, request.y, counts);
+    // Drawn many times, the threshold and the slope are judged with their spread; never met, the
+    // fit's own threshold says why.
+    const bool drawn = estimate.draws > 1;
+    const QString refusal =
+        estimate.draws > 0
+            ? thresholdRefusalReason(
+                  drawn ? FittedValue(estimate.threshold, estimate.thresholdSd) : FittedValue(estimate.threshold),
+                  drawn ? FittedValue(estimate.slope, estimate.slopeSd) : FittedValue(estimate.slope), tested)
+            : thresholdAtCriterion(alpha.doubleValue(QStringLiteral("MeanValue")),
+                                   beta.doubleValue(QStringLiteral("MeanValue")), request.choices.chanceLevel / 100.0,
+                                   request.choices.missRate / 100.0, k, tag, tested)
+                  .refusal;
+    if (!refusal.isEmpty()) {
+        markRefitNotFitted(out, refusal, true, request, tag, resampled);
+        return false;
     }
     // A refit is read as the run's own fit is: its threshold against the levels and the answers.
     const QStringList phrases =

@@ -141,11 +141,11 @@ AnswersFit fitToAnswers(const Array& x, const Array& y, const Array* n, long tag
     fit.refusal = runawayFitReason(alpha, beta, tag, tested);
     if (!fit.refusal.isEmpty())
         return fit;
-    fit.thresholdFound = PsychometricCriterion(alpha, beta, gamma, lambda, choices.criterion / 100.0, int(tag),
-                                               &fit.threshold, &fit.slope)
-                         == kCriterionFound;
-    if (fit.thresholdFound)
-        fit.refusal = thresholdRefusalReason(fit.threshold, fit.slope, tested);
+    const CriterionThreshold at = thresholdAtCriterion(alpha, beta, gamma, lambda, choices.criterion / 100.0, tag, tested);
+    fit.thresholdFound = at.found;
+    fit.threshold = at.threshold;
+    fit.slope = at.slope;
+    fit.refusal = at.refusal;
     return fit;
 }
 
@@ -274,24 +274,26 @@ RefitInputs refitInputs(const Array& x, const Array& y, const Array* n, double c
     return inputs;
 }
 
-// The estimate a run's fit record was judged by: none for a fit not made, the Bayesian alpha, or
-// the threshold at its criterion.
-std::optional<double> runEstimateOf(const Dictionary& fitting)
+// What the run's fit record says, as the session's Fitting table reads it: its estimate (the
+// Bayesian alpha, or the threshold at its criterion) judged; a fit not made, or one whose threshold
+// may not be read, with its reason.
+QStringList runRecordPhrases(const Dictionary& fitting)
 {
+    const QString name = judgedEstimateName(fitting);
     if (fitting.contains(kNotFittedKey))
-        return std::nullopt;
-    if (judgedEstimateName(fitting) == QLatin1String("alpha"))
-        return fitting.doubleValue(QStringLiteral("Alpha"));
-    double threshold = 0.0;
-    double slope = 0.0;
-    if (PsychometricCriterion(fitting.doubleValue(QStringLiteral("Alpha")), fitting.doubleValue(QStringLiteral("Beta")),
-                              fitting.doubleValue(QStringLiteral("Chance Level")),
-                              fitting.doubleValue(QStringLiteral("Miss Rate")),
-                              fitting.doubleValue(QStringLiteral("Criterion")),
-                              fitting.intValue(QStringLiteral("FittingFunction")), &threshold, &slope)
-        != kCriterionFound)
-        return std::nullopt;
-    return threshold;
+        return runFitPhrases(fitting, Dictionary(), std::nullopt, name);
+    if (name == QLatin1String("alpha"))
+        return runFitPhrases(fitting, Dictionary(), fitting.doubleValue(QStringLiteral("Alpha")), name);
+    const CriterionThreshold at = thresholdAtCriterion(
+        fitting.doubleValue(QStringLiteral("Alpha")), fitting.doubleValue(QStringLiteral("Beta")),
+        fitting.doubleValue(QStringLiteral("Chance Level")), fitting.doubleValue(QStringLiteral("Miss Rate")),
+        fitting.doubleValue(QStringLiteral("Criterion")), fitting.intValue(QStringLiteral("FittingFunction")),
+        fittingLevels(fitting, Dictionary()));
+    if (at.found)
+        return runFitPhrases(fitting, Dictionary(), at.threshold, name);
+    Dictionary refused = fitting.deepMutableCopy();
+    refused.setValue(kNotFittedKey, at.refusal);
+    return runFitPhrases(refused, Dictionary(), std::nullopt, name);
 }
 
 // The refit's own phrases followed by what the run said that they do not: a reader of the refit
@@ -300,10 +302,8 @@ QStringList withRunsPhrases(QStringList own, const RefitInputs& inputs)
 {
     if (!inputs.run)
         return own;
-    const Dictionary& run = *inputs.run;
-    const QString name = judgedEstimateName(run);
     const QString notFitted = notFittedPhrase(QString());
-    for (const QString& phrase : runFitPhrases(run, Dictionary(), runEstimateOf(run), name)) {
+    for (const QString& phrase : runRecordPhrases(*inputs.run)) {
         if (own.contains(phrase))
             continue;
         if (phrase.startsWith(notFitted))

@@ -45,12 +45,16 @@ void alertWithMessageBox(QWidget* view, const QString& text, const QString& deta
     box->open();
 }
 
-// The lines of the legends of the data sets drawn, one after the other.
+// The lines of the legends of the data sets drawn, one after the other, each followed by its
+// markers' (a fit's threshold at its criterion).
 QString legendLines(const Array& dataSets)
 {
+    const auto text = [](const Dictionary& owner) {
+        return owner.dictionaryValue(QStringLiteral("Legends")).arrayValue(QStringLiteral("Text")).toStringList();
+    };
     QStringList lines;
     for (const Value& set : dataSets)
-        lines << set.toDictionary().dictionaryValue(QStringLiteral("Legends")).arrayValue(QStringLiteral("Text")).toStringList();
+        lines << text(set.toDictionary()) << text(set.toDictionary().dictionaryValue(QStringLiteral("Markers")));
     return lines.join(u'\n');
 }
 

@@ -515,21 +515,20 @@ void ResultsListBuilder::addFitting(Group& g, const Dictionary& fitting) const
     }
     const double criterion = fitting.doubleValue(QStringLiteral("Criterion"));
     const int tag = fitting.intValue(QStringLiteral("FittingFunction"));
-    double threshold = 0.0;
-    double slope = 0.0;
-    if (PsychometricCriterion(fitting.doubleValue(QStringLiteral("Alpha")), fitting.doubleValue(QStringLiteral("Beta")),
-                              fitting.doubleValue(QStringLiteral("Chance Level")),
-                              fitting.doubleValue(QStringLiteral("Miss Rate")), criterion, tag, &threshold, &slope)
-        != kCriterionFound)
-        return;
-    // A file written before flat fits were refused may keep one: it is read as the run now keeps it.
-    if (const QString refusal = thresholdRefusalReason(threshold, slope, fittingLevels(fitting, g.record));
-        !refusal.isEmpty()) {
+    const CriterionThreshold at = thresholdAtCriterion(
+        fitting.doubleValue(QStringLiteral("Alpha")), fitting.doubleValue(QStringLiteral("Beta")),
+        fitting.doubleValue(QStringLiteral("Chance Level")), fitting.doubleValue(QStringLiteral("Miss Rate")), criterion,
+        tag, fittingLevels(fitting, g.record));
+    // A file written before flat fits, or fits without a threshold, were refused may keep one: it is
+    // read as the run now keeps it.
+    if (!at.found) {
         Dictionary refused = fitting.deepMutableCopy();
-        refused.setValue(kNotFittedKey, refusal);
+        refused.setValue(kNotFittedKey, at.refusal);
         g.root.setValue(QStringLiteral("Note"), asSentence(runFitPhrases(refused, g.record, std::nullopt)));
         return;
     }
+    const double threshold = at.threshold;
+    const double slope = at.slope;
     const QString variable = fitting.stringValue(QStringLiteral("Variable Name"));
     // The estimate the run judged: the Bayesian method's is its alpha, not the threshold drawn from it.
     const QString estimateName = judgedEstimateName(fitting);
@@ -549,8 +548,7 @@ void ResultsListBuilder::addFitting(Group& g, const Dictionary& fitting) const
         g.root.setValue(QStringLiteral("Variables"), g.variablesText);
     }
 
-    // The curve is drawn over the levels the run tested, which its record holds when the fit does not.
-    Dictionary model = createXYFromFittingFunction(runFitOfRecord(fitting, g.record));
+    Dictionary model = createXYFromFittingFunction(fitting);
     model.setValue(QStringLiteral("TitleName"), QStringLiteral("Model/Fit (%1)").arg(functionName(tag)));
     model.setValue(QStringLiteral("YTitle"), scoredTitle(g.record));
     model.setValue(QStringLiteral("AllowFitting"), false);
@@ -569,10 +567,20 @@ void ResultsListBuilder::addFitting(Group& g, const Dictionary& fitting) const
     const bool constant = g.record.stringValue(QStringLiteral("Type")) == QLatin1String("Constant");
     if (constant && g.record.contains(QStringLiteral("Levels")) && g.record.contains(QStringLiteral("Scoring"))
         && g.record.contains(QStringLiteral("Nb Samples"))) {
+        const Array levels = columnData(g.record.value(QStringLiteral("Levels")));
         model.setValue(QStringLiteral("Subplots"),
-                       Array{createXYSubPlotFromLevel(columnData(g.record.value(QStringLiteral("Levels"))),
-                                                      columnData(g.record.value(QStringLiteral("Scoring"))),
+                       Array{createXYSubPlotFromLevel(levels, columnData(g.record.value(QStringLiteral("Scoring"))),
                                                       columnData(g.record.value(QStringLiteral("Nb Samples"))))});
+        // The curve is drawn over the levels tested, on either side of zero, as their points are.
+        std::vector<double> values;
+        for (const Value& level : levels)
+            if (level.isNumber())
+                values.push_back(level.toDouble());
+        if (!values.empty()) {
+            const auto [lowest, highest] = std::minmax_element(values.begin(), values.end());
+            model.setValue(QStringLiteral("XMin"), float(*lowest));
+            model.setValue(QStringLiteral("XMax"), float(*highest));
+        }
         Dictionary raw;
         for (const auto& [from, to] : {std::pair{"Variable Name", "Variable Name"}, {"Levels", "Levels"},
                                        {"Scoring", "Scoring"}, {"Nb Samples", "# Samples"}})

@@ -311,43 +311,124 @@ LevelDependence judgeLevelDependence(std::span<const TestedLevel> levels, Rise r
     return dependence;
 }
 
-QString runawayFitReason(double alpha, double beta, long tag, std::span<const TestedLevel> levels)
+namespace {
+
+// A bootstrap's spread this many times its mean says the value was not measured: an exponent or a
+// slope, which have no position to weigh their spread against.
+constexpr double kRunawaySpreadRatio = 3.0;
+
+QString spreadText(const QString& name, const FittedValue& fitted)
 {
-    if (!std::isfinite(alpha))
-        return QStringLiteral("alpha %1 is not a finite number").arg(readableNumber(alpha));
-    if (!std::isfinite(beta))
-        return QStringLiteral("beta %1 is not a finite number").arg(readableNumber(beta));
-    const EstimateStanding range = judgeEstimate(std::nullopt, levels, 0.0);
-    if (!range.anyTested)
-        return {};
-    const double span = testedSpan(range);
-    const QString tested = testedRangeText(range);
-    if (alpha < range.lowestTested - kRunawaySpans * span || alpha > range.highestTested + kRunawaySpans * span)
-        return QStringLiteral("alpha %1 lies far outside %2").arg(readableNumber(alpha), tested);
-    if (spreadInLevelUnits(tag) && std::abs(beta) > kRunawaySpreadSpans * span)
-        return QStringLiteral("beta %1 is far wider than %2").arg(readableNumber(beta), tested);
+    return QStringLiteral("%1 %2 has a spread (sd %3)").arg(name, readableNumber(fitted.value),
+                                                              readableNumber(*fitted.spread));
+}
+
+// Why a number is not finite, its spread included; empty when both are.
+QString notFiniteReason(const QString& name, const FittedValue& fitted)
+{
+    if (!std::isfinite(fitted.value))
+        return QStringLiteral("%1 %2 is not a finite number").arg(name, readableNumber(fitted.value));
+    if (fitted.spread && !std::isfinite(*fitted.spread))
+        return QStringLiteral("the spread of %1 (sd %2) is not a finite number").arg(name, readableNumber(*fitted.spread));
     return {};
 }
 
-QString thresholdRefusalReason(double threshold, double slope, std::span<const TestedLevel> levels)
+// A position (in units of the level) beyond the levels tested, or spread far over them.
+QString runawayPosition(const QString& name, const FittedValue& fitted, const EstimateStanding& range)
 {
-    // Said in words: a reader takes "inf" beside a threshold for a figure.
-    if (std::isnan(threshold))
-        return QStringLiteral("the threshold is not a number");
-    if (!std::isfinite(threshold))
-        return QStringLiteral("the fitted function reaches the criterion at no finite level");
-    if (!std::isfinite(slope))
-        return QStringLiteral("the slope at the threshold is not a finite number");
-    if (slope == 0.0)
-        return QStringLiteral("the slope at the threshold is zero: the fitted function is flat");
+    const double span = testedSpan(range);
+    if (fitted.value < range.lowestTested - kRunawaySpans * span || fitted.value > range.highestTested + kRunawaySpans * span)
+        return QStringLiteral("%1 %2 lies far outside %3").arg(name, readableNumber(fitted.value), testedRangeText(range));
+    if (fitted.spread && *fitted.spread > kRunawaySpans * span)
+        return QStringLiteral("%1 far wider than %2").arg(spreadText(name, fitted), testedRangeText(range));
+    return {};
+}
+
+// A number without a unit whose bootstrap spread is many times its value.
+QString runawayRatio(const QString& name, const FittedValue& fitted)
+{
+    if (fitted.spread && *fitted.spread > kRunawaySpreadRatio * std::abs(fitted.value))
+        return QStringLiteral("%1 many times its value").arg(spreadText(name, fitted));
+    return {};
+}
+
+}  // namespace
+
+QString runawayFitReason(FittedValue alpha, FittedValue beta, long tag, std::span<const TestedLevel> levels)
+{
+    const QString alphaName = QStringLiteral("alpha");
+    const QString betaName = QStringLiteral("beta");
+    if (QString reason = notFiniteReason(alphaName, alpha); !reason.isEmpty())
+        return reason;
+    if (QString reason = notFiniteReason(betaName, beta); !reason.isEmpty())
+        return reason;
+    const bool width = spreadInLevelUnits(tag);
+    if (!width)
+        if (QString reason = runawayRatio(betaName, beta); !reason.isEmpty())
+            return reason;
     const EstimateStanding range = judgeEstimate(std::nullopt, levels, 0.0);
     if (!range.anyTested)
         return {};
+    if (QString reason = runawayPosition(alphaName, alpha, range); !reason.isEmpty())
+        return reason;
+    if (!width)
+        return {};
     const double span = testedSpan(range);
-    if (threshold < range.lowestTested - kRunawaySpans * span || threshold > range.highestTested + kRunawaySpans * span)
-        return QStringLiteral("threshold %1 lies far outside %2")
-            .arg(readableNumber(threshold), testedRangeText(range));
+    if (std::abs(beta.value) > kRunawaySpreadSpans * span)
+        return QStringLiteral("beta %1 is far wider than %2").arg(readableNumber(beta.value), testedRangeText(range));
+    if (beta.spread && *beta.spread > kRunawaySpreadSpans * span)
+        return QStringLiteral("%1 far wider than %2").arg(spreadText(betaName, beta), testedRangeText(range));
     return {};
+}
+
+QString thresholdRefusalReason(FittedValue threshold, FittedValue slope, std::span<const TestedLevel> levels)
+{
+    // Said in words: a reader takes "inf" beside a threshold for a figure.
+    if (std::isnan(threshold.value))
+        return QStringLiteral("the threshold is not a number");
+    if (!std::isfinite(threshold.value))
+        return QStringLiteral("the fitted function reaches the criterion at no finite level");
+    if (!std::isfinite(slope.value))
+        return QStringLiteral("the slope at the threshold is not a finite number");
+    if (slope.value == 0.0)
+        return QStringLiteral("the slope at the threshold is zero: the fitted function is flat");
+    // The slope as the legend shows it, in percent per unit of the level.
+    const FittedValue percentSlope = slope.spread ? FittedValue(100.0 * slope.value, 100.0 * *slope.spread)
+                                                  : FittedValue(100.0 * slope.value);
+    const QString slopeName = QStringLiteral("the slope");
+    if (QString reason = notFiniteReason(QStringLiteral("threshold"), threshold); !reason.isEmpty())
+        return reason;
+    if (QString reason = notFiniteReason(slopeName, percentSlope); !reason.isEmpty())
+        return reason;
+    const EstimateStanding range = judgeEstimate(std::nullopt, levels, 0.0);
+    if (range.anyTested)
+        if (QString reason = runawayPosition(QStringLiteral("threshold"), threshold, range); !reason.isEmpty())
+            return reason;
+    return runawayRatio(slopeName, percentSlope);
+}
+
+CriterionThreshold thresholdAtCriterion(double alpha, double beta, double gamma, double delta, double criterion,
+                                        long tag, std::span<const TestedLevel> levels)
+{
+    CriterionThreshold result;
+    switch (PsychometricCriterion(alpha, beta, gamma, delta, criterion, int(tag), &result.threshold, &result.slope)) {
+    case kCriterionFound:
+        result.refusal = thresholdRefusalReason(result.threshold, result.slope, levels);
+        result.found = result.refusal.isEmpty();
+        break;
+    case kCriterionOutOfRange:
+        result.refusal = QStringLiteral("the criterion (%1 %) lies outside the fitted function's range (%2 % to %3 %)")
+                             .arg(readableNumber(criterion * 100.0), readableNumber(gamma * 100.0),
+                                  readableNumber((1.0 - delta) * 100.0));
+        break;
+    case kCriterionNotConverged:
+        result.refusal = QStringLiteral("the search for the level at the criterion did not converge");
+        break;
+    default:
+        result.refusal = QStringLiteral("the fitted function reaches the criterion at no finite level");
+        break;
+    }
+    return result;
 }
 
 QString scoresStepPhrase(std::span<const TestedLevel> levels, const EstimateStanding& standing)

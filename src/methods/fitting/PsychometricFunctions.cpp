@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <optional>
 #include <string_view>
 
 namespace tp {
@@ -151,12 +153,12 @@ int functionTagFullname(const QString& name)
 
 namespace {
 
-constexpr int kBisectionBudget = 1000;
+// Enough halvings to narrow any bracket of doubles down to neighbouring numbers.
+constexpr int kBisectionBudget = 2200;
 // The threshold's precision, relative to alpha (absolute near an alpha of 0).
 constexpr double kThresholdPrecision = 1e-12;
-// Halving or doubling a double more often than this leaves the representable range; a bracket
-// that is still missing then lies where repeated scaling never reaches.
-constexpr int kBracketBudget = 1100;
+// Doubling a distance more often than this leaves the representable range.
+constexpr int kBracketBudget = 2100;
 
 struct Criterion {
     PsychometricFunctionType f;
@@ -164,19 +166,72 @@ struct Criterion {
     double operator()(double x) const { return f(x, alpha, beta, gamma, delta); }
 };
 
-// Scales x away from alpha by the step (towards zero or infinity) until the function satisfies
-// reached(); false when the budget runs out.
-template <typename Reached, typename Adjust>
-bool expandBracket(const Criterion& F, double step, double& x, Reached reached, Adjust adjust)
+// Whether the function of the tag is defined on one side of zero only: a Weibull's x / alpha must
+// not be negative, so its levels lie on alpha's side of zero.
+bool onAlphasSideOnly(int tag) { return tag == 1 || tag == 2; }
+
+struct Bracket {
+    double a = 0.0, b = 0.0;
+};
+
+// Two levels between which the function crosses the criterion, found by widening an interval
+// around alpha until its ends lie on either side of it: the functions are monotone, so the
+// crossing lies inside exactly when they do, whichever way the function runs and on whichever side
+// of zero alpha and the crossing lie. A Weibull's interval runs from alpha times 2^-k to alpha
+// times 2^k; the others' from alpha - d 2^k to alpha + d 2^k, d being the spread beta.
+std::optional<Bracket> bracketCriterion(const Criterion& F, int tag)
 {
-    x = F.alpha;
-    for (int i = 0; i < kBracketBudget; ++i) {
-        x = F.alpha > 0 ? x * step : x / step;
-        adjust(x);
-        if (reached(F(x)))
-            return true;
+    const auto ends = [&](int k) -> Bracket {
+        if (onAlphasSideOnly(tag))
+            return {F.alpha * std::ldexp(1.0, -k), F.alpha * std::ldexp(1.0, k)};
+        const double spread = std::abs(F.beta);
+        const double d = std::isfinite(spread) && spread > 0.0 ? spread : std::max(std::abs(F.alpha), 1.0);
+        return {F.alpha - std::ldexp(d, k), F.alpha + std::ldexp(d, k)};
+    };
+    for (int k = 0; k < kBracketBudget; ++k) {
+        const Bracket bracket = ends(k);
+        if (!std::isfinite(bracket.a) || !std::isfinite(bracket.b))
+            return std::nullopt;
+        const double fa = F(bracket.a) - F.c;
+        const double fb = F(bracket.b) - F.c;
+        if (std::isnan(fa) || std::isnan(fb))
+            return std::nullopt;
+        if ((fa <= 0.0) != (fb <= 0.0) || fa == 0.0 || fb == 0.0)
+            return bracket;
     }
-    return false;
+    return std::nullopt;
+}
+
+// The level within the bracket where the function meets the criterion. The bisection goes on far
+// below the slope's step: stopped at a thousandth of alpha, the threshold would lie up to that far
+// from where the function meets the criterion, which a reader who inverts the function by hand
+// sees (27.004 for 27.018 at alpha near 27). It ends where the level is found, or where halving the
+// bracket no longer moves it; none when it runs out of halvings or meets a value that is no number.
+std::optional<double> bisectCriterion(const Criterion& F, Bracket bracket)
+{
+    const double fa = F(bracket.a);
+    if (fa == F.c)
+        return bracket.a;
+    if (F(bracket.b) == F.c)
+        return bracket.b;
+    const double precision = std::max(std::abs(F.alpha) * kThresholdPrecision, kThresholdPrecision);
+    const bool belowAtA = fa < F.c;
+    double m = 0.0;
+    for (int counter = kBisectionBudget; counter > 0; --counter) {
+        m = (bracket.a + bracket.b) / 2;
+        const double v = F(m);
+        if (std::isnan(v))
+            return std::nullopt;
+        if (v == F.c || m == bracket.a || m == bracket.b)
+            return m;
+        if ((v < F.c) == belowAtA)
+            bracket.a = m;
+        else
+            bracket.b = m;
+        if (std::abs(bracket.b - bracket.a) <= precision)
+            return m;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -193,49 +248,15 @@ int PsychometricCriterion(double alpha, double beta, double gamma, double delta,
         return kCriterionNoBracket;
     }
     const Criterion F{f, alpha, beta, gamma, delta, criterion};
-
-    const double a = alpha > 0 ? alpha / 2 : 2 * alpha;
-    const double b = alpha > 0 ? 2 * alpha : alpha / 2;
-    const bool decreasing = F(b) < F(a);
-    const double lowerStep = decreasing ? 2.0 : 0.5;
-    const double upperStep = decreasing ? 0.5 : 2.0;
-
-    double xLow = alpha;
-    double xHigh = alpha;
-    const bool lowFound = expandBracket(
-        F, lowerStep, xLow, [&](double v) { return v <= criterion; }, [](double&) {});
-    const bool highFound = lowFound
-        && expandBracket(F, upperStep, xHigh, [&](double v) { return v >= criterion; },
-                         [&](double& x) {
-                             if (x == 0.0 && tag != 1 && tag != 2)
-                                 x = upperStep > 1 ? 1.0 : -1.0;
-                         });
-    if (!highFound)
+    const std::optional<Bracket> bracket = bracketCriterion(F, tag);
+    if (!bracket)
         return kCriterionNoBracket;
 
-    // The bisection goes on far below the slope's step: stopped at a thousandth of alpha, the
-    // threshold would lie up to that far from where the function meets the criterion, which a
-    // reader who inverts the function by hand sees (27.004 for 27.018 at alpha near 27). It ends
-    // where the level is found, or where halving the bracket no longer moves it.
-    const double precision = std::max(std::abs(alpha) * kThresholdPrecision, kThresholdPrecision);
-    int counter = kBisectionBudget;
-    double m = 0.0;
-    do {
-        m = (xLow + xHigh) / 2;
-        const double v = F(m);
-        if (v == criterion || m == xLow || m == xHigh)
-            break;
-        if (v > criterion)
-            xHigh = m;
-        else
-            xLow = m;
-        --counter;
-    } while (counter != 0 && std::abs(xHigh - xLow) > precision);
-    if (counter == 0)
+    const std::optional<double> m = bisectCriterion(F, *bracket);
+    if (!m)
         return kCriterionNotConverged;
-
-    *threshold = m;
-    *slope = (F(m + t) - F(m - t)) / (2 * t);
+    *threshold = *m;
+    *slope = (F(*m + t) - F(*m - t)) / (2 * t);
     return kCriterionFound;
 }
 

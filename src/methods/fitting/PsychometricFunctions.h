@@ -54,11 +54,12 @@ enum CriterionResult : int {
     kCriterionFound = 0,
     kCriterionNotConverged = 1,  // the bisection ran out of iterations
     kCriterionOutOfRange = 2,    // the criterion lies outside (gamma, 1 - delta)
-    kCriterionNoBracket = 3,     // no level on either side of the criterion was found
+    kCriterionNoBracket = 3,     // the function meets the criterion at no finite level
 };
 
 // The level at which the function of the tag reaches the criterion (a proportion) and the slope
-// there (proportion per unit of x). Writes both outputs only on kCriterionFound.
+// there (proportion per unit of x), wherever that level lies: on either side of zero and of alpha,
+// for a rising or a falling function. Writes both outputs only on kCriterionFound.
 int PsychometricCriterion(double alpha, double beta, double gamma, double delta, double criterion,
                           int tag, double* threshold, double* slope);
 

@@ -18,6 +18,8 @@ public:
     static std::unique_ptr<YesNoProcedure> createEvent(EventCreation& creation, ProcedureServices* services = nullptr);
 
     void NSLog() const override;
+    // The third answer, whatever code the mode gives it.
+    bool answeredUnsure() const override { return selectedDecision == 3; }
 
     bool getCorrectIncorrect() const { return CorrectIncorrect; }
     bool getRandomizeStandardTest() const { return RandomizeStandardTest; }

@@ -125,6 +125,7 @@ bool initBayesian(BayesianData& data, double alphaMin, double alphaMax, int alph
     data.correctSums.assign(L, 0.0);
     data.wrongSums.assign(L, 0.0);
     data.nbCorrect.assign(L, 0);
+    data.nbUnsure.assign(L, 0);
     data.nbPresented.assign(L, 0);
     data.selectedIndex = 0;
     data.selectedLevel = data.levelValues[0];
@@ -291,6 +292,13 @@ bool updateBayesian(BayesianData& data, int correct)
     return applied;
 }
 
+void holdBayesian(BayesianData& data)
+{
+    if (!data.isBuilt())
+        return;
+    ++data.nbUnsure[std::size_t(data.selectedIndex)];
+}
+
 void releaseBayesian(BayesianData& data)
 {
     for (std::vector<double>* table :
@@ -299,6 +307,7 @@ void releaseBayesian(BayesianData& data)
           &data.predictedWrong, &data.expectedEntropy, &data.correctSums, &data.wrongSums})
         std::vector<double>().swap(*table);
     std::vector<int>().swap(data.nbCorrect);
+    std::vector<int>().swap(data.nbUnsure);
     std::vector<int>().swap(data.nbPresented);
 }
 

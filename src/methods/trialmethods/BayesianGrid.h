@@ -54,8 +54,9 @@ struct BayesianData {
     std::vector<double> predictedWrong;
     std::vector<double> expectedEntropy;
 
-    // Correct scored answers and scored trials per level.
+    // Correct scored answers, unsure ones (each counted half correct) and scored trials per level.
     std::vector<int> nbCorrect;
+    std::vector<int> nbUnsure;
     std::vector<int> nbPresented;
     // Trials run by the instance, training trials included (kept by the method).
     unsigned nbTrials = 0;
@@ -128,6 +129,11 @@ void optimalBayesian(BayesianData& data);
 // prior and computes the posterior means. An answer that the grid predicted with probability 0 has no
 // posterior: the prior is left unchanged and the answer is false, for the caller to warn.
 bool updateBayesian(BayesianData& data, int correct);
+
+// Counts an unsure answer at the selected level, half correct. An answer as likely right as wrong
+// has a likelihood of a half in every cell, so the posterior is the prior: the grid is left as it
+// was, and the next level is chosen from it again.
+void holdBayesian(BayesianData& data);
 
 // The standard deviation of alpha under the current prior (the posterior after the last update),
 // and under the uniform prior the grid starts from: how much the answers narrowed the estimate.

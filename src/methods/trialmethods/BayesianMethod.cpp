@@ -201,7 +201,6 @@ void BayesianMethod::Run(const Array& responses, const std::optional<Dictionary>
     // A grid refused when it was to be built has stopped the run with its error.
     if (!grid.isBuilt())
         return;
-    const long r = responses.isEmpty() ? 0 : responses.first().toDictionary().intValue(QStringLiteral("Response"));
     // A training trial's level is a random one of the axis, not the grid's choice.
     const float level = presentedLevels[c];
     const unsigned t = ++grid.nbTrials;
@@ -209,13 +208,7 @@ void BayesianMethod::Run(const Array& responses, const std::optional<Dictionary>
     if (t == NbTraining) {
         optimalBayesian(grid);
     } else if (t > NbTraining) {
-        const bool correct = isCorrectResponse(r);
-        appLog(correct ? QStringLiteral("Correct Response") : QStringLiteral("Wrong Response"));
-        if (!updateBayesian(grid, correct ? 1 : 0))
-            runContext()->LogWarning(
-                QStringLiteral("Warning in Bayesian event '%1': the grid gave a %2 answer at level %3 a probability "
-                               "of 0; its estimate is left unchanged")
-                    .arg(getEventName(), correct ? QStringLiteral("correct") : QStringLiteral("wrong"), number(level)));
+        score(grid, bayesianAnswer(responses), level);
         if (t == NbTraining + NbMaxTrials)
             isbayesianfinished[c] = 1;
         else
@@ -244,34 +237,80 @@ void BayesianMethod::Run(const Array& responses, const std::optional<Dictionary>
     LogReport(entry);
 }
 
+void BayesianMethod::score(BayesianData& grid, BayesianAnswer answer, float level)
+{
+    if (answer == BayesianAnswer::Unsure) {
+        appLog(QStringLiteral("Unsure Response"));
+        holdBayesian(grid);
+        return;
+    }
+    const bool correct = answer == BayesianAnswer::Correct;
+    appLog(correct ? QStringLiteral("Correct Response") : QStringLiteral("Wrong Response"));
+    if (!updateBayesian(grid, correct ? 1 : 0))
+        runContext()->LogWarning(
+            QStringLiteral("Warning in Bayesian event '%1': the grid gave a %2 answer at level %3 a probability "
+                           "of 0; its estimate is left unchanged")
+                .arg(getEventName(), correct ? QStringLiteral("correct") : QStringLiteral("wrong"), number(level)));
+}
+
 Dictionary BayesianMethod::fitting(const BayesianData& grid) const
+{
+    return bayesianFitting(grid, BayesianFitSettings{FittingFunction, ChanceLevel, MissRate, Criterion, getLevelName(),
+                                                     NbTraining, NbMaxTrials});
+}
+
+BayesianAnswer bayesianAnswer(const Array& responses)
+{
+    if (responses.isEmpty())
+        return BayesianAnswer::Wrong;
+    const Dictionary record = responses.first().toDictionary();
+    const long code = record.intValue(QStringLiteral("Response"));
+    switch (code) {
+    case ProcedureResponse::Hit:
+    case ProcedureResponse::CorrectRejection:
+    case ProcedureResponse::Test:
+    case ProcedureResponse::Yes:
+        return BayesianAnswer::Correct;
+    case ProcedureResponse::Unsure:
+        return BayesianAnswer::Unsure;
+    case ProcedureResponse::Miss:
+        // A yes/no scored against its signal gives an unsure answer the code of a miss.
+        return record.boolValue(QStringLiteral("Unsure")) ? BayesianAnswer::Unsure : BayesianAnswer::Wrong;
+    default:
+        return BayesianAnswer::Wrong;
+    }
+}
+
+Dictionary bayesianFitting(const BayesianData& grid, const BayesianFitSettings& settings)
 {
     Array levels, scoring, samples;
     for (std::size_t l = 0; l < grid.levelValues.size(); ++l) {
         const int presented = grid.nbPresented[l];
+        const double counted = grid.nbCorrect[l] + 0.5 * grid.nbUnsure[l];
         levels.append(float(grid.levelValues[l]));
-        scoring.append(presented ? float(grid.nbCorrect[l]) * 100.0f / float(presented) : 0.0f);
+        scoring.append(presented ? float(counted * 100.0 / presented) : 0.0f);
         samples.append(presented);
     }
     Dictionary fitting{{QStringLiteral("Alpha"), grid.meanAlpha},
                        {QStringLiteral("Beta"), grid.meanBeta},
-                       {QStringLiteral("Chance Level"), ChanceLevel},
-                       {QStringLiteral("Miss Rate"), MissRate},
-                       {QStringLiteral("Criterion"), Criterion},
-                       {QStringLiteral("FittingFunction"), int(FittingFunction)},
-                       {QStringLiteral("Variable Name"), getLevelName()},
+                       {QStringLiteral("Chance Level"), settings.chanceLevel},
+                       {QStringLiteral("Miss Rate"), settings.missRate},
+                       {QStringLiteral("Criterion"), settings.criterion},
+                       {QStringLiteral("FittingFunction"), int(settings.tag)},
+                       {QStringLiteral("Variable Name"), settings.variableName},
                        {QStringLiteral("Levels"), levels},
                        {QStringLiteral("Scoring"), scoring},
                        {QStringLiteral("Nb Samples"), samples},
-                       {kTrainingTrialsKey, NbTraining},
+                       {kTrainingTrialsKey, settings.trainingTrials},
                        {kAlphaPosteriorStdKey, alphaSpread(grid)},
                        {kAlphaPriorStdKey, uniformAlphaSpread(grid)}};
     // Alpha is the estimate, and the levels tested are those of the scored trials: the training
     // trials' levels and answers never reached the grid.
     const std::vector<TestedLevel> tested = testedLevels(levels, scoring, &samples);
     addStandingToFitting(fitting,
-                         judgeEstimate(grid.meanAlpha, tested, ChanceLevel, evidenceOfFitting(fitting)),
-                         QStringLiteral("alpha"), scoredTrialsPhrase(int(NbTraining), int(NbMaxTrials)));
+                         judgeEstimate(grid.meanAlpha, tested, settings.chanceLevel, evidenceOfFitting(fitting)),
+                         QStringLiteral("alpha"),
+                         scoredTrialsPhrase(int(settings.trainingTrials), int(settings.scoredTrials)));
     return fitting;
 }
 

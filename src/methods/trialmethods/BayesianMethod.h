@@ -18,6 +18,33 @@
 
 namespace tp {
 
+// How the method counts a trial's answer, from the first response record of its procedure: correct
+// where the procedure calls it right or, without a rule, where it is a yes (a hit, a correct
+// rejection, the test chosen, a yes); unsure, half correct and leaving the grid as it was, where the
+// answer was the unsure one; wrong otherwise (a miss, a false alarm, the standard chosen, a no, no
+// answer, an aborted trial or no record). So a yes/no with a rule counts its correct answers, a
+// guess is right half the time whatever it answers, and an observer who always answers right
+// scores 100 %.
+enum class BayesianAnswer { Correct, Wrong, Unsure };
+BayesianAnswer bayesianAnswer(const Array& responses);
+
+// What a finished instance reports besides its grid: the function's tag, its chance level, miss rate
+// and criterion (proportions), the level variable's name and the trials of the instance.
+struct BayesianFitSettings {
+    long tag = 0;
+    double chanceLevel = 0.0;
+    double missRate = 0.0;
+    double criterion = 0.0;
+    QString variableName;
+    unsigned trainingTrials = 0;
+    unsigned scoredTrials = 0;
+};
+// The "Fitting" of a finished instance: the posterior means of alpha and beta, the settings, the
+// scores per level of the scored trials (an unsure answer counting half), the posterior and prior
+// spreads of alpha and the judgement of alpha (EstimateStanding.h), with a note of the trials used
+// and of any finding.
+Dictionary bayesianFitting(const BayesianData& grid, const BayesianFitSettings& settings);
+
 class BayesianMethod final : public InstanceMethod {
 public:
     // The method built from a node's properties, or none after a set-up error logged on the run log:
@@ -39,8 +66,8 @@ public:
     // instance's trial variables, builds its grid before its first trial, and writes the trial's level
     // into the level variable: a random level of the axis while training, else the grid's choice.
     void Prerun(const std::optional<Dictionary>& info) override;
-    // Scores the first response record of a testing trial (1 Hit and 14 Test correct, anything else
-    // wrong), updates the grid and chooses the next level, then the next instance, and reports the
+    // Scores the first response record of a testing trial (bayesianAnswer), updates the grid and
+    // chooses the next level, then the next instance, and reports the
     // trial: every entry, a training trial's too, carries its number, the level presented and the
     // estimate after it; a finished instance's entry carries its "Fitting", which also says how many
     // training trials came first and judges alpha against the levels of the scored trials
@@ -79,6 +106,8 @@ private:
     // when an axis has fewer than 2 samples (naming the axis) or when the function gives no
     // probability at some cell and level of the grid (naming them), the grid then left unbuilt.
     bool buildGrid(unsigned instance);
+    // Counts a scored answer on the grid; warns where the grid gave it a probability of 0.
+    void score(BayesianData& grid, BayesianAnswer answer, float level);
     Dictionary fitting(const BayesianData& grid) const;
     QString rangeText(const RangeParameter& parameter) const;
 

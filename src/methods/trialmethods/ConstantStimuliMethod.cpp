@@ -381,31 +381,12 @@ void ConstantStimuliMethod::addStoppedResults(Dictionary& entry, unsigned slice,
         return;
     // A fit to the first answers of a design would place a threshold the design was not run to
     // find: the scores are what the session has.
-    const long tag = directedTag(FittingFunction, scoring.first().toDouble() > scoring.last().toDouble());
-    const Dictionary fitting = fitRecord(tag);
-    addNotFitted(entry, fitting, testedLevels(levels, scoring, &samples), fitEvidence(fitting, tag),
-                 QStringLiteral("the session was %1 after %2 of %3 trials")
-                     .arg(how == EarlyEnd::StoppedByUser ? QStringLiteral("stopped by the user")
-                                                         : QStringLiteral("stopped by an error"))
-                     .arg(answered)
-                     .arg(NbLevels * TrialsLevel));
-}
-
-Dictionary ConstantStimuliMethod::fitRecord(long tag) const
-{
-    return Dictionary{{QStringLiteral("Chance Level"), ChanceLevel},
-                      {QStringLiteral("Miss Rate"), MissRate},
-                      {QStringLiteral("Criterion"), Criterion},
-                      {QStringLiteral("FittingFunction"), int(tag)},
-                      {QStringLiteral("Variable Name"), getLevelName()}};
-}
-
-EstimateEvidence ConstantStimuliMethod::fitEvidence(const Dictionary& fitting, long tag) const
-{
-    EstimateEvidence evidence = evidenceOfFitting(fitting);
-    if (tag != FittingFunction)
-        evidence.rise = Rise::Either;
-    return evidence;
+    addFit(entry, levels, scoring, samples,
+           QStringLiteral("the session was %1 after %2 of %3 trials")
+               .arg(how == EarlyEnd::StoppedByUser ? QStringLiteral("stopped by the user")
+                                                   : QStringLiteral("stopped by an error"))
+               .arg(answered)
+               .arg(NbLevels * TrialsLevel));
 }
 
 void ConstantStimuliMethod::addInstanceResults(Dictionary& entry, unsigned slice, unsigned c) const
@@ -429,67 +410,84 @@ void ConstantStimuliMethod::addInstanceResults(Dictionary& entry, unsigned slice
 }
 
 void ConstantStimuliMethod::addFit(Dictionary& entry, const Array& levels, const Array& scoring,
-                                   const Array& samples) const
+                                   const Array& samples, const QString& notToBeFitted) const
 {
-    const long tag = directedTag(FittingFunction, scoring.first().toDouble() > scoring.last().toDouble());
-    const Array asymptotes{ChanceLevel, 1.0 - MissRate};
-    const std::optional<Array> fitted = fitDataSet(levels, scoring, tag, nullptr, &asymptotes);
     const QString name = getLevelName();
-    Dictionary fitting = fitRecord(tag);
-    const std::vector<TestedLevel> tested = testedLevels(levels, scoring, &samples);
-    const EstimateEvidence evidence = fitEvidence(fitting, tag);
-    // A family without two free parameters (the display-gamma models) gives no psychometric fit, and
-    // scores that the function cannot follow (flat ones of an observer at chance, falling ones for a
-    // rising function) none either: the scores are the result, and the fit says why it is missing.
-    if (!fitted || fitted->count() < 2) {
-        addNotFitted(entry, fitting, tested, evidence, unfittableScoresReason(tag, scoring));
-        return;
-    }
-    const double alpha = fitted->at(0).toDouble();
-    const double beta = fitted->at(1).toDouble();
-    // A fit that ran away to the far end of the number line describes nothing the observer saw.
-    if (const QString runaway = runawayFitReason(alpha, beta, tag, tested); !runaway.isEmpty()) {
-        addNotFitted(entry, fitting, tested, evidence, QStringLiteral("the %1 fit ran away: %2").arg(functionName(tag), runaway));
-        return;
-    }
-    double threshold = 0.0;
-    double slope = 0.0;
-    const bool found = PsychometricCriterion(alpha, beta, ChanceLevel, MissRate, Criterion, int(tag), &threshold,
-                                             &slope)
-                       == kCriterionFound;
-    // A flat fit meets the criterion nowhere: a threshold at infinity is no measurement.
-    if (const QString refusal = found ? thresholdRefusalReason(threshold, slope, tested) : QString();
-        !refusal.isEmpty()) {
-        addNotFitted(entry, fitting, tested, evidence,
-                     QStringLiteral("the %1 fit gives no threshold: %2").arg(functionName(tag), refusal));
-        return;
-    }
-    fitting.setValue(QStringLiteral("Alpha"), alpha);
-    fitting.setValue(QStringLiteral("Beta"), beta);
-    addStandingToFitting(fitting,
-                         judgeEstimate(found ? std::optional(threshold) : std::nullopt, tested, ChanceLevel, evidence),
-                         QStringLiteral("threshold"));
-    entry.setValue(QStringLiteral("Fitting"), fitting);
-    if (!found)
+    const ConstantStimuliFit fit = fitConstantStimuli(
+        levels, scoring, samples, ConstantStimuliFitSettings{FittingFunction, ChanceLevel, MissRate, Criterion, name},
+        notToBeFitted);
+    if (!fit.notFitted.isEmpty())
+        logWarning(QStringLiteral("Constant Stimuli event '%1'").arg(getEventName()),
+                   QStringLiteral("%1; the scores are reported without a fit").arg(fit.notFitted));
+    entry.setValue(QStringLiteral("Fitting"), fit.fitting);
+    if (!fit.threshold)
         return;
     entry.setValue(QStringLiteral("Threshold"),
-                   Dictionary{{QStringLiteral("Mean"), threshold}, {QStringLiteral("Variable Name"), name}});
+                   Dictionary{{QStringLiteral("Mean"), *fit.threshold}, {QStringLiteral("Variable Name"), name}});
     entry.setValue(QStringLiteral("Slope"),
-                   Dictionary{{QStringLiteral("Mean"), slope}, {QStringLiteral("Variable Name"), name}});
+                   Dictionary{{QStringLiteral("Mean"), fit.slope}, {QStringLiteral("Variable Name"), name}});
 }
 
-void ConstantStimuliMethod::addNotFitted(Dictionary& entry, Dictionary fitting, const std::vector<TestedLevel>& tested,
-                                         const EstimateEvidence& evidence, const QString& reason) const
+namespace {
+
+// A fit kept as no estimate: the reason first, then what the answers alone show.
+ConstantStimuliFit notFittedConstantStimuli(Dictionary fitting, const std::vector<TestedLevel>& tested,
+                                            double chanceLevel, const EstimateEvidence& evidence,
+                                            const QString& reason)
 {
-    logWarning(QStringLiteral("Constant Stimuli event '%1'").arg(getEventName()),
-               QStringLiteral("%1; the scores are reported without a fit").arg(reason));
     fitting.setValue(kNotFittedKey, reason);
-    const EstimateStanding standing = judgeEstimate(std::nullopt, tested, ChanceLevel, evidence);
+    const EstimateStanding standing = judgeEstimate(std::nullopt, tested, chanceLevel, evidence);
     addStandingToFitting(fitting, standing, QStringLiteral("threshold"), scoresStepPhrase(tested, standing));
     // The missing fit is what a reader must learn first; what the answers show follows.
     const QString note = fitting.stringValue(kFittingNoteKey);
     fitting.setValue(kFittingNoteKey, (asSentence({notFittedPhrase(reason)}) + u' ' + note).trimmed());
-    entry.setValue(QStringLiteral("Fitting"), fitting);
+    return ConstantStimuliFit{fitting, std::nullopt, 0.0, reason};
+}
+
+}  // namespace
+
+ConstantStimuliFit fitConstantStimuli(const Array& levels, const Array& scoring, const Array& samples,
+                                      const ConstantStimuliFitSettings& settings, const QString& notToBeFitted)
+{
+    const long tag = directedTag(settings.function, scoring.first().toDouble() > scoring.last().toDouble());
+    Dictionary fitting{{QStringLiteral("Chance Level"), settings.chanceLevel},
+                       {QStringLiteral("Miss Rate"), settings.missRate},
+                       {QStringLiteral("Criterion"), settings.criterion},
+                       {QStringLiteral("FittingFunction"), int(tag)},
+                       {QStringLiteral("Variable Name"), settings.variableName}};
+    const std::vector<TestedLevel> tested = testedLevels(levels, scoring, &samples);
+    EstimateEvidence evidence = evidenceOfFitting(fitting);
+    // A direction chosen from the scores themselves is no prediction: a trend is weighed both ways.
+    if (tag != settings.function)
+        evidence.rise = Rise::Either;
+    const auto refused = [&](const QString& reason) {
+        return notFittedConstantStimuli(fitting, tested, settings.chanceLevel, evidence, reason);
+    };
+    if (!notToBeFitted.isEmpty())
+        return refused(notToBeFitted);
+    const Array asymptotes{settings.chanceLevel, 1.0 - settings.missRate};
+    const std::optional<Array> fitted = fitDataSet(levels, scoring, tag, nullptr, &asymptotes);
+    // A family without two free parameters (the display-gamma models) gives no psychometric fit, and
+    // scores that the function cannot follow (flat ones of an observer at chance, falling ones for a
+    // rising function) none either: the scores are the result, and the fit says why it is missing.
+    if (!fitted || fitted->count() < 2)
+        return refused(unfittableScoresReason(tag, scoring));
+    const double alpha = fitted->at(0).toDouble();
+    const double beta = fitted->at(1).toDouble();
+    // A fit that ran away to the far end of the number line describes nothing the observer saw.
+    if (const QString runaway = runawayFitReason(alpha, beta, tag, tested); !runaway.isEmpty())
+        return refused(QStringLiteral("the %1 fit ran away: %2").arg(functionName(tag), runaway));
+    // A fit that meets the criterion nowhere, or only where no level was near, gives no threshold:
+    // it says so rather than keep its parameters without one.
+    const CriterionThreshold at = thresholdAtCriterion(alpha, beta, settings.chanceLevel, settings.missRate,
+                                                       settings.criterion, tag, tested);
+    if (!at.found)
+        return refused(QStringLiteral("the %1 fit gives no threshold: %2").arg(functionName(tag), at.refusal));
+    fitting.setValue(QStringLiteral("Alpha"), alpha);
+    fitting.setValue(QStringLiteral("Beta"), beta);
+    addStandingToFitting(fitting, judgeEstimate(at.threshold, tested, settings.chanceLevel, evidence),
+                         QStringLiteral("threshold"));
+    return ConstantStimuliFit{fitting, at.threshold, at.slope, QString()};
 }
 
 void ConstantStimuliMethod::NSLog() const

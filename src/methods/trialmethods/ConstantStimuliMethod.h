@@ -22,8 +22,33 @@
 
 namespace tp {
 
-struct EstimateEvidence;
-struct TestedLevel;
+// What a finished instance's fit is made with: the function's tag as the method was given it (a
+// family without a direction takes the one the scores go in), the chance level, miss rate and
+// criterion (proportions), and the level variable's name.
+struct ConstantStimuliFitSettings {
+    long function = 0;
+    double chanceLevel = 0.0;
+    double missRate = 0.0;
+    double criterion = 0.0;
+    QString variableName;
+};
+// A finished instance's fit to its scores: its "Fitting" and, when the fit is kept, the threshold
+// and slope at the criterion; else the reason no fit was kept, which "Fitting" holds too.
+struct ConstantStimuliFit {
+    Dictionary fitting;
+    std::optional<double> threshold;
+    double slope = 0.0;
+    QString notFitted;
+};
+// Fits the function to the percentages scored per level (samples: scored answers per level) and
+// judges it: a fit kept has its parameters, a threshold and the judgement of the threshold against
+// the levels and the answers; a fit refused (the function cannot follow the scores, it ran away, or
+// it gives no threshold that may be read) has "Not Fitted" and the judgement of the answers alone.
+// With a reason why no fit is to be made of these scores at all (the session stopped before the
+// instance finished), the fit is refused for it and the answers are judged alone.
+ConstantStimuliFit fitConstantStimuli(const Array& levels, const Array& scoring, const Array& samples,
+                                      const ConstantStimuliFitSettings& settings,
+                                      const QString& notToBeFitted = QString());
 
 class ConstantStimuliMethod final : public InstanceMethod {
 public:
@@ -109,13 +134,9 @@ private:
     // The levels answered so far, their scores and counts for the procedure of the slice, and the
     // fit not made, added to entry.
     void addStoppedResults(Dictionary& entry, unsigned slice, unsigned instance, EarlyEnd how) const;
-    void addFit(Dictionary& entry, const Array& levels, const Array& scoring, const Array& samples) const;
-    // The fit record of a tag before its result, and the evidence its judgement weighs: a direction
-    // chosen from the scores themselves is no prediction, and a trend is weighed both ways.
-    Dictionary fitRecord(long tag) const;
-    EstimateEvidence fitEvidence(const Dictionary& fitting, long tag) const;
-    void addNotFitted(Dictionary& entry, Dictionary fitting, const std::vector<TestedLevel>& tested,
-                      const EstimateEvidence& evidence, const QString& reason) const;
+    // The fit of the scores, or its refusal for the reason given (none: fitted).
+    void addFit(Dictionary& entry, const Array& levels, const Array& scoring, const Array& samples,
+                const QString& notToBeFitted = QString()) const;
 
     std::optional<Dictionary> tagMinLevel, tagMaxLevel;
     unsigned NbConstantStimuli = 1;
@@ -135,9 +156,9 @@ private:
     std::vector<unsigned> levelScores;
     std::vector<unsigned> levelUnsure;
     std::vector<unsigned> levelAnswered;  // answers scored, per score cell
-    std::vector<unsigned> nbtrial;
     // The entries of each instance's last trial, with the slice of each (shared with the report).
     std::vector<std::vector<std::pair<Dictionary, unsigned>>> lastEntries;
+    std::vector<unsigned> nbtrial;
     std::vector<char> isconstantstimulifinished;
 };
 

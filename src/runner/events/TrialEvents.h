@@ -32,6 +32,9 @@ public:
     // Runs one trial with the data and answers its response code (1 to 14, 255 aborted); 0 has
     // nothing to report.
     virtual long Run(const std::optional<Dictionary>& data) = 0;
+    // Whether the last trial's answer was "unsure": a yes/no scored against its signal gives an
+    // unsure answer the code of a miss, which alone does not tell it from a "no".
+    virtual bool answeredUnsure() const { return false; }
 };
 
 // How a run ended before all its events finished.

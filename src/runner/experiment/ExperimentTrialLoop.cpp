@@ -34,11 +34,14 @@ constexpr int kRepeatUntilAborted = 1;  // options bit 0
 constexpr unsigned kComputationTenths = 9;
 constexpr double kPassPoll = 0.001;
 
-void appendResponse(Array& responses, long code, const RunEvent& event)
+void appendResponse(Array& responses, long code, const RunEvent& event, bool unsure = false)
 {
-    if (code != 0)
-        responses.append(
-            Dictionary{{QStringLiteral("Response"), code}, {QStringLiteral("EventName"), event.getEventName()}});
+    if (code == 0)
+        return;
+    Dictionary record{{QStringLiteral("Response"), code}, {QStringLiteral("EventName"), event.getEventName()}};
+    if (unsure)
+        record.setValue(QStringLiteral("Unsure"), true);
+    responses.append(record);
 }
 
 // The run thread under time-constraint scheduling (one frame, 9/10 of it computing) for its lifetime.
@@ -116,7 +119,8 @@ bool ExperimentTrialLoop::runStep(RunEvent& event, const std::optional<Dictionar
             if (auto* adjustment = event.adjustmentTrials())
                 return runAdjustmentTrial(event, *adjustment, info, responses);
         } else if (auto* procedure = event.trialProcedure()) {
-            appendResponse(responses, procedure->Run(data), event);
+            const long code = procedure->Run(data);
+            appendResponse(responses, code, event, procedure->answeredUnsure());
             // A procedure outside any method is a trial of its own.
             if (depth == 1)
                 trialEnded();

@@ -47,7 +47,8 @@ public:
     ExperimentTrialLoop& operator=(const ExperimentTrialLoop&) = delete;
 
     // Runs the list by event type until its end, an abort or a logged error; answers the response
-    // records {"Response", "EventName"} of the procedure trials of this level, in order.
+    // records {"Response", "EventName"} of the procedure trials of this level, in order, with "Unsure"
+    // true where the answer was the unsure one.
     Array Run(const EventList& events, const std::optional<Dictionary>& withData,
               const std::optional<Dictionary>& withInfo);
     // The top-level list under real-time scheduling: once, or with options bit 0 again and again

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 namespace tp {
@@ -318,14 +320,16 @@ TEST(BuiltinFitting, LegendsOfTheCases)
     } cases[] = {
         {"the single solution of a fit without deviations", weibull(), FitSettingCodes{}, "Criterion =  75.0%, Threshold = ",
          0, true},
-        {"a criterion at chance, single", weibull(50), FitSettingCodes{}, "Impossible to compute threshold & slope!", 0,
-         false},
-        {"a criterion at chance, drawn", weibull(50), bootstrap(50), "Impossible to compute threshold & slope!", 0, false},
+        // A criterion the function never meets gives no threshold: the fit says so, as the quick fit does.
+        {"a criterion at chance, single", weibull(50), FitSettingCodes{},
+         "Not fitted: the criterion (50 %) lies outside the fitted function's range (50 % to 100 %)", 0, false},
+        {"a criterion at chance, drawn", weibull(50), bootstrap(50),
+         "Not fitted: the criterion (50 %) lies outside the fitted function's range (50 % to 100 %)", 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const BuiltinFitResult result = fitted(data, c.choices, c.settings);
-        ASSERT_TRUE(result.fitted);
+        EXPECT_EQ(result.fitted, c.markers);
         const QString text = legendText(result.dataSet);
         EXPECT_TRUE(text.startsWith(QLatin1String(c.text))) << text.toStdString();
         EXPECT_EQ(text.count(u'±'), c.plusMinus) << text.toStdString();
@@ -380,6 +384,35 @@ TEST(BuiltinFitting, WithoutAFitThePointsAreShownAlone)
     unknown.xyFunction = "Unknown";
     EXPECT_TRUE(fitted(wide, unknown, none).noTag);
     EXPECT_TRUE(fitted(Dictionary{{"Type", "RT"}}, weibull(), none).notXY);
+}
+
+// The plaid demo answered 1, 0, 1, 0 and 2 yes of 3 from the lowest contrast up: the run's fit stands,
+// outside the contrasts, while a parametric bootstrap's resampled fits scatter into steps whose beta
+// runs away. No number of theirs is shown as an estimate: the refit is refused, with its reason.
+TEST(BuiltinFitting, ARunawayBootstrapIsRefusedWithItsReason)
+{
+    LogCapture quiet;
+    const Dictionary plaid{{"Type", "XY"},
+                           {"X", Array{0, 2, 4, 6, 8}},
+                           {"Y", Array{100.0 / 3, 0.0, 100.0 / 3, 0.0, 200.0 / 3}},
+                           {"N", Array{3, 3, 3, 3, 3}}};
+    const BuiltinFitResult result = fitted(plaid, weibull(75, 0, 1), bootstrap(200));
+    EXPECT_FALSE(result.fitted);
+    EXPECT_FALSE(result.dataSet.contains("FitData"));
+    EXPECT_FALSE(result.dataSet.contains("Markers"));
+    const QString note = result.dataSet.stringValue("FitNote");
+    EXPECT_TRUE(note.startsWith("Not fitted: ")) << note.toStdString();
+    EXPECT_TRUE(note.contains(QRegularExpression(": beta [0-9]+ has a spread \\(sd [0-9]+\\) many times its value")))
+        << note.toStdString();
+    EXPECT_TRUE(note.contains("the fit to the answers themselves stands, with alpha 7.98")) << note.toStdString();
+    EXPECT_TRUE(legendText(result.dataSet).startsWith("Not fitted: ")) << legendText(result.dataSet).toStdString();
+
+    // The quick fit of the same answers stands, marked outside the contrasts.
+    Dictionary quick = plaid.deepMutableCopy();
+    dataFit(quick, weibull(75, 0, 1));
+    EXPECT_TRUE(quick.contains("FitTag"));
+    EXPECT_TRUE(quick.stringValue("FitNote").startsWith("Threshold outside the levels tested (0 to 8)"))
+        << quick.stringValue("FitNote").toStdString();
 }
 
 TEST(BuiltinFitting, DrawsGiveTheirMeanAndSpreadAndASingleSolutionNone)

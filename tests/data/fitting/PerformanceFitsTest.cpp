@@ -88,15 +88,20 @@ TEST(PerformanceFit, LegendTextOfAGivenThreshold)
                   .arg(formattedValueWithSignificantDigits(0.0123, 0, 2)));
 }
 
+// A criterion the function never meets gives no threshold: the fit is not kept without one, and
+// says why.
 TEST(PerformanceFit, ACriterionAtChanceHasNoThreshold)
 {
+    LogCapture log;
     const Dictionary set = performanceSet();
     dataFit(set, weibullAt(75));
     ASSERT_TRUE(set.contains("Markers"));
     dataFit(set, weibullAt(50));
-    EXPECT_EQ(set.dictionaryValue("Legends").value("Text"), Value(Array{"Impossible to compute threshold & slope!"}));
+    const QString reason = "the criterion (50 %) lies outside the fitted function's range (50 % to 100 %)";
+    EXPECT_EQ(set.dictionaryValue("Legends").value("Text"), Value(Array{"Not fitted: " + reason}));
     EXPECT_FALSE(set.contains("Markers"));
-    EXPECT_TRUE(set.contains("FitTag"));
+    EXPECT_FALSE(set.contains("FitTag"));
+    EXPECT_TRUE(log.contains(reason));
 }
 
 TEST(PerformanceFit, WhatIsNotFittedStaysAsItWas)

@@ -442,6 +442,38 @@ TEST_F(ResultsList, TheWindowJudgesTheRunsRecordAsTheRunDid)
     EXPECT_FALSE(describe(experiment).contains(QRegularExpression("\\binf(inite)?\\b"))) << "no threshold at infinity";
 }
 
+// The dots demo's sighted session as an earlier run kept it: a logistic fit whose alpha lies below
+// zero and whose 75 % point lies above it, without a threshold. The window finds it, in the Fitting
+// table and on the run's fit drawn over the coherences tested.
+TEST_F(ResultsList, AFitWhoseAlphaLiesBelowZeroKeepsItsThresholdAboveIt)
+{
+    Dictionary dots = test::constantRecord();
+    dots.setValue("Variable Name", "coherence");
+    dots.setValue("Levels", col(Array{-40, -24, -8, 8, 24, 40}));
+    dots.setValue("Scoring", col(Array{0, 0, 100.0 / 3, 200.0 / 3, 100, 100}));
+    dots.setValue("Nb Samples", col(Array{3, 3, 3, 3, 3, 3}));
+    Dictionary fitting = dots.dictionaryValue("Fitting");
+    fitting.setValue("Alpha", -47.26);
+    fitting.setValue("Beta", 63.36);
+    fitting.setValue("Chance Level", 0.0);
+    fitting.setValue("Miss Rate", 0.01);
+    fitting.setValue("FittingFunction", 5);
+    fitting.setValue("Variable Name", "coherence");
+
+    source.setResultsListWith(Array{dots}, header(), Dictionary());
+    const Dictionary experiment = source.experimentsList().first().toDictionary();
+    const double threshold = -47.26 + 63.36 * std::log(0.75 / 0.24);
+    const Array shown = table(experiment, "Fitting").value("Coherence Threshold").toDictionary().arrayValue("Data");
+    ASSERT_EQ(shown.count(), 1);
+    EXPECT_NEAR(shown.at(0).toDouble(), threshold, 1e-9);
+
+    const Dictionary model =
+        dataSet(experiment.arrayValue("DataSets").first().toDictionary(), "Model/Fit (Increasing Logistic)");
+    EXPECT_NEAR(model.dictionaryValue("Markers").arrayValue("X").at(1).toDouble(), threshold, 1e-9);
+    EXPECT_EQ(model.value("XMin"), Value(-40.0f));
+    EXPECT_EQ(model.value("XMax"), Value(40.0f));
+}
+
 // Records of a design whose trial rows carry their trial numbers, each with a track so that its root
 // table is kept, and a procedure answering some of the second design's trials.
 TEST_F(ResultsList, TrialsContinueAcrossRootTablesAndShortColumnsAreFilled)

@@ -97,6 +97,16 @@ TEST_F(TrialLoop, ATextAndAnNAFCGiveOnePresentationAndOneResponseRecord)
     EXPECT_TRUE(log.contains("Running Event #2: Silent"));
 }
 
+// A yes/no scored against its signal gives an unsure answer a miss's code: its record says it was
+// unsure, for a method that counts it apart.
+TEST_F(TrialLoop, AnUnsureAnswersRecordSaysSo)
+{
+    StandInProcedure* choice = add<StandInProcedure>(events, EventType::YesNo, "Choice", std::nullopt);
+    choice->codes = {2};
+    choice->unsure = true;
+    EXPECT_EQ(run.Run(events), (Array{Dictionary{{"Response", 2}, {"EventName", "Choice"}, {"Unsure", true}}}));
+}
+
 TEST_F(TrialLoop, AOneInstanceStaircaseCountsItsTrialsInTRIAL)
 {
     StandInProcedure* choice = nullptr;

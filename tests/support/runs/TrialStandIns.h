@@ -121,10 +121,13 @@ public:
         return code;
     }
 
+    bool answeredUnsure() const override { return unsure; }
+
     std::vector<long> codes{1};
     std::vector<std::optional<Dictionary>> received;
     std::function<void(StandInProcedure&)> onRun;
     bool finished = false;
+    bool unsure = false;
 
 private:
     // The trial the runner keeps for events presented on their own, which only the runner has.
