@@ -7,8 +7,8 @@ run_case.py takes these cases with cases(run_case), handing over its own helpers
 
 MARK = "answers not shown to depend on the level (trend test p = "
 # Words that tell a reader the observer may not have seen anything.
-AT_CHANCE = ("too few to tell an observer from chance", "not shown to be above chance", "never above chance",
-             "below chance")
+AT_CHANCE = ("too few to tell an observer from chance", "too few to show a steady rise", "not shown to be above chance",
+             "never above chance", "below chance")
 
 
 def cases(rc):

@@ -33,7 +33,7 @@ SCREENS = {
 CASES = {}
 for module_name in ("cases_startup", "cases_demos", "cases_window", "cases_store", "cases_sessions",
                     "cases_adjustment", "cases_wizard", "cases_judgement", "cases_designer", "cases_results",
-                    "cases_access", "cases_data_folder", "cases_geometry"):
+                    "cases_access", "cases_data_folder", "cases_geometry", "cases_conclusions"):
     module = __import__(module_name)
     if hasattr(module, "cases"):
         CASES.update(module.cases(sys.modules[__name__]))

@@ -473,8 +473,8 @@ TEST_F(ConstantStimuli, AFitWithoutAFiniteThresholdIsNotFittedAndSaysWhatTheScor
     }
 }
 
-// A marked estimate is a warning of the run log in the note's own words; a sound one is not, and a
-// fit not made keeps its own warning alone.
+// A marked estimate, and a fit not made, is a warning of the run log in the note's own words; a
+// sound one is not.
 TEST_F(ConstantStimuli, AMarkedEstimateIsAWarningOfTheRunLog)
 {
     struct Case {
@@ -509,8 +509,57 @@ TEST_F(ConstantStimuli, AMarkedEstimateIsAWarningOfTheRunLog)
     ASSERT_TRUE(method);
     log.clear();
     driver(*method, &refused).runUntilFinished(hitsPerLevel({{1, 4}, {2, 3}, {3, 2}}));
-    ASSERT_TRUE(lastEntry(*method).dictionaryValue("Fitting").contains(kNotFittedKey));
-    EXPECT_FALSE(log.contains("Warning in Method '"));
+    const Dictionary last = lastEntry(*method);
+    const Dictionary fitting = last.dictionaryValue("Fitting");
+    ASSERT_TRUE(fitting.contains(kNotFittedKey));
+    // The session log's line of a fit not made gives its reason and the marks the file gives.
+    const QString note = fitting.stringValue("Note");
+    EXPECT_TRUE(note.startsWith("Not fitted: " + fitting.stringValue(kNotFittedKey))) << note.toStdString();
+    EXPECT_TRUE(note.contains("answers ")) << note.toStdString();
+    EXPECT_EQ(log.lines().count(QStringLiteral("Warning in Method '%1': %2").arg(last.stringValue("Name"), note)), 1)
+        << log.lines().join('\n').toStdString();
+}
+
+// A run stopped before an instance finished: the entry of its last trial keeps the scores of the
+// levels answered so far, with their counts, and the fit is not made for that reason, which the run
+// log gives with what the answers show; without a function the scores alone.
+TEST_F(ConstantStimuli, AnInstanceStoppedEarlyKeepsTheScoresOfItsAnsweredTrials)
+{
+    auto method = make(with(customLevels(3, 4), {{"FittingName", "Weibull"}, {"FittingDirection", "Increasing"}}));
+    ASSERT_TRUE(method);
+    auto drive = driver(*method);
+    for (int t = 0; t < 5; ++t)
+        drive.trial(t % 2 == 0 ? Hit : Miss);
+    // The trial the stop cut short is answered "aborted" and not scored.
+    drive.trial(ProcedureResponse::Aborted);
+    ASSERT_FALSE(method->isEventFinished());
+    log.clear();
+    method->runEndedEarly(EarlyEnd::StoppedByUser);
+
+    const Dictionary last = lastEntry(*method);
+    int answered = 0;
+    for (const Value& n : last.arrayValue("Nb Samples"))
+        answered += n.toInt();
+    EXPECT_EQ(answered, 5);
+    EXPECT_EQ(last.arrayValue("Levels").count(), last.arrayValue("Scoring").count());
+    for (const Value& level : last.arrayValue("Levels"))
+        EXPECT_TRUE(std::count(drive.levels.begin(), drive.levels.end(), level.toFloat()) > 0) << "a level answered";
+    EXPECT_EQ(last.value("Type"), Value("Constant"));
+    const Dictionary fitting = last.dictionaryValue("Fitting");
+    EXPECT_EQ(fitting.value(kNotFittedKey), Value("the session was stopped by the user after 5 of 12 trials"));
+    const QString note = fitting.stringValue("Note");
+    EXPECT_TRUE(note.startsWith("Not fitted: the session was stopped by the user after 5 of 12 trials. "))
+        << note.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Warning in Method '%1': %2").arg(last.stringValue("Name"), note)));
+
+    Experiment other;
+    auto plain = make(with(customLevels(3, 4), {{"FittingName", "None"}}), std::nullopt, &other);
+    ASSERT_TRUE(plain);
+    auto plainDrive = driver(*plain, &other);
+    plainDrive.trial(Hit);
+    plain->runEndedEarly(EarlyEnd::StoppedByError);
+    EXPECT_EQ(lastEntry(*plain).value("Scoring"), Value(Array{100.0f}));
+    EXPECT_FALSE(lastEntry(*plain).contains("Fitting")) << "no function was chosen";
 }
 
 TEST_F(ConstantStimuli, WithoutAFitOrThresholdTheScoresAreStillReported)

@@ -139,7 +139,8 @@ Verdict bayesianSession(const Design& d, const Observer& observer, std::mt19937&
 bool possiblyAtChance(const QStringList& phrases)
 {
     for (const QString& phrase : phrases)
-        if (phrase.contains("too few to tell an observer from chance") || phrase.contains("not shown to be above chance")
+        if (phrase.contains("too few to tell an observer from chance") || phrase.contains("too few to show a steady rise")
+            || phrase.contains("not shown to be above chance")
             || phrase.contains("never above chance"))
             return true;
     return false;

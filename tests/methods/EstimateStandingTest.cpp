@@ -207,7 +207,9 @@ TEST(EstimateStanding, AMarkNamesTheFigureThatDecidedIt)
     EXPECT_TRUE(phrases[0].startsWith("answers not shown to depend on the level (trend test p = ")) << phrases[0].toStdString();
     EXPECT_EQ(phrases[1], "answers not shown to be above chance (binomial test p = 0.61)");
     EXPECT_EQ(phrases[2], "the posterior on alpha still spreads 4.9 (sd; the prior's 5.8)");
-    EXPECT_EQ(phrases[3], "12 scored trials are too few to tell an observer from chance");
+    // Say what the design can show: answers above chance, not a rise with the level.
+    EXPECT_EQ(phrases[3], "12 scored trials can show answers above chance (10 or more right) but are too few to show "
+                          "a steady rise with the level");
 
     // Answers always wrong are below chance: said so, and never that the trials were too few.
     EXPECT_EQ(standingPhrases(judgeEstimate(27.0, tilts({0, 0, 0, 0, 0}), 0.5, EstimateEvidence{}), "threshold"),

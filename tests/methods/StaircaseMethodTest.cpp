@@ -396,6 +396,69 @@ TEST_F(Staircase, TheThresholdSaysWhetherItWasReachedAndHowTheTrackEnded)
     }
 }
 
+// A run stopped before a staircase finished: the entry of its last trial says what it had, not
+// reached, with the reversals it had and how it ended, and the run log warns of it; an instance that
+// finished, or never ran, is left as it was.
+TEST_F(Staircase, AStaircaseStoppedEarlyStatesWhatItHad)
+{
+    struct Case {
+        const char* name;
+        EarlyEnd how;
+        std::initializer_list<long> answers;
+        float mean;  // NaN: no estimate
+        const char* ending;
+        unsigned reversals, samples;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"stopped by the user before any reversal", EarlyEnd::StoppedByUser, {C, C, C}, NAN, "Stopped by the user", 0, 0,
+         "Warning in Staircase 'Stairs': Contrast threshold not reached, after 0 of 4 reversals, stopped by the user"},
+        {"stopped by an error after one reversal", EarlyEnd::StoppedByError, {C, C, W, C}, 9.0f,
+         "Stopped by an error", 1, 1,
+         "Warning in Staircase 'Stairs': Contrast threshold not reached, after 1 of 4 reversals, stopped by an error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Experiment fresh;
+        LogCapture captured;
+        auto stairs = make(with(twoDownOneUp(), {{"LastReversal", "4"}}), std::nullopt, &fresh);
+        ASSERT_TRUE(stairs);
+        auto drive = driver(*stairs, &fresh);
+        drive.script(c.answers);
+        ASSERT_FALSE(stairs->isEventFinished());
+        stairs->runEndedEarly(c.how);
+        const Dictionary last = stairs->getReport().last().toDictionary();
+        const Dictionary threshold = last.dictionaryValue("Threshold");
+        if (std::isnan(c.mean))
+            EXPECT_TRUE(std::isnan(threshold.floatValue("Mean")));
+        else
+            EXPECT_FLOAT_EQ(threshold.floatValue("Mean"), c.mean);
+        EXPECT_EQ(threshold.value("Reached"), Value(false));
+        EXPECT_EQ(threshold.value("Ending"), Value(c.ending));
+        EXPECT_EQ(threshold.value("Reversals"), Value(c.reversals));
+        EXPECT_EQ(threshold.value("Reversals Asked"), Value(4));
+        EXPECT_EQ(threshold.value("Samples"), Value(c.samples));
+        EXPECT_TRUE(threshold.contains("Options"));
+        EXPECT_EQ(last.dictionaryValue("Trial Info").value("Threshold"), Value(drive.levels.back()))
+            << "the trial's own level stays";
+        EXPECT_TRUE(captured.contains(c.warning));
+    }
+
+    // A staircase that finished keeps its ending; one that never ran says nothing.
+    Experiment finished;
+    auto done = make(with(twoDownOneUp(), {{"LastReversal", "1"}}), std::nullopt, &finished);
+    auto drive = driver(*done, &finished);
+    drive.script({C, C, W});
+    ASSERT_TRUE(done->isEventFinished());
+    done->runEndedEarly(EarlyEnd::StoppedByUser);
+    EXPECT_EQ(done->getReport().last().toDictionary().dictionaryValue("Threshold").value("Ending"),
+              Value("Last reversal"));
+    Experiment idle;
+    auto never = make(twoDownOneUp(), std::nullopt, &idle);
+    never->runEndedEarly(EarlyEnd::StoppedByUser);
+    EXPECT_TRUE(never->getReport().isEmpty());
+}
+
 TEST_F(Staircase, InvalidAnswersCountAsTrialsWithoutMovingTheLevel)
 {
     auto stairs = make(with(twoDownOneUp(), {{"NbGood", "1"}}));

@@ -53,6 +53,28 @@ void selectOfferedTitle(SheetForm& form, const QString& name, const QString& tit
         form.selectItemWithTitle(name, title);
 }
 
+// The note beside the plot, wrapped, whose height follows its text at the width it is given: a
+// form in a scroll area gives a spanning row the height of its text at another width, which cut a
+// long note off at the top and the bottom.
+class FittingMessageLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    void fitHeightToText()
+    {
+        const int needed = heightForWidth(width());
+        if (needed > 0 && needed != minimumHeight())
+            setMinimumHeight(needed);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        fitHeightToText();
+    }
+};
+
 }  // namespace
 
 FittingPropertiesView::FittingPropertiesView(AnalysisSettings& settings, QWidget* parent)
@@ -175,7 +197,7 @@ QGroupBox* FittingPropertiesView::makeBootstrapGroup()
          titleRow("Weighting", "bootstrapWeighting", bootstrap.weighting, {}),
          {.kind = FieldKind::Custom, .custom = [this](QWidget* parent) { return makeFitRow(parent); }},
          {.kind = FieldKind::Custom, .custom = [this](QWidget* parent) {
-              auto* message = new QLabel(parent);
+              auto* message = new FittingMessageLabel(parent);
               message->setWordWrap(true);
               binder.label(message, QStringLiteral("fittingMessage"));
               return message;
@@ -447,6 +469,7 @@ void FittingPropertiesView::showFittingMessage(const QString& message)
 {
     form.setText(QStringLiteral("fittingMessage"), message);
     form.setVisible(QStringLiteral("fittingMessage"), !message.isEmpty());
+    static_cast<FittingMessageLabel*>(fittingMessage)->fitHeightToText();
 }
 
 void FittingPropertiesView::setFittingButton(bool on)

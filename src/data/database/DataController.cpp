@@ -730,10 +730,18 @@ bool DataController::changeSession(const SessionEntry& session)
         return false;
     }
     const int row = sessions->rowOf(session.id);
-    if (row >= 0 && sessions->rows()[std::size_t(row)].session.path != session.path)
+    if (row >= 0 && sessions->rows()[std::size_t(row)].session.path != session.path) {
         reloadSessions();  // found again, or lost, at its new path
-    else
-        sessions->updateRow(session);
+    } else if (row >= 0) {
+        // The run writes the session's files after its entry was listed: the row says what they hold
+        // now.
+        SessionRow changed = sessions->rows()[std::size_t(row)];
+        changed.session = session;
+        changed.filesFound = hasDataFile(session);
+        changed.estimateNotes =
+            changed.filesFound ? estimateNotes->notesOf(paths::resolve(session.path) + QStringLiteral(".dtspx")) : QString();
+        sessions->replaceRow(changed);
+    }
     return true;
 }
 

@@ -70,7 +70,8 @@ struct SessionRow {
     QString experimentName;
     // Whether the session's data file is at its path, as the list last looked.
     bool filesFound = true;
-    // The notes of the fits the run marked or did not make, as its data file holds them.
+    // The notes of the estimates the run marked, did not reach or did not make, as its data file
+    // holds them.
     QString estimateNotes = {};
 };
 

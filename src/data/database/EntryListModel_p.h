@@ -64,6 +64,15 @@ public:
         list[std::size_t(row)].*entry = changed;
         rowChanged(row);
     }
+    // The whole row of its entry, with what the list shows beside the entry.
+    void replaceRow(const Row& changed)
+    {
+        const int row = rowOf((changed.*entry).id);
+        if (row < 0)
+            return;
+        list[std::size_t(row)] = changed;
+        rowChanged(row);
+    }
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(list.size()); }
 

@@ -2,10 +2,9 @@
 // The sessions of the subjects selected in the subjects panel: the import flag, experiment
 // identifier and title, group, session number, date and notes, and "not found" for a session whose
 // data file is not at its path (the entry is kept: the files may have been moved), and the notes of
-// the fits its run marked or did not make, from its data file. The flag and the
-// notes are edited
-// through the database controller, which commits them; the notes stay as they are while the panel
-// is locked.
+// the estimates its run marked, did not reach or did not make, from its data file. The flag and the
+// notes are edited through the database controller, which commits them; the notes stay as they are
+// while the panel is locked.
 
 #include "data/database/DatabaseEntries_p.h"
 #include "data/database/EntryListModel_p.h"

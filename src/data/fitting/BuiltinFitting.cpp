@@ -44,6 +44,8 @@ Dictionary fitData(const Array& result, long tag, const Array& fixed)
                       {"FitStaticParams", fixed}};
 }
 
+const Dictionary* runFitOf(const BuiltinFitRequest& request) { return request.hasRunFit ? &request.runFit : nullptr; }
+
 QString fitLegendPosition(const BuiltinFitRequest& request)
 {
     return request.choices.xyDirection == QLatin1String("Increasing") ? QStringLiteral("Bottom Right")
@@ -73,6 +75,16 @@ QString runawayReason(const Array& result, const BuiltinFitRequest& request, lon
 }
 
 QString shownNumber(double value) { return QString::number(value, 'g', 6); }
+
+// What the one fit to the answers gives, beside a refit of another procedure that is refused.
+QString answersFitStandsPhrase(const AnswersFit& answers)
+{
+    const QString alpha = shownNumber(answers.parameters->at(0).toDouble());
+    return answers.thresholdFound
+               ? QStringLiteral("the fit to the answers themselves stands, with alpha %1 and threshold %2")
+                     .arg(alpha, shownNumber(answers.threshold))
+               : QStringLiteral("the fit to the answers themselves stands, with alpha %1").arg(alpha);
+}
 
 // How many of a bootstrap's accepted fits ran away on their own.
 std::size_t runawayCount(const ResampledFits& resampled, long tag, std::span<const TestedLevel> levels)
@@ -129,16 +141,72 @@ void markRefitNotFitted(Dictionary& out, const QString& reason, bool ofThreshold
         } else if (const QString procedure = refusedProcedure(reason, ofThreshold, request, tag, resampled);
                    !procedure.isEmpty()) {
             shownReason = procedure;
-            const QString alpha = shownNumber(answers.parameters->at(0).toDouble());
-            phrases << (answers.thresholdFound
-                            ? QStringLiteral("the fit to the answers themselves stands, with alpha %1 and threshold %2")
-                                  .arg(alpha, shownNumber(answers.threshold))
-                            : QStringLiteral("the fit to the answers themselves stands, with alpha %1").arg(alpha));
+            phrases << answersFitStandsPhrase(answers);
         }
     }
-    phrases << refusedFitPhrases(request.x, request.y, counts, request.choices.chanceLevel / 100.0, tag);
+    phrases << refusedFitPhrases(request.x, request.y, counts, request.choices.chanceLevel / 100.0, tag, shownReason,
+                                 runFitOf(request));
     out.remove(QStringLiteral("FitData"));
     markNotFitted(out, shownReason, phrases, fitLegendPosition(request));
+}
+
+// What the pipeline's procedure is called in a reason: "fit", "weighted fit", "parametric bootstrap".
+QString refitProcedureName(const BuiltinFitRequest& request)
+{
+    switch (request.settings.method) {
+    case kFitParametricBootstrap:
+        return QStringLiteral("parametric bootstrap");
+    case kFitNonParametricBootstrap:
+        return QStringLiteral("non-parametric bootstrap");
+    default:
+        return request.settings.weighting != 0 ? QStringLiteral("weighted fit") : QStringLiteral("fit");
+    }
+}
+
+// Why the pipeline gave no estimate where the one fit to the answers gives one.
+QString refitPipelineFailure(FitOutcome outcome, const BuiltinFitRequest& request)
+{
+    const QString procedure = refitProcedureName(request);
+    switch (outcome) {
+    case FitOutcome::BootstrapExhausted:
+        return QStringLiteral("too few of the %1's resampled fits were accepted").arg(procedure);
+    case FitOutcome::NoBootstrapData:
+        return QStringLiteral("the %1 could not make its resampled data").arg(procedure);
+    case FitOutcome::InvalidArguments:
+        return QStringLiteral("the %1 takes no such values").arg(procedure);
+    default:
+        return QStringLiteral("the %1 obtained no estimate: its best guess did not converge").arg(procedure);
+    }
+}
+
+// Shows a pipeline that gave no result: stopped by the user, the points alone; else as not fitted,
+// with its reason: where the fit to the answers is not made either, in the quick fit's and the run's
+// words; else why the pipeline failed, with what the fit to the answers gives beside it.
+void markPipelineUnfitted(Dictionary& out, FitOutcome outcome, const BuiltinFitRequest& request, long tag)
+{
+    if (outcome == FitOutcome::Stopped) {
+        appLog(QStringLiteral("The %1 was stopped by the user; the points are shown without a fit")
+                   .arg(refitProcedureName(request)));
+        errorFit(out, QString());
+        return;
+    }
+    const Array* counts = request.hasN ? &request.n : nullptr;
+    QString reason;
+    QStringList phrases;
+    if (const AnswersFit answers = fitToAnswers(request.x, request.y, counts, tag, request.choices);
+        !answers.parameters || answers.parameters->count() < 2) {
+        const Array fixed{request.choices.chanceLevel / 100.0, 1.0 - request.choices.missRate / 100.0};
+        if (!isFittableDataSet(request.x, request.y, tag, &fixed))
+            appLog(QStringLiteral("Error in dataFit: %1").arg(kInvalidFitArgumentsError));
+        reason = unfittableScoresReason(tag, request.y);
+    } else {
+        reason = refitPipelineFailure(outcome, request);
+        phrases << answersFitStandsPhrase(answers);
+    }
+    phrases << refusedFitPhrases(request.x, request.y, counts, request.choices.chanceLevel / 100.0, tag, reason,
+                                 runFitOf(request));
+    out.remove(QStringLiteral("FitData"));
+    markNotFitted(out, reason, phrases, fitLegendPosition(request));
 }
 
 // The legend and the threshold's marker of a fit kept; false, with the fit shown as not fitted,
@@ -179,7 +247,7 @@ bool addLegendAndMarkers(Dictionary& out, const Array& result, const BuiltinFitR
     // A refit is read as the run's own fit is: its threshold against the levels and the answers.
     const QStringList phrases =
         judgedFitPhrases(request.x, request.y, request.hasN ? &request.n : nullptr, request.choices.chanceLevel / 100.0,
-                         tag, estimate.draws > 0 ? std::optional(estimate.threshold) : std::nullopt);
+                         tag, estimate.draws > 0 ? std::optional(estimate.threshold) : std::nullopt, runFitOf(request));
     out.setValue(QStringLiteral("Legends"),
                  createDataGraphViewLegend(legendWithPhrases(criterionEstimateLegend(k, estimate), phrases), position));
     if (!phrases.isEmpty())
@@ -236,6 +304,9 @@ BuiltinFitRequest builtinFitRequest(const Dictionary& dataSet, const FitChoices&
     request.hasN = dataSet.contains(QStringLiteral("N"));
     if (request.hasN)
         request.n = dataSet.arrayValue(QStringLiteral("N")).deepMutableCopy();
+    request.hasRunFit = dataSet.value(kRunFitKey).isDictionary();
+    if (request.hasRunFit)
+        request.runFit = dataSet.dictionaryValue(kRunFitKey).deepMutableCopy();
     request.xTitle = dataSet.stringValue(QStringLiteral("XTitle"));
     request.yTitle = dataSet.stringValue(QStringLiteral("YTitle"));
     request.choices = choices;
@@ -339,16 +410,20 @@ BuiltinFitResult builtinFitting(const BuiltinFitRequest& request, FitMonitor* mo
 
     std::optional<Array> fit;
     ResampledFits resampled;
+    FitOutcome outcome = FitOutcome::Completed;
     if (request.settings.method > 0) {
         const Array sigmaArray = numbers(sigmas);
         const FitSettingCodes& s = request.settings;
         fit = builtinfitDataSet(request.x, request.y, request.hasN ? &sigmaArray : nullptr, tag, nullptr, &fixed,
                                 s.method, s.iterations, s.goodnessBits, s.precision, s.weighting, 0, s.stability,
-                                monitor, nullptr, request.seed, &resampled);
+                                monitor, &outcome, request.seed, &resampled);
     }
     const QString runaway = fit && fit->count() >= 2 ? runawayReason(*fit, request, tag) : QString();
-    if (!fit || fit->count() < 2) {
-        errorFit(out, kInvalidFitArgumentsError);
+    if (request.settings.method <= 0) {
+        // No fit was asked for: the points alone.
+        errorFit(out, QString());
+    } else if (!fit || fit->count() < 2) {
+        markPipelineUnfitted(out, outcome, request, tag);
     } else if (!runaway.isEmpty()) {
         markRefitNotFitted(out, runaway, false, request, tag, resampled);
     } else {

@@ -22,6 +22,9 @@ struct BuiltinFitRequest {
     Array x, y, n;  // n empty when the data set has no "N"
     bool hasN = false;
     QString xTitle, yTitle;
+    // The fit record of the run that made the data set (see kRunFitKey), when it kept one.
+    Dictionary runFit;
+    bool hasRunFit = false;
     FitChoices choices;
     FitSettingCodes settings;
     unsigned seed = 0;

@@ -8,6 +8,7 @@
 #include "model/files/Log.h"
 #include "model/values/ValueStrings.h"
 
+#include <cmath>
 #include <optional>
 
 namespace tp {
@@ -41,9 +42,11 @@ void performanceFit(Dictionary& dataSet, const FitChoices& choices)
     const Array* n = dataSet.contains(QStringLiteral("N")) ? &counts : nullptr;
     const Array x = dataSet.arrayValue(QStringLiteral("X"));
     const Array y = dataSet.arrayValue(QStringLiteral("Y"));
+    const Dictionary runFit = dataSet.dictionaryValue(kRunFitKey);
+    const Dictionary* run = dataSet.contains(kRunFitKey) ? &runFit : nullptr;
     const AnswersFit fit = fitToAnswers(x, y, n, tag, choices);
     if (!fit.parameters) {
-        errorFit(dataSet, kInvalidFitArgumentsError);
+        markUnfitted(dataSet, tag, choices, run);
         return;
     }
 
@@ -59,13 +62,13 @@ void performanceFit(Dictionary& dataSet, const FitChoices& choices)
     const QString position = choices.xyDirection == QLatin1String("Increasing") ? QStringLiteral("Bottom Right")
                                                                                  : QStringLiteral("Top Right");
     if (!fit.refusal.isEmpty()) {
-        markNotFitted(dataSet, fit.refusal, refusedFitPhrases(x, y, n, gamma, tag), position);
+        markNotFitted(dataSet, fit.refusal, refusedFitPhrases(x, y, n, gamma, tag, fit.refusal, run), position);
         return;
     }
     const QString text = fit.thresholdFound ? criterionLegendText(c, fit.threshold, fit.slope)
                                             : QStringLiteral("Impossible to compute threshold & slope!");
     const QStringList phrases =
-        judgedFitPhrases(x, y, n, gamma, tag, fit.thresholdFound ? std::optional(fit.threshold) : std::nullopt);
+        judgedFitPhrases(x, y, n, gamma, tag, fit.thresholdFound ? std::optional(fit.threshold) : std::nullopt, run);
     dataSet.setValue(QStringLiteral("Legends"), createDataGraphViewLegend(legendWithPhrases(text, phrases), position));
     setFitNote(dataSet, phrases);
     if (fit.thresholdFound) {
@@ -223,33 +226,135 @@ QStringList runFitPhrases(const Dictionary& fitting, const Dictionary& record, s
     return phrases;
 }
 
+Dictionary runFitOfRecord(const Dictionary& fitting, const Dictionary& record)
+{
+    Dictionary run = fitting.deepMutableCopy();
+    if (!fitting.contains(QStringLiteral("Levels")))
+        for (const char* key : {"Levels", "Scoring", "Nb Samples"})
+            if (record.contains(QLatin1String(key)))
+                run.setValue(QLatin1String(key), valuesOf(record.value(QLatin1String(key))));
+    return run;
+}
+
 namespace {
 
-std::optional<EstimateEvidence> refitEvidence(const Array* n, long tag)
+// What a refit is judged with: the levels, the chance level and the evidence, and whether it is
+// read beside the run's own fit.
+struct RefitInputs {
+    std::vector<TestedLevel> tested;
+    double chanceLevel = 0.0;
+    std::optional<EstimateEvidence> evidence;
+    const Dictionary* run = nullptr;  // the run's fit record, when what it said is to follow
+};
+
+// The refit of the run's own function is judged with what the run was judged with; any other with
+// its own levels and the direction of its tag.
+RefitInputs refitInputs(const Array& x, const Array& y, const Array* n, double chanceLevel, long tag,
+                        const Dictionary* runFit)
 {
-    // Without counts a level's score says nothing of how many answers made it, and the answers'
-    // dependence on the level cannot be weighed.
-    return n ? std::optional(EstimateEvidence{riseOfTag(tag), std::nullopt}) : std::nullopt;
+    RefitInputs inputs;
+    const bool ownFunction = runFit && runFit->intValue(QStringLiteral("FittingFunction")) == tag;
+    if (!ownFunction) {
+        inputs.tested = testedLevels(x, y, n);
+        inputs.chanceLevel = chanceLevel;
+        // Without counts a level's score says nothing of how many answers made it, and the answers'
+        // dependence on the level cannot be weighed.
+        if (n)
+            inputs.evidence = EstimateEvidence{riseOfTag(tag), std::nullopt};
+        return inputs;
+    }
+    const double runChance = runFit->doubleValue(QStringLiteral("Chance Level"));
+    const bool runChanceLevel = std::abs(runChance - chanceLevel) < 1e-6;
+    inputs.tested = fittingLevels(*runFit, Dictionary());
+    inputs.chanceLevel = runChanceLevel ? runChance : chanceLevel;
+    if (runFit->contains(QStringLiteral("Nb Samples")))
+        inputs.evidence = evidenceOfFitting(*runFit);
+    if (runChanceLevel)
+        inputs.run = runFit;
+    return inputs;
+}
+
+// What the run's fit record says, as the session's Fitting table reads it: its estimate (the
+// Bayesian alpha, or the threshold at its criterion) judged; a fit not made, or one whose threshold
+// may not be read, with its reason.
+QStringList runRecordPhrases(const Dictionary& fitting)
+{
+    const QString name = judgedEstimateName(fitting);
+    if (fitting.contains(kNotFittedKey))
+        return runFitPhrases(fitting, Dictionary(), std::nullopt, name);
+    if (name == QLatin1String("alpha"))
+        return runFitPhrases(fitting, Dictionary(), fitting.doubleValue(QStringLiteral("Alpha")), name);
+    const CriterionThreshold at = thresholdAtCriterion(
+        fitting.doubleValue(QStringLiteral("Alpha")), fitting.doubleValue(QStringLiteral("Beta")),
+        fitting.doubleValue(QStringLiteral("Chance Level")), fitting.doubleValue(QStringLiteral("Miss Rate")),
+        fitting.doubleValue(QStringLiteral("Criterion")), fitting.intValue(QStringLiteral("FittingFunction")),
+        fittingLevels(fitting, Dictionary()));
+    if (at.found)
+        return runFitPhrases(fitting, Dictionary(), at.threshold, name);
+    Dictionary refused = fitting.deepMutableCopy();
+    refused.setValue(kNotFittedKey, at.refusal);
+    return runFitPhrases(refused, Dictionary(), std::nullopt, name);
+}
+
+// The refit's own phrases followed by what the run said that they do not: a reader of the refit
+// learns all that the data file says, and which of it is the run's.
+QStringList withRunsPhrases(QStringList own, const RefitInputs& inputs)
+{
+    if (!inputs.run)
+        return own;
+    const QString notFitted = notFittedPhrase(QString());
+    for (const QString& phrase : runRecordPhrases(*inputs.run)) {
+        if (own.contains(phrase))
+            continue;
+        if (phrase.startsWith(notFitted))
+            own << QStringLiteral("the run's own fit was not made: %1").arg(phrase.mid(notFitted.size()));
+        else if (phrase.startsWith(QStringLiteral("threshold ")))
+            own << QStringLiteral("the run's %1").arg(phrase);
+        else
+            own << phrase;
+    }
+    return own;
 }
 
 }  // namespace
 
 QStringList judgedFitPhrases(const Array& x, const Array& y, const Array* n, double chanceLevel, long tag,
-                             std::optional<double> estimate)
+                             std::optional<double> estimate, const Dictionary* runFit)
 {
-    const std::vector<TestedLevel> tested = testedLevels(x, y, n);
-    return standingPhrases(judgeEstimate(estimate, tested, chanceLevel, refitEvidence(n, tag)),
-                           QStringLiteral("threshold"));
+    const RefitInputs inputs = refitInputs(x, y, n, chanceLevel, tag, runFit);
+    return withRunsPhrases(
+        standingPhrases(judgeEstimate(estimate, inputs.tested, inputs.chanceLevel, inputs.evidence),
+                        QStringLiteral("threshold")),
+        inputs);
 }
 
-QStringList refusedFitPhrases(const Array& x, const Array& y, const Array* n, double chanceLevel, long tag)
+QStringList refusedFitPhrases(const Array& x, const Array& y, const Array* n, double chanceLevel, long tag,
+                              const QString& reason, const Dictionary* runFit)
 {
-    const std::vector<TestedLevel> tested = testedLevels(x, y, n);
-    const EstimateStanding standing = judgeEstimate(std::nullopt, tested, chanceLevel, refitEvidence(n, tag));
-    QStringList phrases = standingPhrases(standing, QStringLiteral("threshold"));
-    if (const QString step = scoresStepPhrase(tested, standing); !step.isEmpty())
+    const RefitInputs inputs = refitInputs(x, y, n, chanceLevel, tag, runFit);
+    const EstimateStanding standing = judgeEstimate(std::nullopt, inputs.tested, inputs.chanceLevel, inputs.evidence);
+    QStringList phrases{notFittedPhrase(reason)};
+    phrases << standingPhrases(standing, QStringLiteral("threshold"));
+    if (const QString step = scoresStepPhrase(inputs.tested, standing); !step.isEmpty())
         phrases << step;
+    phrases = withRunsPhrases(phrases, inputs);
+    phrases.removeFirst();
     return phrases;
+}
+
+void markUnfitted(Dictionary& dataSet, long tag, const FitChoices& choices, const Dictionary* runFit)
+{
+    const Array x = dataSet.arrayValue(QStringLiteral("X"));
+    const Array y = dataSet.arrayValue(QStringLiteral("Y"));
+    const Array counts = dataSet.arrayValue(QStringLiteral("N"));
+    const Array* n = dataSet.contains(QStringLiteral("N")) ? &counts : nullptr;
+    const Array fixed{choices.chanceLevel / 100.0, 1.0 - choices.missRate / 100.0};
+    if (!isFittableDataSet(x, y, tag, &fixed))
+        appLog(QStringLiteral("Error in dataFit: %1").arg(kInvalidFitArgumentsError));
+    const QString reason = unfittableScoresReason(tag, y);
+    markNotFitted(dataSet, reason, refusedFitPhrases(x, y, n, choices.chanceLevel / 100.0, tag, reason, runFit),
+                  choices.xyDirection == QLatin1String("Increasing") ? QStringLiteral("Bottom Right")
+                                                                     : QStringLiteral("Top Right"));
 }
 
 void markNotFitted(Dictionary& dataSet, const QString& reason, const QStringList& phrases, const QString& position)

@@ -69,15 +69,37 @@ std::vector<TestedLevel> fittingLevels(const Dictionary& fitting, const Dictiona
 QStringList runFitPhrases(const Dictionary& fitting, const Dictionary& record, std::optional<double> estimate,
                           const QString& estimateName = QStringLiteral("threshold"));
 
+// The key under which a performance data set keeps the fit record of the run that made it, for the
+// refits made of it in the window (see runFitOfRecord); absent where the run kept no fit.
+inline const QString kRunFitKey = QStringLiteral("RunFit");
+
+// A run's fit record as its refits read it: a copy of the method's "Fitting" entry, with the levels
+// it was judged on ("Levels", "Scoring", "Nb Samples") taken from the method's record when the
+// entry does not hold them.
+Dictionary runFitOfRecord(const Dictionary& fitting, const Dictionary& record);
+
 // What a reader is told of a fit made in the window to levels x with scores y (percent) and, when
 // given, counts n: the estimate judged against the levels and the chance level (a proportion) and,
 // with counts, whether the answers rise with the level in the direction of the tag's function.
+// A refit of the run's own function (the run's fit record given, of the same tag) is judged by the
+// same code with the run's inputs instead: the direction the run judged (a direction chosen from
+// the answers is weighed both ways), the levels and counts the run was judged on, the Bayesian rule
+// that the answers be above chance as a whole too; and, at the run's chance level, what the run
+// said that the refit's own judgement does not say follows it, as the run's ("the run's threshold
+// outside ...", "the run's own fit was not made: ...").
 QStringList judgedFitPhrases(const Array& x, const Array& y, const Array* n, double chanceLevel, long tag,
-                             std::optional<double> estimate);
+                             std::optional<double> estimate, const Dictionary* runFit = nullptr);
 
-// The same of a fit refused in the window: the answers judged, and what the scores of an observer
-// who saw show without it (scoresStepPhrase).
-QStringList refusedFitPhrases(const Array& x, const Array& y, const Array* n, double chanceLevel, long tag);
+// The same of a fit refused in the window for the reason given: the answers judged, and what the
+// scores of an observer who saw show without it (scoresStepPhrase). The reason itself is not among
+// them (markNotFitted puts it first).
+QStringList refusedFitPhrases(const Array& x, const Array& y, const Array* n, double chanceLevel, long tag,
+                              const QString& reason = QString(), const Dictionary* runFit = nullptr);
+
+// A quick fit that gave no parameters, shown as not fitted with the run's words for a function that
+// cannot be fitted to its scores; the log says "cannot fit XY dataset because of invalid arguments!"
+// only of values that are no arguments the fit takes.
+void markUnfitted(Dictionary& dataSet, long tag, const FitChoices& choices, const Dictionary* runFit);
 
 // Shows a fit that ran away as no fit: the data set loses its fit keys (errorFit), and its legend
 // and note read "Not fitted: <reason>" followed by the phrases; the log is told.

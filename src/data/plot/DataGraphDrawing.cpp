@@ -41,7 +41,7 @@ void DataGraphDrawing::drawRect(QPainter& painter)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     PlotCanvas canvas(painter, graph.bounds());
-    PlotPass pass{graph, canvas, {}};
+    PlotPass pass{graph, canvas, {}, {}, {}};
     canvas.fillBounds();
     for (const Value& entry : graph.dataSets()) {
         const Dictionary set = entry.toDictionary();

@@ -150,6 +150,7 @@ void drawFittedCurve(PlotPass& pass, const Dictionary& set, const FitValues& fit
                  [&r](double px, double py) { return px >= r.xMin && py >= r.yMin && py <= r.yMax; });
     }
     pass.canvas.strokeClipped(path, m.area());
+    pass.noteDrawnPath(path, m.area());
 }
 
 // The points joined by one line for a line style, else a symbol of the style at each; only points at
@@ -171,6 +172,7 @@ void drawPoints(PlotPass& pass, const Dictionary& set, const PlotRanges& r, cons
         for (qsizetype i = 0; i < n; ++i)
             joinFrom(path, xs.at(i).toDouble(), ys.at(i).toDouble(), m, started, admitted);
         pass.canvas.strokeClipped(path, m.area());
+        pass.noteDrawnPath(path, m.area());
         return;
     }
     const std::optional<PlotSymbol> symbol = symbolOfStyle(style);
@@ -185,6 +187,7 @@ void drawPoints(PlotPass& pass, const Dictionary& set, const PlotRanges& r, cons
             centres.push_back(m.map(x, y));
     }
     pass.canvas.drawSymbols(*symbol, centres, size);
+    pass.noteDrawnPoints(centres, size);
 }
 
 void drawErrorBars(PlotPass& pass, const Dictionary& set, const PlotMapping& m, double size, const PlotPath& style)
@@ -385,6 +388,7 @@ void drawThresholdHistoryPlot(PlotPass& pass, const Dictionary& set)
             joinFrom(path, double(i + 1), ys.at(i).toDouble(), m, started,
                      [&r](double x, double y) { return x >= r.xMin && y >= r.yMin; });
         canvas.strokeClipped(path, m.area());
+        pass.noteDrawnPath(path, m.area());
     }
     // Ticks at least one trial apart.
     const double trials = std::round(r.xMax - r.xMin) + 1;
@@ -420,6 +424,7 @@ void drawFunctionPlot(PlotPass& pass, const Dictionary& set)
                 joinFrom(curve, x, y, m, started, [&r](double px, double py) { return px >= r.xMin && py >= r.yMin; });
             }
             canvas.strokeClipped(curve, m.area());
+            pass.noteDrawnPath(curve, m.area());
         }
         showSubplots(pass, set.value(QStringLiteral("Subplots")), cell, r.rect());
         showMarkers(pass, set.value(QStringLiteral("Markers")), cell, r.rect());

@@ -279,9 +279,11 @@ void showSubplots(PlotPass& pass, const Value& series, const QRectF& cell, const
                 }
             } else if (inRange) {
                 plotSymbol(pass, shape, m.px(x), m.py(y), kOverlaySymbolSize, fill);
+                pass.noteDrawnPoints({QPointF(m.px(x), m.py(y))}, kOverlaySymbolSize);
             }
         }
         canvas.stroke(path);
+        pass.noteDrawnPath(path, m.area());
     }
 }
 
@@ -341,28 +343,31 @@ void showLegends(PlotPass& pass, const Value& legend, const QRectF& cell)
     showLegends(pass, legend, cell, PlotPositionNone);
 }
 
-void showLegends(PlotPass& pass, const Value& legend, const QRectF& cell, long position)
+namespace {
+
+// A legend's lines as they are drawn at a position of its cell: their font, origins and the box
+// they take together.
+struct LegendLayout {
+    long position = 0;
+    QStringList lines;
+    QFont font;
+    std::vector<QPointF> origins;
+    QRectF box;
+};
+
+LegendLayout layOutLegend(PlotPass& pass, const QStringList& given, const QRectF& cell, long p)
 {
-    if (!legend.isDictionary())
-        return;
-    const Dictionary d = legend.toDictionary();
-    long p = position;
-    if (p == 0 && d.contains(QStringLiteral("Position")))
-        p = positionTag(d.stringValue(QStringLiteral("Position")));
-    QStringList lines = d.arrayValue(QStringLiteral("Text")).toStringList();
-    if (lines.isEmpty())
-        return;
     const PlotSettings& s = pass.settings();
     PlotCanvas& canvas = pass.canvas;
-    const std::optional<RGBAColor> textColour = plotColour(d.value(QStringLiteral("TextColor")));
-    const QColor colour = textColour ? textColour->toQColor() : QColor(Qt::black);
+    LegendLayout layout{p, given, {}, {}, {}};
+    QStringList& lines = layout.lines;
     const double ox = cell.x(), oy = cell.y(), w = cell.width(), h = cell.height();
     const double ex = s.edgeoffsetX, ey = s.edgeoffsetY;
     const LegendRoom room = legendRoom(pass, cell, p);
-    QFont font = canvas.font(kLegendFont, 1.3 * s.fontsize);
+    layout.font = canvas.font(kLegendFont, 1.3 * s.fontsize);
     if (room.width() > 0)
-        font = fitLegend(lines, canvas, 1.3 * s.fontsize, room.width(), h - 2.5 * ey);
-    const double h0 = canvas.textSize(lines.first(), font).height();
+        layout.font = fitLegend(lines, canvas, 1.3 * s.fontsize, room.width(), h - 2.5 * ey);
+    const double h0 = canvas.textSize(lines.first(), layout.font).height();
     const double n = lines.size();
 
     double anchorX = ox + w - ex;
@@ -386,7 +391,7 @@ void showLegends(PlotPass& pass, const Value& legend, const QRectF& cell, long p
     double x = 0;
     double above = 0;
     for (const QString& line : lines) {
-        const QSizeF size = canvas.textSize(line, font);
+        const QSizeF size = canvas.textSize(line, layout.font);
         if (isLeftColumn(p))
             x = room.left;
         else if (isCentreColumn(p))
@@ -398,9 +403,61 @@ void showLegends(PlotPass& pass, const Value& legend, const QRectF& cell, long p
         // Kept to its room; a line wider than the room even at half size runs out on the right.
         if (p >= TopLeft && p <= BottomRight)
             x = std::max(room.left, std::min(x, room.right - size.width()));
-        canvas.drawText(line, font, colour, x, anchorY + h0 - above);
+        const QPointF origin(x, anchorY + h0 - above);
+        layout.origins.push_back(origin);
+        layout.box |= QRectF(origin, size);
         above += size.height();
     }
+    return layout;
+}
+
+// Where a legend crossing what the plot drew may stand instead: the other corners, its own side
+// first, then the middles of the sides.
+std::vector<long> legendPositionsToTry(long p)
+{
+    if (p < TopLeft || p > BottomRight)
+        return {p};
+    std::vector<long> order{p};
+    const bool left = isLeftColumn(p);
+    for (long other : {left ? TopLeft : TopRight, left ? BottomLeft : BottomRight, left ? TopRight : TopLeft,
+                       left ? BottomRight : BottomLeft, left ? MiddleLeft : MiddleRight, left ? MiddleRight : MiddleLeft})
+        if (std::find(order.begin(), order.end(), other) == order.end())
+            order.push_back(other);
+    return order;
+}
+
+}  // namespace
+
+void showLegends(PlotPass& pass, const Value& legend, const QRectF& cell, long position)
+{
+    if (!legend.isDictionary())
+        return;
+    const Dictionary d = legend.toDictionary();
+    long p = position;
+    if (p == 0 && d.contains(QStringLiteral("Position")))
+        p = positionTag(d.stringValue(QStringLiteral("Position")));
+    const QStringList lines = d.arrayValue(QStringLiteral("Text")).toStringList();
+    if (lines.isEmpty())
+        return;
+    const std::optional<RGBAColor> textColour = plotColour(d.value(QStringLiteral("TextColor")));
+    const QColor colour = textColour ? textColour->toQColor() : QColor(Qt::black);
+    // At its own position unless it would cross the data drawn there and another corner is clear.
+    const double margin = pass.settings().edgeoffsetY / 4;
+    LegendLayout layout = layOutLegend(pass, lines, cell, p);
+    if (pass.crossesDrawn(layout.box.adjusted(-margin, -margin, margin, margin)))
+        for (const long other : legendPositionsToTry(p)) {
+            if (other == p)
+                continue;
+            LegendLayout moved = layOutLegend(pass, lines, cell, other);
+            if (!pass.crossesDrawn(moved.box.adjusted(-margin, -margin, margin, margin))) {
+                layout = std::move(moved);
+                break;
+            }
+        }
+    for (qsizetype i = 0; i < layout.lines.size(); ++i)
+        pass.canvas.drawText(layout.lines[i], layout.font, colour, layout.origins[std::size_t(i)].x(),
+                             layout.origins[std::size_t(i)].y());
+    pass.drawnBoxes.push_back(layout.box);
 }
 
 void showFitParams(PlotPass& pass, const Dictionary& fit, std::span<const double> values,
@@ -446,6 +503,7 @@ void showFitParams(PlotPass& pass, const Dictionary& fit, std::span<const double
     const QSizeF titleSize = canvas.textSize(title, titleFont);
     double lineY = y - titleSize.height();
     canvas.drawText(title, titleFont, black, x - titleSize.width(), lineY);
+    QRectF box(QPointF(x - titleSize.width(), lineY), titleSize);
 
     const QFont font = canvas.font(kDefaultFont, kDefaultFontSize);
     const QStringList names = fit.arrayValue(QStringLiteral("ParamsName")).toStringList();
@@ -454,7 +512,10 @@ void showFitParams(PlotPass& pass, const Dictionary& fit, std::span<const double
         const QSizeF size = canvas.textSize(line, font);
         lineY -= size.height();
         canvas.drawText(line, font, black, x - size.width(), lineY);
+        box |= QRectF(QPointF(x - size.width(), lineY), size);
     }
+    // A legend drawn after it keeps clear of it.
+    pass.drawnBoxes.push_back(box);
 }
 
 void showTitleInRect(PlotPass& pass, const QRectF& cell)

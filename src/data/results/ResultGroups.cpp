@@ -187,13 +187,35 @@ QString yesNoProcedureName(const Value& record)
     return {};
 }
 
+// The title of a yes/no procedure's scores: the share of its yes answers, named by the key that gave
+// them where that key says something else than yes ("right_arrow" reads "Right Arrow").
+QString yesTitleOf(const Dictionary& record)
+{
+    const Dictionary measurements = record.dictionaryValue(QStringLiteral("Measurements"));
+    const Array responses = columnData(measurements.value(QStringLiteral("Response")));
+    const Array inputs = columnData(measurements.value(QStringLiteral("Input")));
+    for (qsizetype i = 0; i < std::min(responses.count(), inputs.count()); ++i) {
+        if (responses.at(i).toString() != QLatin1String("Yes"))
+            continue;
+        const QString key = inputs.at(i).toString().trimmed();
+        if (key.isEmpty() || key.compare(QLatin1String("y"), Qt::CaseInsensitive) == 0
+            || key.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0 || key == QLatin1String("NA"))
+            break;
+        QStringList words = key.split(u'_', Qt::SkipEmptyParts);
+        for (QString& word : words)
+            word[0] = word[0].toUpper();
+        return QStringLiteral("Percent \"%1\" Answers").arg(words.join(u' '));
+    }
+    return kPercentYesTitle;
+}
+
 }  // namespace
 
 Array ResultsListBuilder::makeResultsListWith(const Array& results, Array& collectInfoTo)
 {
     for (const Value& record : results)
-        if (const QString name = yesNoProcedureName(record); !name.isEmpty())
-            yesNoProcedures << name;
+        if (const QString name = yesNoProcedureName(record); !name.isEmpty() && !yesNoProcedures.contains(name))
+            yesNoProcedures.insert(name, yesTitleOf(record.toDictionary()));
     Array groups;
     std::optional<Dictionary> trialRoot;  // T
     for (qsizetype index = 0; index < results.count(); ++index) {
@@ -605,6 +627,9 @@ std::optional<Dictionary> ResultsListBuilder::performance(const Dictionary& reco
         raw.setValue(QLatin1String(to),
                      record.contains(QLatin1String(from)) ? record.value(QLatin1String(from)) : Value("missing"));
     set.setValue(QStringLiteral("RawData"), raw);
+    // A refit of these scores is read beside what the run's own fit said of them.
+    if (const Value fitting = record.value(QStringLiteral("Fitting")); fitting.isDictionary())
+        set.setValue(kRunFitKey, runFitOfRecord(fitting.toDictionary(), record));
     return set;
 }
 
@@ -612,9 +637,9 @@ QString ResultsListBuilder::scoredTitle(const Dictionary& record) const
 {
     // A method's entries are named "<method> (<procedure>)" after the procedure it scores.
     const QString name = record.stringValue(QStringLiteral("MethodName"));
-    for (const QString& procedure : yesNoProcedures)
-        if (name.endsWith(QStringLiteral(" (%1)").arg(procedure)))
-            return kPercentYesTitle;
+    for (auto procedure = yesNoProcedures.cbegin(); procedure != yesNoProcedures.cend(); ++procedure)
+        if (name.endsWith(QStringLiteral(" (%1)").arg(procedure.key())))
+            return procedure.value();
     return QStringLiteral("Percent Correct");
 }
 

@@ -9,6 +9,8 @@
 #include "data/fitting/AnalysisSettings_p.h"
 #include "model/values/PropertyList.h"
 
+#include <QHash>
+
 #include <optional>
 
 namespace tp {
@@ -45,12 +47,14 @@ private:
     std::optional<Dictionary> acrossTrials(const Dictionary& record, const QString& name) const;
 
     // What a performance data set's scores count: "Percent Correct", or the share of yes answers
-    // where the method scored a yes/no procedure answered yes or no.
+    // where the method scored a yes/no procedure answered yes or no, named by the key that answered
+    // yes when it is not a yes ("Percent \"Right Arrow\" Answers" for a left or right task).
     QString scoredTitle(const Dictionary& record) const;
 
     const AnalysisSettings& settings;
-    // The procedures of the results list whose answers are yes and no rather than right and wrong.
-    QStringList yesNoProcedures;
+    // The procedures of the results list whose answers are yes and no rather than right and wrong,
+    // each with the title of its scores.
+    QHash<QString, QString> yesNoProcedures;
 };
 
 // The y-axis title of the share of yes answers.

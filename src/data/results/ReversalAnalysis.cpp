@@ -139,7 +139,8 @@ void writeEstimate(Dictionary& dataSet, const std::vector<Reversal>& used, const
     dataSet.setValue(QStringLiteral("Markers"),
                      Dictionary{{"Type", "MultipleXY"}, {"X", xs}, {"Y", ys}, {"Show", showReversals}});
 
-    const ReversalEstimate e = reversalMean(values, geometric);
+    // No reversal, no estimate: said as the run's own is, not as a level of 0.
+    const ReversalEstimate e = values.empty() ? ReversalEstimate{NAN, NAN} : reversalMean(values, geometric);
     const QString variable = dataSet.dictionaryValue(QStringLiteral("Statistics")).stringValue(QStringLiteral("Variable"));
     QString line = estimateLine(variable, e.mean, e.spread, geometric);
     if (!runsOwnChoices)
@@ -341,11 +342,14 @@ void staircaseAdditionalAnalysis(Dictionary dataSet, const ReversalChoices& choi
     const bool troughs = which == QLatin1String("Troughs") || which == QLatin1String("Troughs & Peaks");
     const bool peaks = which == QLatin1String("Troughs & Peaks") || which == QLatin1String("Peaks");
     std::vector<Reversal> used;
-    if (stored && endedAtLimit(ending)) {
-        // Cut short at a limit: the reversals the run counted, however few, and no final level that
-        // did not turn the track.
+    if (stored && (endedAtLimit(ending) || estimate::isStoppedEnding(ending))) {
+        // Cut short at a limit, or by the run's stop: the reversals the run counted, however few,
+        // and no final level that did not turn the track.
+        Direction direction = Direction::None;
         const TrackReversals counted =
-            countedFrom(reversalsBeforeLimit(levels, ending == QLatin1String(estimate::kAboveMaximum)),
+            countedFrom(endedAtLimit(ending)
+                            ? reversalsBeforeLimit(levels, ending == QLatin1String(estimate::kAboveMaximum))
+                            : turnsOf(levels, direction),
                         options.intValue(QStringLiteral("FirstReversal")));
         if (troughs)
             takeLastBackwards(counted.troughs, qint64(counted.troughs.size()), used);
@@ -380,10 +384,11 @@ void adjustmentAdditionalAnalysis(Dictionary dataSet, const ReversalChoices& cho
     const std::vector<float> levels = levelsOf(dataSet);
     const Dictionary column = storedThresholdColumn(dataSet);
     std::vector<Reversal> used;
+    const QString ending = column.stringValue(QString::fromLatin1(estimate::kEnding));
     if (!estimate::isReached(column)
-        && column.stringValue(QString::fromLatin1(estimate::kEnding)) == QLatin1String(estimate::kOutOfSteps)) {
-        // The trials ran out: the value last shown turned nothing, and the run took its last
-        // reversals (none for an adjustment the subject never confirmed).
+        && (ending == QLatin1String(estimate::kOutOfSteps) || estimate::isStoppedEnding(ending))) {
+        // The trials ran out, or the run stopped: the value last shown turned nothing, and the run
+        // took its last reversals (none for an adjustment the subject never confirmed).
         Direction direction = Direction::None;
         const TrackReversals turns = turnsOf(levels, direction);
         const auto samples = std::min(std::size_t(std::max(0, column.intValue(QString::fromLatin1(estimate::kSamples)))),

@@ -5,6 +5,8 @@
 #include "methods/fitting/PsychometricFunctions.h"
 #include "model/files/Log.h"
 
+#include <QStringList>
+
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -144,6 +146,20 @@ private:
 };
 
 }  // namespace
+
+bool isFittableDataSet(const Array& x, const Array& y, long tag, const Array* fixed)
+{
+    return isValidDataSet(x, y, tag, fixed) && x.count() > setupForTag(tag).freeParameters;
+}
+
+QString unfittableScoresReason(long tag, const Array& scores)
+{
+    QStringList shown;
+    for (const Value& score : scores)
+        shown << QString::number(score.toDouble(), 'g', 3);
+    return QStringLiteral("the %1 function cannot be fitted to the scores (%2 %)")
+        .arg(functionName(tag), shown.join(QStringLiteral(", ")));
+}
 
 std::optional<Array> fitDataSet(const Array& x, const Array& y, long tag, const Array* start,
                                 const Array* fixed)

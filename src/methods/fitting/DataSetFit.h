@@ -22,6 +22,15 @@ class FitRandom;
 std::optional<Array> fitDataSet(const Array& x, const Array& y, long tag, const Array* start,
                                 const Array* fixed);
 
+// Whether the values are arguments that the two fits take: the checks both make before fitting,
+// and more values than the model has free parameters. It does not promise that a fit converges.
+bool isFittableDataSet(const Array& x, const Array& y, long tag, const Array* fixed);
+
+// Why no psychometric function was fitted to a method's scores (percent), in the words that every
+// place showing the missing fit uses: "the Increasing Weibull function cannot be fitted to the
+// scores (66.7, 33.3, 100, 100, 100 %)".
+QString unfittableScoresReason(long tag, const Array& scores);
+
 // The fit the pipeline repeats: with a random start every parameter is first drawn uniformly from
 // [-1000, 1000] (from random, or the process-wide generator when null); the spread comes back
 // positive. The residual norm, negative when the tag has no model or the fit did not converge.

@@ -514,6 +514,35 @@ std::vector<TestedLevel> testedLevels(const Array& levels, const Array& scoring,
 }
 
 namespace {
+
+// The fewest of n answers counted that the binomial test shows above chance; none when even all n
+// would not.
+std::optional<int> fewestShownAboveChance(int n, double chanceLevel)
+{
+    double tail = 0.0;
+    for (int k = n; k >= 0; --k) {
+        tail += binomialTerm(n, k, chanceLevel);
+        if (!(tail < kTrendLevel))
+            return k == n ? std::nullopt : std::optional(k + 1);
+    }
+    return 0;
+}
+
+// What a design too short for the trend test can still show: answers above chance, from so many
+// right on; or nothing that tells an observer from chance.
+QString tooFewTrialsPhrase(const LevelDependence& dependence, const EstimateStanding& standing)
+{
+    const QString trials = readableNumber(dependence.scoredTrials);
+    const int n = int(std::round(dependence.scoredTrials));
+    if (standing.overall.judged)
+        if (const std::optional<int> fewest = fewestShownAboveChance(n, standing.chanceLevel))
+            return QStringLiteral("%1 scored trials can show answers above chance (%2 or more right) but are too few "
+                                  "to show a steady rise with the level")
+                .arg(trials)
+                .arg(*fewest);
+    return QStringLiteral("%1 scored trials are too few to tell an observer from chance").arg(trials);
+}
+
 QString posteriorPhrase(const PosteriorSpread& spread)
 {
     return QStringLiteral("the posterior on alpha still spreads %1 (sd; the prior's %2)")
@@ -557,8 +586,7 @@ QStringList standingPhrases(const EstimateStanding& standing, const QString& est
         if (standing.posterior)
             phrases << posteriorPhrase(*standing.posterior);
         if (dependence.tooFewTrials)
-            phrases << QStringLiteral("%1 scored trials are too few to tell an observer from chance")
-                           .arg(readableNumber(dependence.scoredTrials));
+            phrases << tooFewTrialsPhrase(dependence, standing);
         break;
     case ChanceFinding::AboveChanceLevelNotShown:
         phrases << QStringLiteral("answers above chance (binomial test %1) but not shown to depend on the level "

@@ -182,7 +182,9 @@ std::vector<TestedLevel> testedLevels(const Array& levels, const Array& scoring,
 // the levels tested (0.5 to 4)", "performance never above chance (50 %)", then what the tests found
 // of chance: answers below it (and what that may mean); answers not told from it ("answers not
 // shown to depend on the level (trend test p = 0.41)", "answers not shown to be above chance
-// (binomial test p = 0.30)", the trials too few to tell any observer from chance); or answers above
+// (binomial test p = 0.30)", and for a design too short to show a steady rise with the level, what
+// it can show: "15 scored trials can show answers above chance (12 or more right) but are too few
+// to show a steady rise with the level", or that it cannot tell any observer from chance); or answers above
 // it whose dependence on the level the trials were too few to show. The posterior on alpha's spread
 // follows the last two. The estimate's name ("threshold", "alpha") begins its phrase. Plain ASCII,
 // so that every file format can carry it.

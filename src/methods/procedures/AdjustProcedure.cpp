@@ -182,7 +182,19 @@ long AdjustProcedure::Run(const std::optional<Dictionary>& data, const std::opti
     if (adjustment.finished)
         entry.setValue(QStringLiteral("Threshold"), threshold(adjustment, value));
     logEventReport(entry, -1, lastIntervalInput, std::nullopt, std::nullopt);
+    adjustment.lastEntry = entry;
+    adjustment.lastValue = value;
     return code;
+}
+
+void AdjustProcedure::runEndedEarly(EarlyEnd how)
+{
+    for (Adjustment& adjustment : adjustments) {
+        if (adjustment.finished || !adjustment.lastEntry)
+            continue;
+        finish(adjustment, how == EarlyEnd::StoppedByUser ? Ending::StoppedByUser : Ending::StoppedByError);
+        adjustment.lastEntry->setValue(QStringLiteral("Threshold"), threshold(adjustment, adjustment.lastValue));
+    }
 }
 
 void AdjustProcedure::prepareTrial(Adjustment& adjustment, unsigned c, const std::optional<Dictionary>& data)
@@ -334,9 +346,11 @@ Dictionary AdjustProcedure::threshold(const Adjustment& adjustment, float value)
     const Estimate e = estimate(adjustment, value);
     const bool reached = Adaptive ? adjustment.ending == Ending::LastReversal && adjustment.nbUsedReversals > 0
                                   : adjustment.ending == Ending::Confirmed;
-    const char* ending = adjustment.ending == Ending::Confirmed      ? estimate::kConfirmed
-                         : adjustment.ending == Ending::LastReversal ? estimate::kLastReversal
-                                                                     : estimate::kOutOfSteps;
+    const char* ending = adjustment.ending == Ending::Confirmed        ? estimate::kConfirmed
+                         : adjustment.ending == Ending::LastReversal   ? estimate::kLastReversal
+                         : adjustment.ending == Ending::StoppedByUser  ? estimate::kStoppedByUser
+                         : adjustment.ending == Ending::StoppedByError ? estimate::kStoppedByError
+                                                                       : estimate::kOutOfSteps;
     Dictionary entry{{QStringLiteral("Mean"), e.mean},
                      {QStringLiteral("Std"), e.std},
                      {QStringLiteral("Variable Name"), variableName.mid(1, variableName.size() - 2)},

@@ -50,6 +50,9 @@ public:
     int nbInstances() const override { return int(NbAdjustments); }
     std::optional<Dictionary> getVariableAtCurrentIndex() override;
     std::optional<Dictionary> getVariableAtIndex(int index) const override;
+    // Each adjustment that ran trials without finishing ends as the run did, and its last entry
+    // carries its "Threshold" as a finished one's does: not set, or not reached.
+    void runEndedEarly(EarlyEnd how) override;
     // Writes the condition at index i of the trial list into the run; nothing past its end.
     void setVariableWithTrialAtIndex(unsigned i);
     // The presentation of the trial.
@@ -66,7 +69,7 @@ public:
     float getParamVal(unsigned i) const { return adjustments.at(i).paramVal; }
 
 private:
-    enum class Ending { Running, Confirmed, LastReversal, OutOfSteps };
+    enum class Ending { Running, Confirmed, LastReversal, OutOfSteps, StoppedByUser, StoppedByError };
 
     // The state of one adjustment.
     struct Adjustment {
@@ -80,6 +83,8 @@ private:
         unsigned lastResponse = 0;     // adaptive: last answer, 0 none
         bool finished = false;
         Ending ending = Ending::Running;
+        std::optional<Dictionary> lastEntry;  // the last trial's report entry (shared with the report)
+        float lastValue = 0.0f;               // the value that trial showed
     };
     struct Estimate {
         float mean;

@@ -207,6 +207,8 @@ void ConstantStimuliMethod::initTables()
     levelCounters.assign(cells, TrialsLevel);
     levelScores.assign(cells * NbProcedureResponses, 0u);
     levelUnsure.assign(cells * NbProcedureResponses, 0u);
+    levelAnswered.assign(cells * NbProcedureResponses, 0u);
+    lastEntries.assign(NbConstantStimuli, {});
     nbtrial.assign(NbConstantStimuli, 0u);
     isconstantstimulifinished.assign(NbConstantStimuli, 0);
 }
@@ -278,12 +280,15 @@ void ConstantStimuliMethod::score(unsigned slice, unsigned instance, unsigned le
     case ProcedureResponse::Hit:
     case ProcedureResponse::Yes:
         ++levelScores[cell];
+        ++levelAnswered[cell];
         break;
     case ProcedureResponse::Miss:
     case ProcedureResponse::No:
+        ++levelAnswered[cell];
         break;
     case ProcedureResponse::Unsure:
         ++levelUnsure[cell];
+        ++levelAnswered[cell];
         break;
     default:
         appLogf("Invalid response in Method of Constant Stimuli: %ld", response);
@@ -324,6 +329,7 @@ void ConstantStimuliMethod::Run(const Array& responses, const std::optional<Dict
     }
 
     const Dictionary trialInfo{{QStringLiteral("Level Value"), paramVal[l]}, {QStringLiteral("Level Index"), l}};
+    lastEntries[c].clear();
     for (qsizetype j = 0; j < responses.count(); ++j) {
         if (slices[std::size_t(j)] < 0)
             continue;
@@ -334,8 +340,53 @@ void ConstantStimuliMethod::Run(const Array& responses, const std::optional<Dict
         if (isconstantstimulifinished[c])
             addInstanceResults(entry, unsigned(slices[std::size_t(j)]), c);
         addReport(entry);
+        lastEntries[c].emplace_back(entry, unsigned(slices[std::size_t(j)]));
         LogReport(entry);
     }
+}
+
+void ConstantStimuliMethod::runEndedEarly(EarlyEnd how)
+{
+    for (unsigned c = 0; c < NbConstantStimuli; ++c) {
+        if (isconstantstimulifinished[c])
+            continue;
+        for (auto& [entry, slice] : lastEntries[c]) {
+            addStoppedResults(entry, slice, c, how);
+            LogReport(entry);
+        }
+    }
+}
+
+void ConstantStimuliMethod::addStoppedResults(Dictionary& entry, unsigned slice, unsigned c, EarlyEnd how) const
+{
+    Array levels, scoring, samples;
+    unsigned answered = 0;
+    for (unsigned i = 0; i < NbLevels; ++i) {
+        const std::size_t cell = scoreIndex(slice, c, i);
+        if (levelAnswered[cell] == 0)
+            continue;
+        levels.append(levelValue(i));
+        scoring.append(float(100.0 * (levelScores[cell] + 0.5 * levelUnsure[cell]) / levelAnswered[cell]));
+        samples.append(levelAnswered[cell]);
+        answered += levelAnswered[cell];
+    }
+    if (answered == 0)
+        return;
+    entry.setValue(QStringLiteral("Levels"), levels);
+    entry.setValue(QStringLiteral("Scoring"), scoring);
+    entry.setValue(QStringLiteral("Nb Samples"), samples);
+    entry.setValue(QStringLiteral("Type"), QStringLiteral("Constant"));
+    entry.setValue(QStringLiteral("Variable Name"), getLevelName());
+    if (FittingFunction == 0)
+        return;
+    // A fit to the first answers of a design would place a threshold the design was not run to
+    // find: the scores are what the session has.
+    addFit(entry, levels, scoring, samples,
+           QStringLiteral("the session was %1 after %2 of %3 trials")
+               .arg(how == EarlyEnd::StoppedByUser ? QStringLiteral("stopped by the user")
+                                                   : QStringLiteral("stopped by an error"))
+               .arg(answered)
+               .arg(NbLevels * TrialsLevel));
 }
 
 void ConstantStimuliMethod::addInstanceResults(Dictionary& entry, unsigned slice, unsigned c) const
@@ -359,11 +410,12 @@ void ConstantStimuliMethod::addInstanceResults(Dictionary& entry, unsigned slice
 }
 
 void ConstantStimuliMethod::addFit(Dictionary& entry, const Array& levels, const Array& scoring,
-                                   const Array& samples) const
+                                   const Array& samples, const QString& notToBeFitted) const
 {
     const QString name = getLevelName();
     const ConstantStimuliFit fit = fitConstantStimuli(
-        levels, scoring, samples, ConstantStimuliFitSettings{FittingFunction, ChanceLevel, MissRate, Criterion, name});
+        levels, scoring, samples, ConstantStimuliFitSettings{FittingFunction, ChanceLevel, MissRate, Criterion, name},
+        notToBeFitted);
     if (!fit.notFitted.isEmpty())
         logWarning(QStringLiteral("Constant Stimuli event '%1'").arg(getEventName()),
                    QStringLiteral("%1; the scores are reported without a fit").arg(fit.notFitted));
@@ -395,11 +447,9 @@ ConstantStimuliFit notFittedConstantStimuli(Dictionary fitting, const std::vecto
 }  // namespace
 
 ConstantStimuliFit fitConstantStimuli(const Array& levels, const Array& scoring, const Array& samples,
-                                      const ConstantStimuliFitSettings& settings)
+                                      const ConstantStimuliFitSettings& settings, const QString& notToBeFitted)
 {
     const long tag = directedTag(settings.function, scoring.first().toDouble() > scoring.last().toDouble());
-    const Array asymptotes{settings.chanceLevel, 1.0 - settings.missRate};
-    const std::optional<Array> fitted = fitDataSet(levels, scoring, tag, nullptr, &asymptotes);
     Dictionary fitting{{QStringLiteral("Chance Level"), settings.chanceLevel},
                        {QStringLiteral("Miss Rate"), settings.missRate},
                        {QStringLiteral("Criterion"), settings.criterion},
@@ -413,16 +463,15 @@ ConstantStimuliFit fitConstantStimuli(const Array& levels, const Array& scoring,
     const auto refused = [&](const QString& reason) {
         return notFittedConstantStimuli(fitting, tested, settings.chanceLevel, evidence, reason);
     };
+    if (!notToBeFitted.isEmpty())
+        return refused(notToBeFitted);
+    const Array asymptotes{settings.chanceLevel, 1.0 - settings.missRate};
+    const std::optional<Array> fitted = fitDataSet(levels, scoring, tag, nullptr, &asymptotes);
     // A family without two free parameters (the display-gamma models) gives no psychometric fit, and
     // scores that the function cannot follow (flat ones of an observer at chance, falling ones for a
     // rising function) none either: the scores are the result, and the fit says why it is missing.
-    if (!fitted || fitted->count() < 2) {
-        QStringList scores;
-        for (const Value& score : scoring)
-            scores << QString::number(score.toDouble(), 'g', 3);
-        return refused(QStringLiteral("the %1 function cannot be fitted to the scores (%2 %)")
-                           .arg(functionName(tag), scores.join(QStringLiteral(", "))));
-    }
+    if (!fitted || fitted->count() < 2)
+        return refused(unfittableScoresReason(tag, scoring));
     const double alpha = fitted->at(0).toDouble();
     const double beta = fitted->at(1).toDouble();
     // A fit that ran away to the far end of the number line describes nothing the observer saw.

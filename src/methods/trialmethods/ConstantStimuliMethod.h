@@ -44,8 +44,11 @@ struct ConstantStimuliFit {
 // judges it: a fit kept has its parameters, a threshold and the judgement of the threshold against
 // the levels and the answers; a fit refused (the function cannot follow the scores, it ran away, or
 // it gives no threshold that may be read) has "Not Fitted" and the judgement of the answers alone.
+// With a reason why no fit is to be made of these scores at all (the session stopped before the
+// instance finished), the fit is refused for it and the answers are judged alone.
 ConstantStimuliFit fitConstantStimuli(const Array& levels, const Array& scoring, const Array& samples,
-                                      const ConstantStimuliFitSettings& settings);
+                                      const ConstantStimuliFitSettings& settings,
+                                      const QString& notToBeFitted = QString());
 
 class ConstantStimuliMethod final : public InstanceMethod {
 public:
@@ -76,6 +79,10 @@ public:
     // either holds.
     void Run(const Array& responses, const std::optional<Dictionary>& withInfo, double withStartTime) override;
     using InstanceMethod::Run;
+    // Each instance that ran trials without finishing keeps what it has: the entries of its last
+    // trial carry the scores of the levels answered so far, and, where a function was chosen, a fit
+    // not made for the reason that the run stopped.
+    void runEndedEarly(EarlyEnd how) override;
 
     void NSLog() const override;
 
@@ -124,7 +131,12 @@ private:
     void score(unsigned slice, unsigned instance, unsigned level, long response);
     // A finished instance's levels, scores and fit for the procedure of the slice, added to entry.
     void addInstanceResults(Dictionary& entry, unsigned slice, unsigned instance) const;
-    void addFit(Dictionary& entry, const Array& levels, const Array& scoring, const Array& samples) const;
+    // The levels answered so far, their scores and counts for the procedure of the slice, and the
+    // fit not made, added to entry.
+    void addStoppedResults(Dictionary& entry, unsigned slice, unsigned instance, EarlyEnd how) const;
+    // The fit of the scores, or its refusal for the reason given (none: fitted).
+    void addFit(Dictionary& entry, const Array& levels, const Array& scoring, const Array& samples,
+                const QString& notToBeFitted = QString()) const;
 
     std::optional<Dictionary> tagMinLevel, tagMaxLevel;
     unsigned NbConstantStimuli = 1;
@@ -143,6 +155,9 @@ private:
     std::vector<unsigned> levelCounters;
     std::vector<unsigned> levelScores;
     std::vector<unsigned> levelUnsure;
+    std::vector<unsigned> levelAnswered;  // answers scored, per score cell
+    // The entries of each instance's last trial, with the slice of each (shared with the report).
+    std::vector<std::vector<std::pair<Dictionary, unsigned>>> lastEntries;
     std::vector<unsigned> nbtrial;
     std::vector<char> isconstantstimulifinished;
 };

@@ -108,8 +108,8 @@ void MethodEvent::LogReport(const Dictionary& entry)
 {
     RunEvent::LogReport(entry);
     const Value fitting = entry.value(QStringLiteral("Fitting"));
-    // A fit not made is warned of where it is refused.
-    if (!fitting.isDictionary() || fitting.toDictionary().contains(kNotFittedKey) || !runContext())
+    // A fit not made is warned of too: its note gives the reason, then the marks the file gives.
+    if (!fitting.isDictionary() || !runContext())
         return;
     const QString note = fitting.toDictionary().stringValue(kFittingNoteKey);
     if (!note.isEmpty())

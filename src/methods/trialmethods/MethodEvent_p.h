@@ -59,8 +59,9 @@ public:
     // The level variable's name without its brackets, as the results name it ("Variable Name").
     QString getLevelName() const { return variableName.mid(1, variableName.size() - 2); }
 
-    // Writes the entry, then, when it carries a fit whose estimate the judgement marked, the mark as
-    // a warning of the run log: a reader of the session log meets it without reading the entry.
+    // Writes the entry, then, when it carries a fit whose estimate the judgement marked or that was
+    // not made, its note as a warning of the run log: a reader of the session log meets the reason
+    // and the marks without reading the entry.
     void LogReport(const Dictionary& entry) override;
 
 protected:

@@ -87,6 +87,8 @@ const char* endingText(Ending ending)
     case Ending::LastReversal: return estimate::kLastReversal;
     case Ending::AboveMaximum: return estimate::kAboveMaximum;
     case Ending::BelowMinimum: return estimate::kBelowMinimum;
+    case Ending::StoppedByUser: return estimate::kStoppedByUser;
+    case Ending::StoppedByError: return estimate::kStoppedByError;
     case Ending::Running: break;
     }
     return "";
@@ -355,9 +357,22 @@ void StaircaseMethod::Run(const Array& responses, const std::optional<Dictionary
         entry.setValue(QStringLiteral("Threshold"), threshold(c));
     else
         s.iscatchtrial = drawCatchTrial();
-    if (!catchTrial)
+    if (!catchTrial) {
         addReport(entry);
+        s.lastEntry = entry;
+    }
     LogReport(entry);
+}
+
+void StaircaseMethod::runEndedEarly(EarlyEnd how)
+{
+    for (unsigned c = 0; c < instances.size(); ++c) {
+        Instance& s = instances[c];
+        if (s.isstaircasefinished || !s.lastEntry)
+            continue;
+        s.ending = how == EarlyEnd::StoppedByUser ? Ending::StoppedByUser : Ending::StoppedByError;
+        s.lastEntry->setValue(QStringLiteral("Threshold"), threshold(c));
+    }
 }
 
 Dictionary StaircaseMethod::threshold(unsigned c) const

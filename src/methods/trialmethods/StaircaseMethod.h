@@ -45,11 +45,14 @@ public:
     // trial is only written, not added); a finished instance's entry carries its "Threshold".
     void Run(const Array& responses, const std::optional<Dictionary>& withInfo, double withStartTime) override;
     using InstanceMethod::Run;
+    // Each instance that ran trials without finishing ends as the run did, and its last entry
+    // carries its "Threshold" as a finished one's does: not reached, with the reversals it had.
+    void runEndedEarly(EarlyEnd how) override;
 
     void NSLog() const override;
 
     // How an instance ended.
-    enum class Ending { Running, LastReversal, AboveMaximum, BelowMinimum };
+    enum class Ending { Running, LastReversal, AboveMaximum, BelowMinimum, StoppedByUser, StoppedByError };
 
     // One staircase.
     struct Instance {
@@ -72,6 +75,7 @@ public:
         bool isstaircasefinished = false;
         bool iscatchtrial = false;  // the next trial is a catch trial
         Ending ending = Ending::Running;
+        std::optional<Dictionary> lastEntry;  // the last trial's report entry (shared with the report)
     };
     const Instance& instance(unsigned i) const { return instances[i]; }
     unsigned currentInstance() const { return staircaseindex; }

@@ -37,10 +37,18 @@ public:
     virtual bool answeredUnsure() const { return false; }
 };
 
+// How a run ended before all its events finished.
+enum class EarlyEnd { StoppedByUser, StoppedByError };
+
 // What the staircase, constant-stimuli and Bayesian methods and the adjustment procedure share:
 // interleaved instances, whose level is chosen before each trial.
 class LevelTrials : public virtual FinishableEvent {
 public:
+    // The run ended before the event finished: each instance that ran trials without finishing
+    // states what it has in its last report entry, as a finished one states its result, so that the
+    // session's data file keeps it. Nothing by default.
+    virtual void runEndedEarly(EarlyEnd how) { (void)how; }
+
     // The number of interleaved instances (staircases, conditions).
     virtual int nbInstances() const = 0;
     // Chooses the instance and level of the next trial and writes the level into the event's level

@@ -5,6 +5,7 @@
 #include "model/tree/SimpleTreeNode.h"
 #include "presentation/input/X11Input.h"
 #include "runner/events/RunEvent.h"
+#include "runner/events/TrialEvents.h"
 #include "runner/experiment/ExperimentControlSettings_p.h"
 #include "runner/experiment/ExperimentDevices_p.h"
 #include "runner/experiment/ExperimentDisplay.h"
@@ -35,6 +36,22 @@ namespace {
 constexpr int kStoppedByUser = 0xFF00;
 constexpr int kWarnings = 0xFF01;
 constexpr int kFailed = 0xFFFF;
+
+// Every event that runs trials and had not finished when the run stopped states what it has.
+void tellUnfinishedEvents(const EventList& events, EarlyEnd how)
+{
+    for (const auto& event : events) {
+        if (!event)
+            continue;
+        LevelTrials* trials = event->trialMethod();
+        if (!trials)
+            trials = event->adjustmentTrials();
+        if (trials && !trials->isEventFinished())
+            trials->runEndedEarly(how);
+        if (const EventList* children = event->getChildrenEventList())
+            tellUnfinishedEvents(*children, how);
+    }
+}
 
 // The applications stopped for a session; resumed once, at the latest when the call returns.
 class SuspendedApplications {
@@ -226,6 +243,9 @@ int Experiment::processExperiment(const ExperimentNode& node, bool withFullScree
     appLog(QStringLiteral("List of Variables: %1").arg(describe(variables->tagsList())));
     if (started)
         trialLoop->runTrials(*events, withOptions);
+    // A session cut short keeps what its methods had: their standing goes to the data file.
+    if (started && !state.preview && (state.aborted || IsError()))
+        tellUnfinishedEvents(*events, state.aborted ? EarlyEnd::StoppedByUser : EarlyEnd::StoppedByError);
 
     initDefaultGL();
     int status = 0;

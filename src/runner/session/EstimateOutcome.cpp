@@ -20,6 +20,8 @@ constexpr EndingPhrase kEndingPhrases[] = {
     {kBelowMinimum, "below the minimum, after %1", "below the minimum"},
     {kConfirmed, "confirmed by the subject", "confirmed by the subject"},
     {kOutOfSteps, "steps ran out, after %1", "steps ran out, never confirmed"},
+    {kStoppedByUser, "after %1, stopped by the user", "stopped by the user"},
+    {kStoppedByError, "after %1, stopped by an error", "stopped by an error"},
 };
 
 struct StandingWords {
@@ -50,6 +52,11 @@ QString reversalsInWords(const Dictionary& threshold)
 }
 
 }  // namespace
+
+bool isStoppedEnding(const QString& ending)
+{
+    return ending == QLatin1String(kStoppedByUser) || ending == QLatin1String(kStoppedByError);
+}
 
 bool isReached(const Dictionary& threshold)
 {

@@ -30,12 +30,18 @@ inline constexpr std::array<const char*, 6> kOutcomeKeys{kReached,        kEndin
                                                          kReversalsAsked, kSamples, kLastValue};
 
 // Endings. A staircase ends at its last reversal or at a level limit in abort mode; an adjustment
-// when the subject confirms it, at its last reversal (adaptive), or when its steps run out.
+// when the subject confirms it, at its last reversal (adaptive), or when its steps run out. Either
+// ends too when the run stops before it did: by the user, or by an error.
 inline constexpr const char* kLastReversal = "Last reversal";
 inline constexpr const char* kAboveMaximum = "Above maximum";
 inline constexpr const char* kBelowMinimum = "Below minimum";
 inline constexpr const char* kConfirmed = "Confirmed";
 inline constexpr const char* kOutOfSteps = "Out of steps";
+inline constexpr const char* kStoppedByUser = "Stopped by the user";
+inline constexpr const char* kStoppedByError = "Stopped by an error";
+
+// Whether an ending is the run's stop rather than the track's own.
+bool isStoppedEnding(const QString& ending);
 
 // Whether an estimate stands. A setting is the subject's to confirm: confirmed, it is set; never
 // confirmed, its last value is kept aside and it is not set. Unstated: the entry does not say (data
@@ -54,7 +60,8 @@ QString standingInWords(const Dictionary& threshold);
 
 // How the track ended, in words, with the reversals it had when the run counted them: "above the
 // maximum, after 1 of 4 reversals", "after 1 of 1 reversals, none in the estimate", "steps ran out,
-// never confirmed". Empty when the entry does not say; an ending not known here as it is stored.
+// never confirmed", "after 0 of 4 reversals, stopped by the user". Empty when the entry does not
+// say; an ending not known here as it is stored.
 QString endingInWords(const Dictionary& threshold);
 
 // An estimate that falls short as one statement, named by the entry's variable: "Contrast threshold

@@ -19,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <map>
 
 using namespace tp;
 
@@ -225,8 +227,9 @@ TEST(SubjectsPanel, ASessionWhoseFilesAreNotFoundIsMarked)
     test::keepPicture(panel, QStringLiteral("subjects-session-not-found"));
 }
 
-// A session whose run kept a fit with a mark, or made none, says so in its row, in the words of its
-// data file, one method after the other; a session whose fits are sound has an empty cell.
+// A session whose run kept a fit with a mark, or made none, or a staircase that did not reach its
+// threshold, says so in its row, in the words of its data file, one method after the other; a
+// session whose estimates stand has an empty cell.
 TEST(SubjectsPanel, ASessionsMarkedOrMissingFitsAreNotedInItsRow)
 {
     PanelFixture f;
@@ -247,19 +250,73 @@ TEST(SubjectsPanel, ASessionsMarkedOrMissingFitsAreNotedInItsRow)
                                     {"Fitting", Dictionary{{"Alpha", 2.0}, {kFittingNoteKey, atChance}}}},
                          Dictionary{{"MethodName", "Answer"}, {"Measurements", Dictionary{}}}});
     sessionFile(2, Array{Dictionary{{"MethodName", "Plaid (Answer)"}, {"Fitting", Dictionary{{"Alpha", 2.0}}}}});
+    // A staircase stopped with Escape says how far its track went; one of a file written before runs
+    // said so, that it has no threshold; one that ended as asked, nothing.
+    const Dictionary stopped{{"Data", Array{20, 20, 25}},
+                             {"Mean", NAN},
+                             {"Variable Name", "Contrast"},
+                             {"Reached", false},
+                             {"Ending", "Stopped by the user"},
+                             {"Reversals", 0},
+                             {"Reversals Asked", 4},
+                             {"Samples", 0}};
+    sessionFile(3, Array{Dictionary{{"MethodName", "Staircase"}, {"Threshold", stopped}, {"Parameter Rate", Dictionary{}}},
+                         Dictionary{{"MethodName", "Older"},
+                                    {"Threshold", Dictionary{{"Data", Array{20, 25}}}},
+                                    {"Parameter Rate", Dictionary{}}},
+                         Dictionary{{"MethodName", "Ended"},
+                                    {"Threshold", Dictionary{{"Mean", 12.0}, {"Reached", true}, {"Ending", "Last reversal"}}},
+                                    {"Parameter Rate", Dictionary{}}}});
     SubjectsPanel panel(f.controller);
     panel.resize(900, 600);
     panel.show();
     f.controller.subjectsSelection().select(f.controller.getSubjectsController().index(0, 0),
                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     const QAbstractItemModel& sessions = *panel.sessionsTable()->model();
-    ASSERT_EQ(sessions.rowCount(), 2);
+    ASSERT_EQ(sessions.rowCount(), 3);
     EXPECT_EQ(sessions.headerData(SessionListModel::Estimates, Qt::Horizontal).toString(), "Estimates");
-    int marked = sessions.index(0, SessionListModel::Index).data().toInt() == 1 ? 0 : 1;
-    EXPECT_EQ(sessions.index(marked, SessionListModel::Estimates).data().toString(),
+    std::map<int, int> rowOf;
+    for (int row = 0; row < 3; ++row)
+        rowOf[sessions.index(row, SessionListModel::Index).data().toInt()] = row;
+    EXPECT_EQ(sessions.index(rowOf[1], SessionListModel::Estimates).data().toString(),
               "Plaid (Answer): " + notFitted + "; Second (Answer): " + atChance);
-    EXPECT_EQ(sessions.index(marked, SessionListModel::Estimates).data(Qt::ToolTipRole).toString(),
+    EXPECT_EQ(sessions.index(rowOf[1], SessionListModel::Estimates).data(Qt::ToolTipRole).toString(),
               "Plaid (Answer): " + notFitted + "\nSecond (Answer): " + atChance);
-    EXPECT_EQ(sessions.index(1 - marked, SessionListModel::Estimates).data().toString(), "");
+    EXPECT_EQ(sessions.index(rowOf[2], SessionListModel::Estimates).data().toString(), "");
+    EXPECT_EQ(sessions.index(rowOf[3], SessionListModel::Estimates).data(Qt::ToolTipRole).toString(),
+              "Staircase: Contrast threshold not reached, after 0 of 4 reversals, stopped by the user.\n"
+              "Older: No threshold: the session ended before its track did.");
     test::keepPicture(panel, QStringLiteral("subjects-session-estimates"));
+}
+
+// A session is listed while it runs, before its files are written: once the run notes its entry,
+// the row finds the files and says what they hold of its estimates.
+TEST(SubjectsPanel, ASessionsRowReadsItsFilesWhenTheRunNotesItsEntry)
+{
+    PanelFixture f;
+    const SubjectEntry ann = f.subject("Ann");
+    const GroupEntry controls = f.group("Controls");
+    const ExperimentEntry staircase = f.experiment("00001", "Staircase");
+    const QString path = f.home.file(QStringLiteral("Data/Exp_00001/Subject_ANN/ANN_1.dtspx"));
+    const std::optional<SessionEntry> running = f.session(ann, controls, staircase, 1, path.chopped(6));
+    ASSERT_TRUE(running);
+    SubjectsPanel panel(f.controller);
+    panel.show();
+    f.controller.subjectsSelection().select(f.controller.getSubjectsController().index(0, 0),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const QAbstractItemModel& sessions = *panel.sessionsTable()->model();
+    ASSERT_EQ(sessions.rowCount(), 1);
+    EXPECT_EQ(sessions.index(0, SessionListModel::Files).data().toString(), "not found");
+
+    const Dictionary stopped{{"Variable Name", "Contrast"}, {"Reached", false}, {"Ending", "Stopped by the user"},
+                             {"Reversals", 1},              {"Reversals Asked", 4}, {"Samples", 1}};
+    ASSERT_TRUE(plist::writeFileAtomically(
+        path, plist::toData(Dictionary{{"Experiment", Dictionary{}},
+                                       {"Data", Array{Dictionary{{"MethodName", "Staircase"}, {"Threshold", stopped}}}}})));
+    SessionEntry noted = *running;
+    noted.notes = "Ended early (stopped by the user) after 3 trials.";
+    ASSERT_TRUE(f.controller.changeSession(noted));
+    EXPECT_EQ(sessions.index(0, SessionListModel::Files).data().toString(), "");
+    EXPECT_EQ(sessions.index(0, SessionListModel::Estimates).data().toString(),
+              "Staircase: Contrast threshold not reached, after 1 of 4 reversals, stopped by the user.");
 }

@@ -5,6 +5,8 @@
 #include "data/fitting/BuiltinFitting.h"
 
 #include "data/fitting/PerformanceFits_p.h"
+#include "methods/fitting/DataSetFit.h"
+#include "methods/fitting/EstimateStanding.h"
 #include "methods/fitting/FitRandom.h"
 #include "methods/fitting/PsychometricFunctions.h"
 #include "model/files/Log.h"
@@ -198,6 +200,87 @@ TEST(BuiltinFitting, ARefitAndTheQuickFitOfTheSameAnswersGiveOneVerdictOrSayWhyN
     }
 }
 
+// The sighted orientation observer at 12 of 15 (67, 33, 100, 100 and 100 % from the smallest tilt
+// up), whose scores no Weibull follows: the run kept the fit as not made, and its reason is what the
+// plot, the quick refit and every refit by the pipeline show, in the run's words, with what the run's
+// record says beside it; the log never calls the values invalid arguments.
+TEST(BuiltinFitting, ARefusedFitShowsItsReasonWhereverTheFitWouldBe)
+{
+    LogCapture log;
+    const Array x{0.5, 1.375, 2.25, 3.125, 4.0};
+    const Array y{200.0 / 3, 100.0 / 3, 100.0, 100.0, 100.0};
+    const Array n{3, 3, 3, 3, 3};
+    const QString reason = unfittableScoresReason(1, y);
+    ASSERT_EQ(reason, "the Increasing Weibull function cannot be fitted to the scores (66.7, 33.3, 100, 100, 100 %)");
+    const FitChoices choices = weibull(75, 50, 1);
+    ASSERT_FALSE(fitToAnswers(x, y, &n, 1, choices).parameters) << "the scores the run could not fit";
+
+    // The run's record of the same answers, as its method keeps it.
+    Dictionary run{{"Chance Level", 0.5}, {"Miss Rate", 0.01}, {"Criterion", 0.75}, {"FittingFunction", 1},
+                   {"Variable Name", "Tilt"}, {"Levels", x},   {"Scoring", y},      {"Nb Samples", n},
+                   {kNotFittedKey, reason}};
+    const QString runNote = asSentence(runFitPhrases(run, Dictionary(), std::nullopt));
+    ASSERT_TRUE(runNote.startsWith("Not fitted: " + reason + "; ")) << runNote.toStdString();
+    const Dictionary performance{{"Type", "XY"}, {"X", x}, {"Y", y}, {"N", n}, {kRunFitKey, run}};
+
+    Dictionary quick = performance.deepMutableCopy();
+    dataFit(quick, choices);
+    EXPECT_FALSE(quick.contains("FitTag"));
+    EXPECT_EQ(quick.stringValue("FitNote"), runNote) << "the quick refit says what the run said";
+    const Array legend = quick.dictionaryValue("Legends").arrayValue("Text");
+    ASSERT_FALSE(legend.isEmpty());
+    EXPECT_EQ(legend.first(), Value("Not fitted: " + reason)) << "the plot's legend gives the reason first";
+    EXPECT_EQ(fitNotesMessage(Array{quick}), runNote) << "and the note beside the plot";
+
+    const auto settings = [](long method) {
+        FitSettingCodes s;
+        s.method = method;
+        s.iterations = 50;
+        return s;
+    };
+    for (const long method : {1L, 2L}) {
+        SCOPED_TRACE(method);
+        const BuiltinFitResult refit = fitted(performance, choices, settings(method));
+        EXPECT_FALSE(refit.fitted);
+        EXPECT_FALSE(refit.dataSet.contains("FitTag"));
+        EXPECT_FALSE(refit.dataSet.contains("FitData"));
+        EXPECT_EQ(refit.dataSet.stringValue("FitNote"), runNote);
+        EXPECT_EQ(refit.dataSet.dictionaryValue("Legends").arrayValue("Text").first(), Value("Not fitted: " + reason));
+    }
+    // The non-parametric bootstrap starts its fits at random and may find one: it then says what the
+    // run said beside its own estimate.
+    const BuiltinFitResult resampled = fitted(performance, choices, settings(3));
+    if (resampled.fitted)
+        EXPECT_TRUE(resampled.dataSet.stringValue("FitNote").contains("the run's own fit was not made: " + reason))
+            << resampled.dataSet.stringValue("FitNote").toStdString();
+    else
+        EXPECT_EQ(resampled.dataSet.stringValue("FitNote"), runNote);
+    EXPECT_TRUE(log.contains("Warning in dataFit: " + reason + "; the points are shown without a fit"));
+    EXPECT_FALSE(log.contains("invalid arguments"));
+
+    // Values that are no arguments of the fit (fewer than its parameters) are called so, and shown alike.
+    Dictionary one{{"Type", "XY"}, {"X", Array{1.0}}, {"Y", Array{60.0}}};
+    dataFit(one, choices);
+    EXPECT_TRUE(log.contains("Error in dataFit: cannot fit XY dataset because of invalid arguments!"));
+    EXPECT_EQ(one.dictionaryValue("Legends").arrayValue("Text").first(),
+              Value("Not fitted: the Increasing Weibull function cannot be fitted to the scores (60 %)"));
+
+    // A stop by the user shows the points alone, and the log says why.
+    FitSettingCodes stopped = settings(2);
+    stopped.iterations = 100000;
+    struct Stop final : FitMonitor {
+        void incrementBy(double) override {}
+        bool stopRequested() override { return true; }
+    } stop;
+    const Dictionary seen = test::observedPerformance();
+    log.clear();
+    const BuiltinFitResult halted = builtinFitting(builtinFitRequest(seen, weibull(), stopped, 11), &stop);
+    EXPECT_FALSE(halted.dataSet.contains("Legends"));
+    EXPECT_FALSE(halted.dataSet.contains("FitTag"));
+    EXPECT_TRUE(log.contains("The parametric bootstrap was stopped by the user; the points are shown without a fit"));
+    EXPECT_FALSE(log.contains("invalid arguments"));
+}
+
 TEST(BuiltinFitting, TheSameSeedGivesTheSamePlotOnOneThreadAndOnEight)
 {
     LogCapture quiet;
@@ -271,7 +354,8 @@ TEST(BuiltinFitting, ADecreasingFunctionPutsTheLegendAtTheTopRight)
 TEST(BuiltinFitting, WithoutAFitThePointsAreShownAlone)
 {
     LogCapture log;
-    // "None": no fit, no error-bar keys without "N", and the percentages read on their whole scale.
+    // "None": no fit and nothing said of one, no error-bar keys without "N", and the percentages read
+    // on their whole scale.
     const Dictionary flat{{"Type", "XY"}, {"X", Array{1, 2, 3}}, {"Y", Array{50, 50, 50}}};
     FitSettingCodes none;
     none.method = 0;
@@ -282,7 +366,7 @@ TEST(BuiltinFitting, WithoutAFitThePointsAreShownAlone)
     EXPECT_FALSE(result.dataSet.contains("+Y"));
     EXPECT_EQ(result.dataSet.value("YMin"), Value(0.0f));
     EXPECT_EQ(result.dataSet.value("YMax"), Value(100.0f));
-    EXPECT_TRUE(log.contains("Error in dataFit: cannot fit XY dataset because of invalid arguments!"));
+    EXPECT_FALSE(log.contains("invalid arguments")) << "no fit was asked for, of arguments that are valid";
 
     // An observer always wrong: scores of 0 with their error bars still read on 0-100 %, not on the
     // bars' few percent.

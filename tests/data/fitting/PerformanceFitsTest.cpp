@@ -3,6 +3,8 @@
 #include "data/fitting/PerformanceFits_p.h"
 #include "data/plot/PlotNames.h"
 #include "data/results/ReactionTimes_p.h"
+#include "methods/fitting/DataSetFit.h"
+#include "methods/fitting/EstimateStanding.h"
 #include "methods/fitting/PsychometricFunctions.h"
 #include "model/files/Log.h"
 #include "model/values/ValueStrings.h"
@@ -210,6 +212,106 @@ TEST(PerformanceFit, AFitWithoutAFiniteThresholdIsShownAsNotFitted)
     EXPECT_FALSE(describe(plaid.value("Legends")).contains("infinite"));
 }
 
+// A refit of the run's own function is judged from the run's record by the same code with the same
+// inputs, and says what the file says; judged from the function's tag alone, each of these refits
+// would say nothing at all.
+TEST(PerformanceFit, ARefitOfTheRunsFunctionIsJudgedFromTheRunsRecord)
+{
+    LogCapture quiet;
+    struct Case {
+        const char* name;
+        Array x, y, n;
+        const char* function;
+        const char* direction;
+        double chance;
+        Dictionary judged;  // what the run's record adds to its levels, function and rates
+        const char* says;   // a phrase of the file that the refit says too
+    };
+    const Case cases[] = {
+        // The orientation demo whose direction was chosen from its answers, 3, 3, 2, 2 and 1 right of
+        // 3: a trend weighed both ways.
+        {"a two-sided stored direction", Array{0.5, 1.375, 2.25, 3.125, 4.0}, Array{100.0, 100.0, 200.0 / 3, 200.0 / 3, 100.0 / 3},
+         Array{3, 3, 3, 3, 3}, "Weibull", "Decreasing", 0.5, Dictionary{{kJudgedDirectionKey, "Either"}},
+         "answers not shown to depend on the level (trend test p = 0.07)"},
+        // A yes/no session of 2 of 10 yes against 7 of 10.
+        {"a yes/no session of 2/10 against 7/10", Array{1.0, 2.0}, Array{20.0, 70.0}, Array{10, 10}, "Weibull",
+         "Increasing", 0.0, Dictionary{{kJudgedDirectionKey, "Either"}},
+         "answers not shown to depend on the level (trend test p = 0.07)"},
+        // The Bayesian method's alpha outside the levels, from answers that rise with the level but
+        // are not above chance as a whole: its rule needs both.
+        {"a Bayesian outside mark", Array{1.0, 2.0, 3.0, 4.0}, Array{25.0, 50.0, 75.0, 100.0}, Array{4, 4, 4, 4},
+         "Logistic", "Increasing", 0.5,
+         Dictionary{{"Alpha", 9.0}, {kJudgedEstimateKey, "alpha"}, {kAlphaPosteriorStdKey, 2.0}, {kAlphaPriorStdKey, 5.0}},
+         "alpha outside the levels tested (1 to 4)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FitChoices choices = weibullAt(75);
+        choices.xyFunction = c.function;
+        choices.xyDirection = c.direction;
+        choices.chanceLevel = 100.0 * c.chance;
+        const long tag = functionTag(c.function, c.direction);
+        Dictionary run = c.judged.deepMutableCopy();
+        for (const auto& [key, value] : {std::pair<const char*, Value>{"Chance Level", c.chance}, {"Miss Rate", 0.0},
+                                         {"Criterion", 0.75}, {"FittingFunction", qint64(tag)}, {"Levels", c.x},
+                                         {"Scoring", c.y}, {"Nb Samples", c.n}})
+            if (!run.contains(QLatin1String(key)))
+                run.setValue(QLatin1String(key), value);
+        if (!run.contains("Alpha")) {
+            const Array asymptotes{c.chance, 1.0};
+            const std::optional<Array> fitted = fitDataSet(c.x, c.y, tag, nullptr, &asymptotes);
+            ASSERT_TRUE(fitted);
+            run.setValue("Alpha", fitted->at(0));
+            run.setValue("Beta", fitted->at(1));
+        } else {
+            run.setValue("Beta", 1.0);
+        }
+        const QString name = judgedEstimateName(run);
+        const QStringList file =
+            runFitPhrases(run, Dictionary(), name == "alpha" ? std::optional(run.doubleValue("Alpha")) : std::nullopt, name);
+        ASSERT_TRUE(file.contains(QString::fromUtf8(c.says))) << file.join(" | ").toStdString();
+
+        Dictionary blind{{"Type", "XY"}, {"X", c.x}, {"Y", c.y}, {"N", c.n}};
+        dataFit(blind, choices);
+        ASSERT_TRUE(blind.contains("FitTag"));
+        EXPECT_FALSE(blind.stringValue("FitNote").contains(QString::fromUtf8(c.says))) << "judged from the tag alone";
+
+        Dictionary refit{{"Type", "XY"}, {"X", c.x}, {"Y", c.y}, {"N", c.n}, {kRunFitKey, run}};
+        dataFit(refit, choices);
+        const QString note = refit.stringValue("FitNote");
+        EXPECT_TRUE(note.contains(QString::fromUtf8(c.says).mid(1))) << note.toStdString();
+        for (const QString& phrase : file)
+            EXPECT_TRUE(note.contains(phrase.mid(1))) << "the file's " << phrase.toStdString() << " in " << note.toStdString();
+
+        // Another function is the user's own question, judged by its own tag.
+        FitChoices other = choices;
+        other.xyFunction = "Cumulative Gaussian";
+        Dictionary asked{{"Type", "XY"}, {"X", c.x}, {"Y", c.y}, {"N", c.n}, {kRunFitKey, run}};
+        dataFit(asked, other);
+        EXPECT_FALSE(asked.stringValue("FitNote").contains(QString::fromUtf8(c.says))) << asked.stringValue("FitNote").toStdString();
+    }
+}
+
+// Where the refit's own finding differs from the run's, it says both, the run's as the run's.
+TEST(PerformanceFit, ARefitSaysWhereItDiffersFromTheRun)
+{
+    const Array x{0.5, 1.375, 2.25, 3.125, 4.0};
+    const Array y{50.0, 60.0, 80.0, 90.0, 100.0};
+    const Array n{10, 10, 10, 10, 10};
+    const Dictionary run{{"Chance Level", 0.5}, {"Miss Rate", 0.0}, {"Criterion", 0.75}, {"FittingFunction", 1},
+                         {"Alpha", 40.0}, {"Beta", 3.0}, {"Levels", x}, {"Scoring", y}, {"Nb Samples", n}};
+    EXPECT_EQ(judgedFitPhrases(x, y, &n, 0.5, 1, 2.0, &run),
+              QStringList{"the run's threshold outside the levels tested (0.5 to 4)"});
+    EXPECT_EQ(judgedFitPhrases(x, y, &n, 0.5, 1, 27.0, &run), QStringList{"threshold outside the levels tested (0.5 to 4)"});
+    Dictionary refused = run.deepMutableCopy();
+    refused.setValue(kNotFittedKey, "the session was stopped by the user after 5 of 45 trials");
+    EXPECT_EQ(judgedFitPhrases(x, y, &n, 0.5, 1, 2.0, &refused),
+              (QStringList{"the run's own fit was not made: the session was stopped by the user after 5 of 45 trials",
+                           "the scores rise from 60 % at 1.375 to 80 % at 2.25"}));
+    // At a chance level of the user's own, what the run said at its own is not repeated.
+    EXPECT_EQ(judgedFitPhrases(x, y, &n, 0.4, 1, 2.0, &run), QStringList{});
+}
+
 TEST(PerformanceFit, TheMessageBesideThePlotNamesEachNotedSetWhenThereAreSeveral)
 {
     const Dictionary noted{{"TitleName", "Performance (Tilt)"}, {"FitNote", "Performance never above chance (50 %)."}};
@@ -303,7 +405,8 @@ TEST(RunFit, ThePerformanceCurveOfARunsFunctionWithItsPoints)
               (QStringList{"threshold outside the levels tested (1 to 4)",
                            "answers not shown to depend on the level (trend test p = 0.18)",
                            "answers not shown to be above chance (binomial test p = 0.07)",
-                           "12 scored trials are too few to tell an observer from chance",
+                           "12 scored trials can show answers above chance (10 or more right) but are too few to "
+                           "show a steady rise with the level",
                            "estimated from trials 3 to 14 (trials 1 to 2 were training)"}))
         << "a level never scored was not tested: "
         << runFitPhrases(bayesian, Dictionary(), 0.7).join(" | ").toStdString();

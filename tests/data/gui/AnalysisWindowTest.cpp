@@ -215,6 +215,42 @@ TEST_F(AnalysisWindowTest, ABootstrapRefitRefusedWhereTheFitToTheAnswersStandsSa
     test::keepPicture(window, test::sizedName("AnalysisWindow-BootstrapRefitRefused", window.size()));
 }
 
+// The sighted orientation observer at 12 of 15 right, whose scores no Weibull follows: the run kept
+// no fit, and chosen in the window its performance is refitted at once and refused for the run's
+// reason, which the plot's legend and the note beside it give first, read whole on every screen.
+TEST_F(AnalysisWindowTest, ARefitOfAFitTheRunCouldNotMakeGivesTheRunsReason)
+{
+    Dictionary sighted = alwaysWrongOrientation();
+    sighted.setValue("Scoring", col(Array{200.0 / 3, 100.0 / 3, 100.0, 100.0, 100.0}));
+    const QString reason =
+        "the Increasing Weibull function cannot be fitted to the scores (66.7, 33.3, 100, 100, 100 %)";
+    sighted.setValue("Fitting", Dictionary{{"Chance Level", 0.5},
+                                           {"Miss Rate", 0.01},
+                                           {"Criterion", 0.75},
+                                           {"FittingFunction", 1},
+                                           {"Variable Name", "Tilt"},
+                                           {kNotFittedKey, reason}});
+    source().setResultsListWith(Array{sighted}, test::header("4"), Dictionary());
+    window.resize(1280, 800);
+    window.show();
+    QTest::qWait(200);
+    choose(child(child(experiment(), "Constant stimuli (Two intervals)"), "Performance (Tilt)"));
+    const QLabel* message = window.fittingPane()->fittingMessage;
+    const auto wholeAtOnce = [message] { return message->height() >= message->heightForWidth(message->width()); };
+    EXPECT_TRUE(QTest::qWaitFor(wholeAtOnce)) << "read whole once chosen, without a resize";
+    test::keepPicture(window, "AnalysisWindow-RefitOfAFitNotMade-chosen");
+    EXPECT_TRUE(message->text().startsWith("Not fitted: " + reason + "; answers above chance (binomial test p = 0.02)"))
+        << message->text().toStdString();
+    const Dictionary shown = graph().dataSets().first().toDictionary();
+    EXPECT_EQ(shown.dictionaryValue("Legends").arrayValue("Text").first(), Value("Not fitted: " + reason));
+    const auto whole = [message] { return message->height() >= message->heightForWidth(message->width()); };
+    for (const QSize size : {QSize(1366, 768), QSize(1280, 800), QSize(1920, 1080)}) {
+        window.resize(size);
+        EXPECT_TRUE(QTest::qWaitFor(whole)) << size.width() << "x" << size.height();
+        test::keepPicture(window, test::sizedName("AnalysisWindow-RefitOfAFitNotMade", window.size()));
+    }
+}
+
 // The plaid demo answered yes or no by a coin: every contrast scores above the chance level of 0 %,
 // and the fit's threshold lies among them; the answers do not follow the contrast, and the note
 // beside the plot says so with the test's p. The dots demo at chance kept no fit: its row gives the

@@ -60,6 +60,7 @@ TEST(PlotOverlays, LegendsStackTheirLinesDownwardsFromTheirAnchor)
 {
     RecordedPlot plot;
     Dictionary set = lineSet("Plain Line");
+    set.setValue("Y", Array{0.9, 0.95, 0.9});  // clear of the legend's corner
     set.setValue("Legends", createDataGraphViewLegend("Subject A\nSubject B\nSubject C", "Bottom Left",
                                                       RGBAColor{1, 0, 0, 1}));
     plot.graph.addData(set);
@@ -75,6 +76,38 @@ TEST(PlotOverlays, LegendsStackTheirLinesDownwardsFromTheirAnchor)
     EXPECT_NEAR(plot.device.textOrigin(*first).x(), 1.5 * 40, 0.01);
     EXPECT_NEAR(plot.device.textOrigin(*first).y(), 1.5 * 40 + 3 * h0, 0.01);
     EXPECT_NEAR(plot.device.textOrigin(*last).y(), 1.5 * 40 + h0, 0.01);
+}
+
+// A legend that would cross the data drawn at its corner stands at the first corner clear of it:
+// its own side first. Where every corner is crossed, it keeps its own.
+TEST(PlotOverlays, ALegendStandsClearOfTheDataWhereACornerIsClear)
+{
+    const auto legendOrigin = [](const Array& ys, const char* position) {
+        RecordedPlot plot;
+        Dictionary set = lineSet("Plain Line");
+        set.setValue("Y", ys);
+        set.setValue("Legends", createDataGraphViewLegend("Not fitted: the scores\nrise at 2.25", position));
+        plot.graph.addData(set);
+        plot.draw();
+        const DrawnItem* first = plot.device.text("Not fitted: the scores");
+        return first ? plot.device.textOrigin(*first) : QPointF(-1, -1);
+    };
+    const QPointF clear = legendOrigin(Array{0.2, 0.3, 0.35}, "Top Right");
+    // A track at the top, as a staircase's or scores of 100 %: the legend goes below it, on its side.
+    const QPointF moved = legendOrigin(Array{0.2, 1.0, 1.0}, "Top Right");
+    EXPECT_NEAR(moved.x(), clear.x(), 1.0) << "on its own side";
+    EXPECT_LT(moved.y(), clear.y() - 100) << "below the data, not over it";
+    // Data in every corner: it stays where it was asked to stand.
+    RecordedPlot zigzag;
+    Dictionary many = lineSet("Plain Line");
+    many.setValue("X", Array{0, 0.25, 0.5, 0.75, 1});
+    many.setValue("Y", Array{0, 1, 0.5, 0, 1});
+    many.setValue("Legends", createDataGraphViewLegend("Not fitted: the scores\nrise at 2.25", "Top Right"));
+    zigzag.graph.addData(many);
+    zigzag.draw();
+    const DrawnItem* kept = zigzag.device.text("Not fitted: the scores");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_NEAR(zigzag.device.textOrigin(*kept).y(), clear.y(), 0.01);
 }
 
 // A fit's result line is longer than a small plot is wide: rather than being cut off at both sides,

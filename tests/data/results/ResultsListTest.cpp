@@ -2,6 +2,7 @@
 // from records shaped as the runner writes them.
 
 #include "data/results/PlotterDataSource.h"
+#include "data/fitting/PerformanceFits_p.h"
 #include "data/plot/PlotNames.h"
 #include "methods/fitting/EstimateStanding.h"
 #include "methods/fitting/PsychometricFunctions.h"
@@ -174,7 +175,15 @@ TEST_F(ResultsList, GroupsAndDataSetsOfTheRunnersRecords)
              EXPECT_EQ(markers.value("X"), Value(Array{0.0, threshold, threshold}));
              EXPECT_EQ(markers.value("Y"), Value(Array{75.0, 75.0, 0.0}));
              EXPECT_EQ(model.arrayValue("Subplots").count(), 1);
+             // The curve spans the levels tested, which the record holds, so that every point is drawn.
+             EXPECT_EQ(model.value("XMin"), Value(1.0f));
+             EXPECT_EQ(model.value("XMax"), Value(4.0f));
              EXPECT_EQ(model.dictionaryValue("RawData").value("# Samples"), Value(col(Array{10, 10, 10, 10})));
+             // A refit of the performance is read beside the run's fit, with the levels it was judged on.
+             const Dictionary run = performance.dictionaryValue(kRunFitKey);
+             EXPECT_EQ(run.value("FittingFunction"), Value(1));
+             EXPECT_EQ(run.value("Levels"), Value(Array{1, 2, 3, 4}));
+             EXPECT_EQ(run.value("Nb Samples"), Value(Array{10, 10, 10, 10}));
              EXPECT_FALSE(record.contains("Levels"));
              EXPECT_FALSE(record.contains("Nb Samples"));
          }},
@@ -193,27 +202,30 @@ TEST_F(ResultsList, GroupsAndDataSetsOfTheRunnersRecords)
 // model curve say so on their y axis; a procedure answered right or wrong keeps "Percent Correct".
 TEST_F(ResultsList, TheYAxisSaysWhatTheScoresCount)
 {
-    const auto procedure = [](const Array& responses) {
+    const auto procedure = [](const Array& responses, const Array& inputs) {
         return Dictionary{{"MethodName", "Answer"},
                           {"Measurements", Dictionary{{"Response", col(responses)},
-                                                      {"Input", col(Array{"y", "n", "y"})},
+                                                      {"Input", col(inputs)},
                                                       {"Trial Index", col(Array{1, 2, 3})}}}};
     };
     struct Case {
         const char* name;
         Array responses;
+        Array inputs;
         QString title;
     };
     const Case cases[] = {
-        {"yes and no answers", Array{"Yes", "No", "Unsure"}, QStringLiteral("Percent \"Yes\" Answers")},
-        {"right and wrong answers", Array{"Hit", "Miss", "Hit"}, QStringLiteral("Percent Correct")},
+        {"yes and no answers", Array{"Yes", "No", "Unsure"}, Array{"y", "n", "u"}, QStringLiteral("Percent \"Yes\" Answers")},
+        {"yes and no answered left or right", Array{"No", "Yes", "Yes"}, Array{"left_arrow", "right_arrow", "right_arrow"},
+         QStringLiteral("Percent \"Right Arrow\" Answers")},
+        {"right and wrong answers", Array{"Hit", "Miss", "Hit"}, Array{"y", "n", "y"}, QStringLiteral("Percent Correct")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Dictionary method = constantRecord();
         method.setValue("MethodName", "Constant (Answer)");
         Array collected;
-        const Array groups = source.makeResultsListWith(Array{method, procedure(c.responses)}, collected);
+        const Array groups = source.makeResultsListWith(Array{method, procedure(c.responses, c.inputs)}, collected);
         ASSERT_FALSE(groups.isEmpty());
         const Dictionary group = groups.first().toDictionary();
         ASSERT_EQ(group.stringValue("TitleName"), "Constant (Answer)");

@@ -157,10 +157,10 @@ TEST(StaircaseAnalysis, ReversalsUsedLegendAndItsColour)
         {"more reversals asked than the track has", kTrack, 2.5f, 0.5f, options(1, 10, "Troughs & Peaks", "Arithmetic"),
          choices("Troughs & Peaks", "Arithmetic"), {9, 8, 3, 5}, "Contrast = 2.750 ± 0.829", false},
         {"an estimate that is no number", kTrack, NAN, NAN, {}, choices("Troughs", "Arithmetic"), {},
-         "Contrast = 0.000 ± 0.000", false},
+         "Contrast = undefined ± undefined", false},
         {"other choices beside an estimate that is no number", kTrack, NAN, NAN, {},
          choices("Troughs & Peaks", "Arithmetic"), {},
-         "Contrast = 0.000 ± 0.000 (Troughs & Peaks, arithmetic mean)\n"
+         "Contrast = undefined ± undefined (Troughs & Peaks, arithmetic mean)\n"
          "Run's estimate = undefined ± undefined (Troughs, arithmetic mean)",
          true},
     };
@@ -207,6 +207,16 @@ TEST(StaircaseAnalysis, ATrackCutShortAtALimitTakesTheReversalsTheRunCounted)
         {"a track that ended as asked is read as before", kTrack, 2.5f, 0.5f, options(1, 2, "Troughs", "Arithmetic"),
          choices("Troughs", "Arithmetic"), {9, 8}, "Contrast = 2.500 ± 0.500", false,
          outcome(true, "Last reversal", 2, 2, 2)},
+        // Stopped with Escape after three trials at 20, 20 and 25: no reversal, no estimate, and the
+        // last level is no reversal of the track.
+        {"stopped before its first reversal", {20, 20, 25}, NAN, NAN, options(1, 4, "Troughs", "Arithmetic"),
+         choices("Troughs", "Arithmetic"), {},
+         "Contrast = undefined ± undefined\nNot reached: after 0 of 4 reversals, stopped by the user", false,
+         outcome(false, "Stopped by the user", 0, 4, 0)},
+        {"stopped after one reversal", {10, 9, 10, 11}, 9.0f, 0.0f, options(1, 4, "Troughs", "Arithmetic"),
+         choices("Troughs", "Arithmetic"), {2},
+         "Contrast = 9.000 ± 0.000\nNot reached: after 1 of 4 reversals, stopped by an error", false,
+         outcome(false, "Stopped by an error", 1, 4, 1)},
     };
     for (const StaircaseCase& c : cases)
         expectStaircaseAnalysis(c);
@@ -280,6 +290,18 @@ TEST(AdjustmentAnalysis, AnAdjustmentWhoseStepsRanOutShowsNoSettingOrTheReversal
     EXPECT_EQ(adaptive.dictionaryValue("Markers").value("X"), Value(Array{2, 3}));
     EXPECT_EQ(adaptive.dictionaryValue("Legends").value("Text"),
               Value(Array{"Contrast = 10.500 ± 0.500", "Not reached: steps ran out, after 3 of 6 reversals"}));
+
+    // Stopped by the user: never confirmed, no setting; adaptive, the reversals it had.
+    Dictionary stopped = trackWithOutcome({4, 4.8f}, NAN, NAN, {},
+                                          Dictionary{{"Reached", false}, {"Ending", "Stopped by the user"}, {"Last Value", 4.8f}});
+    adjustmentAdditionalAnalysis(stopped, choices("Troughs", "Arithmetic"));
+    EXPECT_EQ(stopped.dictionaryValue("Legends").value("Text"), Value(Array{"Contrast not set: stopped by the user"}));
+    Dictionary stoppedAdaptive =
+        trackWithOutcome({10, 11, 10, 11, 12}, 10.5f, 0.5f, {}, outcome(false, "Stopped by the user", 3, 6, 2));
+    adjustmentAdditionalAnalysis(stoppedAdaptive, choices("Troughs", "Arithmetic"));
+    EXPECT_EQ(stoppedAdaptive.dictionaryValue("Markers").value("X"), Value(Array{2, 3}));
+    EXPECT_EQ(stoppedAdaptive.dictionaryValue("Legends").value("Text"),
+              Value(Array{"Contrast = 10.500 ± 0.500", "Not reached: after 3 of 6 reversals, stopped by the user"}));
 }
 
 }  // namespace

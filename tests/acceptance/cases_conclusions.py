@@ -1,0 +1,141 @@
+"""What a session concludes where it did not reach an estimate: a staircase stopped with Escape says
+how far its track went in the data file, the session log, the analysis window and the Subjects
+panel; a session whose fit the run could not make is refitted in the analysis window, and every
+refit shows the run's reason."""
+
+import re
+
+from desktop import check, keep_picture, ready_with_subject, run_session, say, stop_session_at_question, wait_for
+
+STOPPED = re.compile(r"Contrast threshold not reached, after (\d+) of 4 reversals, stopped by the user")
+
+
+def staircase_stopped_early(user):
+    """The staircase demo stopped with Escape in its fourth trial and kept: its threshold is not
+    reached, after the reversals it had, stopped by the user; the data file says so, the session log
+    warns of it, the analysis window's plot of the track says it under the estimate, and the
+    Subjects panel's Estimates cell reads it from the data file."""
+    import accessible as a
+    from user import read_data_file, record_named
+    ready_with_subject(user)
+    stop_session_at_question(user, 5, 3)
+    a.settle(0.5)
+    user.desktop.key("Escape")
+    user.desktop.key("Return")
+    wait_for("the keep question to go", lambda: not user.alerts(), bound=30.0)
+
+    data = read_data_file(user.newest(".dtspx"))
+    threshold = record_named(data, "Staircase").get("Threshold", {})
+    said = {k: threshold.get(k) for k in ("Reached", "Ending", "Reversals", "Reversals Asked", "Samples")}
+    say("the data file's threshold: %s, over the levels %s" % (said, threshold.get("Data")))
+    check(said["Reached"] is False and said["Ending"] == "Stopped by the user" and said["Reversals Asked"] == 4
+          and isinstance(said["Reversals"], int), "the data file does not say how far the track went: %s" % said)
+    reversals = said["Reversals"]
+    words = "Contrast threshold not reached, after %d of 4 reversals, stopped by the user" % reversals
+
+    log = open(user.newest(".ltspx"), encoding="utf-8", errors="replace").read()
+    check("Warning in Staircase 'Staircase': " + words in log, "the session log does not warn that it was stopped")
+
+    legend = user.analysis_track_legend("Ada", "Staircase").split("\n")
+    say("the analysis window's plot: %s" % " / ".join(legend))
+    check(legend[-1] == "Not reached: after %d of 4 reversals, stopped by the user" % reversals,
+          "the plot does not say the threshold was not reached: %s" % legend)
+    check(reversals > 0 or "undefined" in legend[0],
+          "the plot shows an estimate that a track without reversals does not have: %s" % legend[0])
+    keep_picture(user.desktop.screenshot(*a.extents(user.main_window())), "acceptance-staircase-stopped-early")
+
+    rows = user.sessions_of("Ada")
+    say("the Subjects panel: %s" % [(r.get("Session"), r.get("Estimates")) for r in rows])
+    check(len(rows) == 1 and rows[0].get("Files") == "" and STOPPED.search(rows[0].get("Estimates", "")),
+          "the Estimates cell does not say the threshold was not reached: %s" % rows)
+    keep_picture(user.desktop.screenshot(*a.extents(user.main_window())), "acceptance-subjects-stopped-staircase")
+
+
+def phrases(note):
+    """A note's phrases, whether it joins them in one sentence or in several."""
+    return [p[:1].lower() + p[1:] for p in re.split(r"[.;] ", note.strip().rstrip("."))]
+
+
+def scored_in_turn(rights):
+    """A judgement for the two-interval observer: the trials of each tilt answered right or wrong in
+    the order rights gives them (tilt: [True, False, ...]), whatever order the run draws the tilts in."""
+    seen = {}
+
+    def right(tilt):
+        nearest = min(rights, key=lambda t: abs(t - tilt))
+        count = seen.get(nearest, 0)
+        seen[nearest] = count + 1
+        answers = rights[nearest]
+        return answers[count % len(answers)]
+
+    return right
+
+
+def refit_of_a_refused_fit(user):
+    """The orientation demo answered by a sighted observer, 2, 1, 3, 3 and 3 of 3 right from the
+    smallest tilt up: no Weibull follows those scores, and the run keeps its fit as not made with its
+    reason. Chosen in the analysis window, the performance is refitted at once, and again by Fit, by
+    the standard fit and by a parametric bootstrap: each time the legend and the note beside the plot
+    give the run's reason first, and the log never calls the values invalid arguments."""
+    import pyatspi
+    import accessible as a
+    import observers
+    from user import read_data_file, record_named
+    ready_with_subject(user)
+    answers = scored_in_turn({0.5: [True, True, False], 1.375: [True, False, False], 2.25: [True], 3.125: [True],
+                              4.0: [True]})
+    data = read_data_file(run_session(
+        user, "constant", observers.two_interval_observer("Tilt", "Carrier Orientation", answers)))
+    method = record_named(data, "Constant stimuli (Two intervals)")
+    fitting = method.get("Fitting", {})
+    say("the data file's scores %s; fit %s" % (method.get("Scoring"), fitting))
+    check("Not Fitted" in fitting, "the run made a fit of these scores: %s" % fitting)
+    reason = fitting["Not Fitted"]
+
+    tree = user.analysis_outline()
+    user.click(user.analysis_session_row("Ada"))
+    user.desktop.key("Right")
+    user.click(a.find(tree, "table cell", "Constant stimuli (Two intervals)"))
+    user.desktop.key("Right")
+    user.click(a.find(tree, "table cell", "Performance (Tilt)"))
+    window = user.main_window()
+    plot = a.find(window, None, "Plot")
+    first = "Not fitted: " + reason
+
+    def shown(where):
+        note = a.name_of(wait_for("the note beside the plot (%s)" % where,
+                                  lambda: next(a.matching(window, "label", lambda n: n.startswith(first)), None), 120.0))
+        legend = wait_for("the plot's legend (%s)" % where, lambda: plot.description or None)
+        say("%s: legend %r; beside the plot %r" % (where, legend, note))
+        check(legend.split("\n")[0] == first, "%s: the legend does not give the run's reason first: %r" % (where, legend))
+        check(note.startswith(first + ";") or note == first + ".", "%s: the note: %r" % (where, note))
+        return note
+
+    quick = shown("the data set chosen")
+    check(phrases(quick) == phrases(fitting.get("Note", "")), "the quick refit does not say what the file says: %r "
+          "against %r" % (quick, fitting.get("Note")))
+    a.settle(1.0)
+    keep_picture(user.desktop.screenshot(*a.extents(window)), "acceptance-refit-of-a-refused-fit")
+
+    fit = a.find(window, "check box", "Fit")
+    method_box = a.find_labelled(window, "combo box", "Method")
+    for choice in ("Standard", "Parametric Bootstrap"):
+        if a.name_of(method_box) != choice:
+            user.click(method_box)
+            a.settle(0.3)
+            user.click(a.find(method_box, "list item", choice))
+            wait_for("%s chosen" % choice, lambda: a.name_of(method_box) == choice)
+        started = user.desktop.application_log().count("Method: ")
+        user.click(fit)
+        wait_for("the %s's start" % choice, lambda: user.desktop.application_log().count("Method: ") > started, 60.0)
+        wait_for("the %s's end" % choice, lambda: not a.find(window, "check box", lambda n: n in ("Fit", "Stop"))
+                 .getState().contains(pyatspi.STATE_CHECKED), 120.0)
+        shown("refitted by the %s" % choice)
+    check("invalid arguments" not in user.desktop.application_log(),
+          "the application log calls valid values invalid arguments")
+
+
+CASES = {
+    "staircase-stopped-early-says-what-it-has": staircase_stopped_early,
+    "refit-of-a-refused-fit-shows-its-reason": refit_of_a_refused_fit,
+}
