@@ -66,6 +66,11 @@ public:
     // After a close that left the journal on disk with trials in it: where it is and what it keeps,
     // one sentence for the user; empty otherwise.
     const QString& keptNote() const { return kept; }
+    // That sentence for a journal at the path keeping the trials.
+    static QString keptSentence(int trials, const QString& path);
+    // Notes (a session's entry's) without any such sentence: once its journal is gone, it is no
+    // longer true.
+    static QString withoutKeptSentence(const QString& notes);
 
     // Keeps the entry for the next trial mark: no write, no allocation within the reserved storage.
     void append(const Dictionary& entry);
