@@ -504,7 +504,7 @@ SubjectDatabase::OpenResult SubjectDatabase::open(const SetAsideNotice& notice)
         fail(QStringLiteral("open"),
              QStringLiteral("'%1' is a link to '%2', which does not exist; nothing was made there. Make the file it "
                             "names reachable (mount its disk), or remove the link for a new database to be made in "
-                            "its place")
+                            "its place.")
                  .arg(storePath, sqliteFile));
         return failed();
     }

@@ -484,6 +484,55 @@ TEST_F(SessionJournalTest, ALiveReportKeepsTheEntriesAndTheMarksCountItsRecords)
     EXPECT_EQ(data->toDictionary().arrayValue("Data").count(), 2);
 }
 
+// A live report that lost records its trials wrote (cut by hand, or lost): only the trials whose
+// entries it still holds are recovered, and said to be fewer than those finished; a report that is
+// missing holds none, and the journal stays, saying why.
+TEST_F(SessionJournalTest, ALiveReportThatLostRecordsRecoversOnlyTheTrialsItHolds)
+{
+    const QString report = QDir(folder).filePath("Ann_4.rtspx");
+    const auto trials = threeTrials();
+    for (const bool reportMissing : {false, true}) {
+        SCOPED_TRACE(reportMissing ? "report missing" : "report cut");
+        SessionJournal journal(log);
+        ASSERT_TRUE(journal.open(session(folder), Dictionary{{"Subject", "Ann"}}, test::experimentNode({}), true));
+        QByteArray live;
+        int written = 0;
+        for (std::size_t i = 0; i < trials.size(); ++i) {
+            for (const Dictionary& entry : trials[i]) {
+                live += openStepText(entry).toUtf8() + '\n';
+                ++written;
+            }
+            journal.endTrial(int(i) + 1, written);
+        }
+        const QString path = journal.path();
+        journal.close(false);
+        QFile::remove(report);
+        if (!reportMissing) {
+            // The last record lost: the third trial's entries are no longer whole.
+            QFile file(report);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(live.left(live.lastIndexOf("{\n")));
+        }
+
+        const RecoveredSession outcome = recoverSessionJournal(path);
+        if (reportMissing) {
+            EXPECT_EQ(outcome.status, RecoveredSession::Status::NotWritten);
+            EXPECT_TRUE(outcome.error.contains("'" + report + "', which holds its trials' entries, is missing"))
+                << outcome.error.toStdString();
+            EXPECT_TRUE(QFileInfo::exists(path));
+            QFile::remove(path);
+            continue;
+        }
+        EXPECT_EQ(outcome.status, RecoveredSession::Status::Recovered);
+        EXPECT_EQ(outcome.trials, 2);
+        EXPECT_EQ(outcome.trialsFinished, 3);
+        const std::optional<Value> data = plist::readFile(QDir(folder).filePath("Ann_4.dtspx"));
+        ASSERT_TRUE(data);
+        EXPECT_EQ(data->toDictionary().dictionaryValue("Recovered").intValue("Trials"), 2);
+        QFile::remove(QDir(folder).filePath("Ann_4.dtspx"));
+    }
+}
+
 TEST(OpenStepValue, ReadsBackWhatTheReportWrites)
 {
     const Dictionary entry{{"Name", "Choice 1"},
