@@ -557,13 +557,16 @@ void App::tellRecoveredSessions(const std::vector<RecoveredSession>& recovered)
             told += QStringLiteral(" of the %1 it finished (its events report holds the others' entries no more)")
                         .arg(session.trialsFinished);
         appController->designerLog().LogMessage(QStringLiteral("Session recovered: ") + told);
-        for (const QString& found : session.found)
-            appController->designerLog().LogMessage(found + u'.');
-        // One bullet a session, so that a wrapped line is not read as another session; what was
-        // found at its files' names follows it.
+        // What was found at its files' names, each file since written anew from the journal.
+        QStringList found;
+        for (const QString& line : session.found)
+            found.append(line + QStringLiteral("; written anew from the journal."));
+        for (const QString& line : found)
+            appController->designerLog().LogMessage(line);
+        // One bullet a session, so that a wrapped line is not read as another session.
         lines.append(QStringLiteral("\u2022 ") + told);
-        for (const QString& found : session.found)
-            lines.append(QStringLiteral("    ") + found + u'.');
+        for (const QString& line : found)
+            lines.append(QStringLiteral("    ") + line);
     }
     QMessageBox alert(QMessageBox::Information, QString::fromLatin1(paths::applicationName),
                       QStringLiteral("Sessions that ended without closing were recovered"), QMessageBox::Ok,
@@ -583,6 +586,8 @@ void App::tellKeptJournals(const std::vector<RecoveredSession>& kept)
                                       session.error);
         appController->designerLog().LogWarning(QStringLiteral("Session not recovered: ") + told);
         lines.append(QStringLiteral("\u2022 ") + told);
+        for (const QString& found : session.found)
+            lines.append(QStringLiteral("    ") + found + u'.');
     }
     QMessageBox alert(QMessageBox::Warning, QString::fromLatin1(paths::applicationName),
                       QStringLiteral("Sessions that ended without closing could not be recovered yet"),

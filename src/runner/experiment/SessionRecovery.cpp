@@ -239,9 +239,7 @@ bool recoverFile(const QString& path, const QString& what, const std::function<b
         return false;
     case FoundAtName::NotWhole:
         if (const std::optional<QString> aside = setAsideBeside(path)) {
-            outcome.found.append(QStringLiteral("'%1' was not a whole %2: it was set aside as '%3', and the %2 "
-                                                "written from the journal")
-                                     .arg(path, what, *aside));
+            outcome.found.append(QStringLiteral("'%1' was not a whole %2: it was set aside as '%3'").arg(path, what, *aside));
         } else {
             outcome.problems.append(QStringLiteral("'%1' is not a whole %2 and cannot be set aside to write the "
                                                    "%2 from the journal")
@@ -250,7 +248,7 @@ bool recoverFile(const QString& path, const QString& what, const std::function<b
         }
         break;
     case FoundAtName::Empty:
-        outcome.found.append(QStringLiteral("'%1' was empty: the %2 was written from the journal").arg(path, what));
+        outcome.found.append(QStringLiteral("'%1' was an empty %2").arg(path, what));
         break;
     case FoundAtName::Nothing:
         break;

@@ -377,7 +377,7 @@ TEST_F(SessionJournalTest, RecoveryTakesOnlyAWholeFileAsWrittenAndKeepsTheJourna
         }
         if (c.found == Found::Empty) {
             ASSERT_EQ(outcome.found.size(), 1);
-            EXPECT_TRUE(outcome.found.first().contains("'" + path + "' was empty")) << outcome.found.first().toStdString();
+            EXPECT_TRUE(outcome.found.first().startsWith("'" + path + "' was an empty")) << outcome.found.first().toStdString();
         }
         if (kept) {
             // Once the folder is moved away, the next start writes the file and removes the journal.
