@@ -1,8 +1,8 @@
 #pragma once
 // The session journal: what a session has finished, kept on disk as it goes, so that a run that
 // ends without its close (a crash, a power cut, the process killed) loses no finished trial. It lives
-// beside the session's files ("<subject>_<session>.journal") and is removed once the data file and
-// the events report are both in place.
+// beside the session's files ("<subject>_<session>.journal") and is removed only once the data file
+// and the events report are both whole in place, read back after they were written.
 //
 // The file is a sequence of framed records, each a tag line and, for the tags that carry text, the
 // text's byte count on the tag line followed by the text and a line feed:
