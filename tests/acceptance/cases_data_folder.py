@@ -12,7 +12,7 @@ import subprocess
 import tempfile
 
 from cases_sessions import finished_trials
-from desktop import Skipped, check, keep_picture, restart_and_read_recovery, say, wait_for
+from desktop import DEMOS, Skipped, check, keep_picture, ready_with_subject, restart_and_read_recovery, say, wait_for
 
 
 def case_helpers():
@@ -78,7 +78,8 @@ def full_data_folder_refuses_the_session(user):
     that names the folder and the system's error; nothing was shown to the subject (no start message
     waited for an Escape nobody pressed), no file is left in the data folder, and the subject database
     keeps no entry of the session. Then the disk has room again and the session runs to its end, but
-    the disk fills once more while its closing message is shown (session_ends_on_a_full_disk)."""
+    the disk fills once more while its closing message is shown (session_ends_on_a_full_disk); once
+    there is room again, the next start recovers it whole (recovered_whole)."""
     helpers = case_helpers()
     helpers.ready_with_subject(user)
     with SmallDisk(user.desktop.data_folder(), "4m") as disk:
@@ -105,11 +106,58 @@ def full_data_folder_refuses_the_session(user):
         check(not rows, "the refused session has an entry: %s" % rows)
 
         disk.empty()
-        note = session_ends_on_a_full_disk(user, disk)
+        session_ends_on_a_full_disk(user, disk)
+        journal = user.desktop.files_in_data_folder(".journal")[0]
+        kept, entries = finished_trials(journal), journaled_entries(journal)
+        check(user.desktop.quit() == 0, "the program did not quit cleanly")
+        note = recovered_whole(user, disk, kept, entries)
         check(user.desktop.quit() == 0, "the program did not quit cleanly")
     stored = sessions_in_store(user)
     check([notes for _, notes, _ in stored] == [note],
           "the subject database holds %s, not the one session that ended" % stored)
+
+
+def journaled_entries(journal_path):
+    """The events-report entries a session's journal keeps for its finished trials (those before its
+    last trial mark)."""
+    with open(journal_path, "rb") as handle:
+        text = handle.read().decode("utf-8", errors="replace")
+    last_mark = max(m.start() for m in re.finditer(r"^trial \d+ \d+$", text, re.MULTILINE))
+    return len(re.findall(r"^entry \d+$", text[:last_mark], re.MULTILINE))
+
+
+def report_records(path):
+    """The records of an events report: each a dictionary whose closing brace stands alone on a line."""
+    with open(path, encoding="utf-8", errors="replace") as handle:
+        return handle.read().count("\n}\n")
+
+
+def recovered_whole(user, disk, kept, entries):
+    """The disk has room again: the next start recovers the session's kept trials; its events report
+    is whole (every entry the journal kept), its data file holds every trial, the journal is gone, and
+    the entry's note says it was recovered, no longer that its trials are in the journal. Returns the
+    entry's note."""
+    from user import measured, read_data_file, record_named
+
+    disk.empty()
+    restart_and_read_recovery(user, kept)
+    user.skip_calibration_reminder()
+    report = user.newest(".rtspx")
+    check(report is not None, "no events report after the recovery")
+    records = report_records(report)
+    say("the events report %s holds %d records; the journal kept %d entries" % (report, records, entries))
+    check(entries > 0 and records >= entries, "the events report holds %d records, not the %d the journal kept"
+          % (records, entries))
+    responses = measured(record_named(read_data_file(user.newest(".dtspx")), "Two intervals"), "Response")
+    check(len(responses) == kept, "the data file holds %d trials, not %d" % (len(responses), kept))
+    check(not user.desktop.files_in_data_folder(".journal"), "the journal is still there after the recovery")
+    rows = user.sessions_of("Ada")
+    say("the Subjects panel lists: %s" % [(r.get("Session"), r.get("Notes")) for r in rows])
+    check(len(rows) == 1, "the session's entries: %s" % rows)
+    note = rows[0].get("Notes", "")
+    check("Recovered after an interrupted run: %d trials" % kept in note and "session journal" not in note,
+          "the entry's note: %r" % note)
+    return note
 
 
 def session_ends_on_a_full_disk(user, disk):
@@ -255,7 +303,88 @@ def data_folder_fills_during_a_session(user):
     check(len(stored) == 1 and stored[0][0] == 1, "the subject database holds %s" % stored)
 
 
+def folder_at_the_data_files_name(user):
+    """A folder made at the data file's name while the closing message of a session that ran to its
+    end is shown (by hand, or by a sync tool): the session is told as ended without its data file,
+    every trial kept in its journal. The next start writes nothing over the folder, keeps the journal
+    and says why, naming the folder; once the folder is moved away, the start after writes the data
+    file from the journal, every trial read back, beside the events report the close wrote, and the
+    entry's note says it was recovered, no longer that its trials are in the journal."""
+    import observers
+    from user import measured, read_data_file, record_named
+
+    ready_with_subject(user)
+    user.select_in_outline(DEMOS["staircase"])
+    user.start_run("Ada")
+    taken = []
+
+    def take_the_name():
+        journal = user.desktop.files_in_data_folder(".journal")[0]
+        folder = journal[:-len(".journal")] + ".dtspx"
+        os.makedirs(os.path.join(folder, "notes"))
+        taken.append(folder)
+        say("a folder is made at the data file's name: %s" % folder)
+
+    def session_log():
+        logs = user.desktop.files_in_data_folder(".ltspx")
+        return max(logs, key=os.path.getmtime) if logs else None
+
+    judged = observers.two_interval_observer("Contrast", "Contrast", observers.weibull_judgement(5.0, 3.0, 0.5, 33))
+    with observers.LogReadingObserver(user.desktop, session_log, judged, at_closing=take_the_name) as observer:
+        alert = user.alert_with("The session ended, but its data file could not be written", bound=400.0)
+    if observer.error:
+        raise observer.error
+    folder = taken[0]
+    told = user.alert_text(alert)
+    say("the program said: " + told.replace("\n", " / "))
+    check("The session data file '%s' could not be written" % folder in told, "the alert does not name the data file")
+    journal = user.desktop.files_in_data_folder(".journal")
+    check(len(journal) == 1, "the journals in the data folder: %s" % journal)
+    journal = journal[0]
+    kept = finished_trials(journal)
+    check(kept == observer.answers, "the journal keeps %d trials of the %d answered" % (kept, observer.answers))
+    user.click_button(alert, "OK")
+    wait_for("the alert to go", lambda: not user.alerts(), bound=30.0)
+    check(user.desktop.quit() == 0, "the program did not quit cleanly")
+
+    user.desktop.launch()
+    user.attach()
+    alert = user.alert_with("could not be recovered yet", bound=60.0)
+    keep_picture(user.desktop.screenshot(0, 0, 1920, 1080), "journal-kept-at-start")
+    told = user.alert_text(alert)
+    say("the next start said: " + told.replace("\n", " / "))
+    check("'%s' is a folder" % folder in told and journal in told,
+          "the alert does not name the folder found and the journal kept")
+    check("were recovered" not in told, "the alert says the session was recovered")
+    user.click_button(alert, "OK")
+    user.skip_calibration_reminder()
+    check(os.path.isfile(journal), "the journal is gone while the data file is not written")
+    check(os.listdir(folder) == ["notes"], "the folder at the data file's name was changed: %s" % os.listdir(folder))
+    rows = user.sessions_of("Ada")
+    check(len(rows) == 1 and journal in rows[0].get("Notes", ""),
+          "the entry no longer says where its trials are: %s" % rows)
+    check(user.desktop.quit() == 0, "the program did not quit cleanly")
+
+    os.rename(folder, folder + " (moved)")
+    say("the folder is moved away")
+    restart_and_read_recovery(user, kept)
+    user.skip_calibration_reminder()
+    check(os.path.isfile(folder), "no data file after the recovery")
+    responses = measured(record_named(read_data_file(folder), "Two intervals"), "Response")
+    check(len(responses) == kept, "the data file holds %d trials, not %d" % (len(responses), kept))
+    check(not os.path.exists(journal), "the journal is still there after the recovery")
+    report = journal[:-len(".journal")] + ".rtspx"
+    check(report_records(report) >= kept, "the events report holds %d records" % report_records(report))
+    rows = user.sessions_of("Ada")
+    say("the Subjects panel lists: %s" % [(r.get("Session"), r.get("Notes")) for r in rows])
+    note = rows[0].get("Notes", "") if len(rows) == 1 else ""
+    check("Recovered after an interrupted run: %d trials" % kept in note and "session journal" not in note,
+          "the entry's note: %r" % note)
+    check(user.desktop.quit() == 0, "the program did not quit cleanly")
+
+
 CASES = {
     "full-data-folder-refuses-the-session": full_data_folder_refuses_the_session,
     "data-folder-fills-during-a-session": data_folder_fills_during_a_session,
+    "folder-at-the-data-files-name": folder_at_the_data_files_name,
 }

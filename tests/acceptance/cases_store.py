@@ -8,7 +8,7 @@ import shutil
 import sqlite3
 import tempfile
 
-from desktop import check, digest, say, wait_for
+from desktop import check, digest, keep_picture, say, wait_for
 
 
 def case_helpers():
@@ -242,4 +242,109 @@ def damaged_database_is_set_aside(user):
 
 CASES.update({
     "damaged-database-is-set-aside": damaged_database_is_set_aside,
+})
+
+
+# ---- A store reached through links ----
+
+COMPANIONS = ("", "-wal", "-shm", "-journal")
+
+
+def move_store(source, target):
+    """Moves the store with what SQLite keeps beside it."""
+    for suffix in COMPANIONS:
+        if os.path.exists(source + suffix):
+            shutil.move(source + suffix, target + suffix)
+
+
+def subjects_shown(user):
+    shown = user.subjects_table_cells()
+    say("the Subjects panel shows %s" % shown)
+    return shown
+
+
+def store_link_to_a_missing_file(user):
+    """The store moved to a lab disk and reached through a link in the support folder, started while
+    that disk is not mounted (its mount folder there, empty): the start says that the subject
+    database cannot be opened, naming the link and the file it leads to, makes nothing there, and its
+    alert comes alone, the calibration reminder only once it is closed. Once the disk is back, the
+    next start opens the store with its subjects."""
+    ready_with_subject(user, "Ada")
+    check(user.desktop.quit() == 0, "the program did not quit cleanly")
+    link = store_path(user)
+    mount = user.desktop.path("mnt", "labdisk")
+    away = user.desktop.path("unmounted")
+    os.makedirs(mount)
+    os.makedirs(away)
+    move_store(link, os.path.join(away, "DefaultSubjects.stspx"))
+    target = os.path.join(mount, "DefaultSubjects.stspx")
+    os.symlink(target, link)
+    say("the support folder's %s is a link to %s, whose disk is not mounted" % (link, target))
+
+    user.desktop.launch()
+    user.attach()
+    alert = user.alert_with("The subject database cannot be opened", bound=60.0)
+    keep_picture(user.desktop.screenshot(0, 0, 1920, 1080), "store-link-to-a-missing-file")
+    told = user.alert_text(alert)
+    say("the program said: " + told.replace("\n", " / "))
+    check(link in told and target in told, "the alert does not name the link and the file it leads to")
+    shown = [user.alert_text(w).split("\n")[0] for w in user.alerts()]
+    check(len(shown) == 1, "other alerts stand with the store's: %s" % shown)
+    check(not os.listdir(mount), "something was made where the link leads: %s" % os.listdir(mount))
+    user.click_button(alert, "OK")
+    user.click_button(user.alert_with("Calibration reminder", bound=20.0), "Skip")
+    check(user.desktop.quit() == 0, "the program did not quit cleanly")
+    check(not os.listdir(mount), "something was made where the link leads: %s" % os.listdir(mount))
+    check(os.path.islink(link) and os.readlink(link) == target, "the link was changed")
+
+    # The disk mounted again.
+    move_store(os.path.join(away, "DefaultSubjects.stspx"), target)
+    user.desktop.launch()
+    user.attach()
+    user.skip_calibration_reminder()
+    check("Ada" in subjects_shown(user), "the store the link leads to does not open with its subjects")
+    check(not [w for w in user.alerts()], "an alert is left")
+
+
+def relative_link_through_a_linked_folder(user):
+    """The support folder is a link to a lab's folder, and the store in it a relative link
+    ("../stores/...") to the store beside that folder, as SQLite follows it from where the folder
+    really is: the next start opens that store, with its subjects, without a word, and makes nothing
+    where the link's text would lead from the support folder's own name."""
+    ready_with_subject(user, "Ada")
+    check(user.desktop.quit() == 0, "the program did not quit cleanly")
+    support = os.path.dirname(store_path(user))
+    lab = user.desktop.path("lab")
+    os.makedirs(os.path.join(lab, "stores"))
+    shutil.move(support, os.path.join(lab, "support"))
+    move_store(os.path.join(lab, "support", "DefaultSubjects.stspx"), os.path.join(lab, "stores", "DefaultSubjects.stspx"))
+    os.symlink(os.path.join("..", "stores", "DefaultSubjects.stspx"), os.path.join(lab, "support", "DefaultSubjects.stspx"))
+    os.symlink(os.path.join(lab, "support"), support)
+    # Where the text of the path would lead, a folder that exists.
+    textual = os.path.join(os.path.dirname(support), "stores")
+    os.makedirs(textual)
+    say("%s is a link to %s, whose store is a link to ../stores/DefaultSubjects.stspx" % (support, lab + "/support"))
+    store = os.path.join(lab, "stores", "DefaultSubjects.stspx")
+    before = entries_of(store)
+
+    user.desktop.launch()
+    user.attach()
+    user.skip_calibration_reminder()
+    store_alerts = [user.alert_text(w) for w in user.alerts() if "subject database" in user.alert_text(w)]
+    check(not store_alerts, "the start said: %s" % store_alerts)
+    check("Ada" in subjects_shown(user), "the store the links lead to was not opened")
+    user.make_subject_and_group("Bea")
+    check(user.desktop.quit() == 0, "the program did not quit cleanly")
+    check(not os.listdir(textual), "something was made where the text of the path leads: %s" % os.listdir(textual))
+    after = entries_of(store)
+    say("the store held the subjects %s and now %s" % (before[0], after[0]))
+    check(after[0] == sorted(before[0] + ["Bea"]), "the store the links lead to does not keep what was added")
+    log = user.desktop.application_log()
+    check("subject database" not in log.lower() or "cannot be opened" not in log,
+          "the log tells of a store that cannot be opened:\n" + log[-2000:])
+
+
+CASES.update({
+    "store-link-to-a-missing-file": store_link_to_a_missing_file,
+    "relative-store-link-through-a-linked-folder": relative_link_through_a_linked_folder,
 })

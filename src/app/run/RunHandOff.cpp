@@ -461,13 +461,14 @@ void RunHandOff::askToKeepStoppedSession(const std::optional<Dictionary>& sessio
             database->saveManagedObjectContext();
     }
     const QString kept = runner ? runner->sessionJournalNote() : QString();
+    // The journal is kept for the file that could not be written: the data file, or its events report.
+    const QString unwritten = hasDataInPlace(session) ? QStringLiteral("Its events report could not be written.")
+                                                      : QStringLiteral("Its data file could not be written.");
     // Keeping is the default: a Return pressed on the way out of the run never drops a session.
     const int answer = dialogs.runAlert(
         QStringLiteral("The experiment has been stopped by the user!"),
         kept.isEmpty() ? QStringLiteral("Would you like to keep the Session data?")
-                       : QStringLiteral("Its data file could not be written. %1\n\nWould you like to keep the Session "
-                                        "data?")
-                             .arg(kept),
+                       : QStringLiteral("%1 %2\n\nWould you like to keep the Session data?").arg(unwritten, kept),
         {QStringLiteral("Yes"), QStringLiteral("No")});
     if (answer == 1)
         declineSession(session);

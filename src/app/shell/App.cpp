@@ -494,7 +494,9 @@ void App::calibrationWarning()
     appLog(line);
     toolBar->progressIndicator()->stopAnimation();
     launched = true;
-    QTimer::singleShot(0, this, &App::recoverInterruptedSessions);
+    // The start's alerts come one after another, never over each other: those of the subject
+    // database and of the sessions recovered first, each alone, then the reminder.
+    recoverInterruptedSessions();
     if (expired.isEmpty() || firstStart)
         return;
     QMessageBox alert(QMessageBox::Warning, QString::fromLatin1(paths::applicationName), line,
@@ -523,10 +525,19 @@ void App::recoverInterruptedSessions()
 {
     if (!dataController || !appController)
         return;
-    const std::vector<RecoveredSession> recovered = dataController->recoverInterruptedSessions(
-        appController->getSessionInformationDataSource().getDataFolder());
-    if (recovered.empty())
-        return;
+    std::vector<RecoveredSession> recovered;
+    std::vector<RecoveredSession> kept;
+    for (RecoveredSession& outcome : dataController->recoverInterruptedSessions(
+             appController->getSessionInformationDataSource().getDataFolder()))
+        (outcome.status == RecoveredSession::Status::Recovered ? recovered : kept).push_back(std::move(outcome));
+    if (!recovered.empty())
+        tellRecoveredSessions(recovered);
+    if (!kept.empty())
+        tellKeptJournals(kept);
+}
+
+void App::tellRecoveredSessions(const std::vector<RecoveredSession>& recovered)
+{
     if (PlotterDataSource* results = analysisResults()) {
         for (const RecoveredSession& session : recovered) {
             const QString base = sessionBasePath(session.dataPath);
@@ -539,12 +550,23 @@ void App::recoverInterruptedSessions()
     }
     QStringList lines;
     for (const RecoveredSession& session : recovered) {
-        const QString told = QStringLiteral("subject '%1', experiment '%2', session %3: %4 trials")
-                                 .arg(session.subject, session.experiment, session.session)
-                                 .arg(session.trials);
+        QString told = QStringLiteral("subject '%1', experiment '%2', session %3: %4 trials")
+                           .arg(session.subject, session.experiment, session.session)
+                           .arg(session.trials);
+        if (session.trials < session.trialsFinished)
+            told += QStringLiteral(" of the %1 it finished (its events report holds the others' entries no more)")
+                        .arg(session.trialsFinished);
         appController->designerLog().LogMessage(QStringLiteral("Session recovered: ") + told);
+        // What was found at its files' names, each file since written anew from the journal.
+        QStringList found;
+        for (const QString& line : session.found)
+            found.append(line + QStringLiteral("; written anew from the journal."));
+        for (const QString& line : found)
+            appController->designerLog().LogMessage(line);
         // One bullet a session, so that a wrapped line is not read as another session.
         lines.append(QStringLiteral("\u2022 ") + told);
+        for (const QString& line : found)
+            lines.append(QStringLiteral("    ") + line);
     }
     QMessageBox alert(QMessageBox::Information, QString::fromLatin1(paths::applicationName),
                       QStringLiteral("Sessions that ended without closing were recovered"), QMessageBox::Ok,
@@ -552,6 +574,27 @@ void App::recoverInterruptedSessions()
     alert.setInformativeText(lines.join(u'\n')
                              + QStringLiteral("\n\nTheir data files hold the finished trials and say that they "
                                               "were recovered."));
+    alert.exec();
+}
+
+void App::tellKeptJournals(const std::vector<RecoveredSession>& kept)
+{
+    QStringList lines;
+    for (const RecoveredSession& session : kept) {
+        const QString told = QStringLiteral("subject '%1', experiment '%2', session %3, in its journal '%4': %5.")
+                                 .arg(session.subject, session.experiment, session.session, session.journalPath,
+                                      session.error);
+        appController->designerLog().LogWarning(QStringLiteral("Session not recovered: ") + told);
+        lines.append(QStringLiteral("\u2022 ") + told);
+        for (const QString& found : session.found)
+            lines.append(QStringLiteral("    ") + found + u'.');
+    }
+    QMessageBox alert(QMessageBox::Warning, QString::fromLatin1(paths::applicationName),
+                      QStringLiteral("Sessions that ended without closing could not be recovered yet"),
+                      QMessageBox::Ok, window.get());
+    alert.setInformativeText(lines.join(u'\n')
+                             + QStringLiteral("\n\nTheir journals are kept with every finished trial; each start "
+                                              "tries again."));
     alert.exec();
 }
 

@@ -39,6 +39,7 @@ class CalibrationController;
 class CalibrationPanels;
 class DataController;
 class PlotterDataSource;
+struct RecoveredSession;
 class AudioSystem;
 class DeviceLists;
 class DeviceSheet;
@@ -120,6 +121,8 @@ public:
     // and one designer-log line per session name what was recovered, and the analysis window lists
     // each as it lists a session that closed.
     void recoverInterruptedSessions();
+    void tellRecoveredSessions(const std::vector<RecoveredSession>& recovered);
+    void tellKeptJournals(const std::vector<RecoveredSession>& kept);
     bool isLaunched() const { return launched; }
     int statusCheckCount() const { return statusChecks; }
     // Three reconfiguration lines, from the screens' signals.

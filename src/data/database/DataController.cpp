@@ -126,8 +126,16 @@ std::vector<RecoveredSession> DataController::recoverInterruptedSessions(const Q
             if (!row.session.path.isEmpty())
                 lookAtSessionFiles(row, recovered);
     }
+    // A journal kept in the look above is not tried, nor told, twice.
+    QStringList looked;
+    for (const RecoveredSession& outcome : recovered)
+        looked.append(QFileInfo(outcome.journalPath).canonicalFilePath());
     for (const QString& journal : findSessionJournals(paths::resolve(dataFolder), 2)) {
+        if (looked.contains(QFileInfo(journal).canonicalFilePath()))
+            continue;
         RecoveredSession outcome = recoverSessionJournal(journal);
+        if (outcome.status == RecoveredSession::Status::NotWritten)
+            recovered.push_back(outcome);
         if (outcome.status != RecoveredSession::Status::Recovered)
             continue;
         registerRecoveredSession(outcome);
@@ -155,11 +163,15 @@ void DataController::lookAtSessionFiles(const SessionRow& row, std::vector<Recov
                 removedAtStart.push_back(row);
             return;
         }
+        if (outcome.status == RecoveredSession::Status::NotWritten)
+            recovered.push_back(outcome);
         if (outcome.status != RecoveredSession::Status::Recovered)
             return;
         SessionEntry marked = row.session;
         const QString note = QStringLiteral("Recovered after an interrupted run: %1 trials.").arg(outcome.trials);
-        marked.notes = marked.notes.isEmpty() ? note : marked.notes + u'\n' + note;
+        // Its journal is gone: the notes no longer say its trials are there.
+        const QString notes = SessionJournal::withoutKeptSentence(marked.notes);
+        marked.notes = notes.isEmpty() ? note : notes + u'\n' + note;
         marked.pending = false;
         changeSession(marked);
         recovered.push_back(outcome);

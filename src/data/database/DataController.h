@@ -159,7 +159,8 @@ public:
     // entry. A recovered session keeps its entry, whose notes say it was recovered; one without an
     // entry is given one, made from its journal. An entry of which nothing is on disk is removed only
     // when its run recorded no trial (it is still marked pending); any other stays. The user is told
-    // once of both. Answers the sessions recovered.
+    // once of both. Answers the sessions recovered, and those whose journal is kept because a file
+    // it feeds could not be put in place (status NotWritten, with the reason), each once.
     std::vector<RecoveredSession> recoverInterruptedSessions(const QString& dataFolder);
     // What the last look at start found: entries kept whose files are not found, entries removed.
     const std::vector<SessionRow>& sessionsNotFoundAtStart() const { return notFoundAtStart; }

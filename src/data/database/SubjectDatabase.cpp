@@ -15,7 +15,10 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <sys/stat.h>
 #include <type_traits>
+#include <unistd.h>
 #include <utility>
 
 namespace tp {
@@ -279,25 +282,60 @@ bool hasReplayedCompanion(const QString& path)
     });
 }
 
-// The file SQLite opens for a path. It follows links, the file's own and its folders', and keeps
-// its log, shared memory and journal beside the file reached: that file is the one to judge, set
-// aside and open. A link whose target is missing names the file SQLite would make there.
-QString fileSQLiteOpens(const QString& path)
+// Where SQLite's open of a path leads. Like the system, SQLite follows every link on the path, the
+// file's own and its folders', each read from the folder it lies in, and takes ".." from the folder
+// reached, never from the text: a relative link with ".." inside a linked folder leads from where
+// that folder really is. Its companions (log, shared memory, journal) lie beside the file reached:
+// that file is the one to judge, set aside and open.
+struct PathReached {
+    QString file;                 // the file SQLite opens (missing when it would make it)
+    bool throughOwnLink = false;  // the path's own name is a link
+    bool loops = false;           // more links than SQLite follows: its open fails
+};
+
+PathReached pathSQLiteReaches(const QString& path)
 {
-    QString file = QFileInfo(path).absoluteFilePath();
-    // SQLite's own bound on the links it follows; a loop fails its open as it fails here.
-    for (int hops = 0; hops < 100; ++hops) {
-        const QFileInfo info(file);
-        if (!info.isSymLink())
-            break;
-        const QString target = info.symLinkTarget();
-        if (target.isEmpty())
-            break;
-        file = target;
+    constexpr int linksFollowed = 100;  // SQLite's own bound
+    PathReached reached;
+    const QString absolute = QDir::isAbsolutePath(path) ? path : QDir::currentPath() + u'/' + path;
+    struct stat status {};
+    reached.throughOwnLink =
+        ::lstat(QFile::encodeName(absolute).constData(), &status) == 0 && S_ISLNK(status.st_mode);
+    QStringList names = absolute.split(u'/', Qt::SkipEmptyParts);
+    QString folder;  // empty for the root
+    int links = 0;
+    while (!names.isEmpty()) {
+        const QString name = names.takeFirst();
+        if (name == QLatin1String("."))
+            continue;
+        if (name == QLatin1String("..")) {
+            folder.truncate(std::max<qsizetype>(0, folder.lastIndexOf(u'/')));
+            continue;
+        }
+        const QString next = folder + u'/' + name;
+        const QByteArray encoded = QFile::encodeName(next);
+        if (::lstat(encoded.constData(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+            folder = next;
+            continue;
+        }
+        if (++links > linksFollowed) {
+            reached.loops = true;
+            reached.file = absolute;
+            return reached;
+        }
+        QByteArray target(qsizetype(PATH_MAX), Qt::Uninitialized);
+        const ssize_t size = ::readlink(encoded.constData(), target.data(), std::size_t(target.size()));
+        if (size <= 0) {
+            folder = next;
+            continue;
+        }
+        const QString text = QFile::decodeName(target.left(qsizetype(size)));
+        if (text.startsWith(u'/'))
+            folder.clear();
+        names = text.split(u'/', Qt::SkipEmptyParts) + names;
     }
-    const QFileInfo reached(file);
-    const QString folder = QFileInfo(reached.absolutePath()).canonicalFilePath();
-    return folder.isEmpty() ? reached.absoluteFilePath() : folder + u'/' + reached.fileName();
+    reached.file = folder.isEmpty() ? QStringLiteral("/") : folder;
+    return reached;
 }
 
 // Copies a file for the look at it, writable by its owner so that SQLite may replay into the copy.
@@ -320,7 +358,7 @@ struct SubjectDatabase::Connection {
 
 SubjectDatabase::SubjectDatabase(QString path)
     : storePath(std::move(path)),
-      sqliteFile(fileSQLiteOpens(storePath)),
+      sqliteFile(pathSQLiteReaches(storePath).file),
       connectionName(QStringLiteral("tp-subjects-%1").arg(quintptr(this), 0, 16))
 {
 }
@@ -333,6 +371,13 @@ SubjectDatabase::~SubjectDatabase()
 bool SubjectDatabase::isOpen() const
 {
     return connection && !connection->statements.empty();
+}
+
+QString SubjectDatabase::namedFile() const
+{
+    if (QFileInfo(storePath).absoluteFilePath() == sqliteFile)
+        return QStringLiteral("'%1'").arg(storePath);
+    return QStringLiteral("'%1' (which leads to '%2')").arg(storePath, sqliteFile);
 }
 
 bool SubjectDatabase::fail(const QString& operation, const QString& detail)
@@ -435,12 +480,34 @@ SubjectDatabase::OpenResult SubjectDatabase::open(const SetAsideNotice& notice)
     result.outcome = OpenOutcome::Opened;
     const auto failed = [this, &result] {
         close();
+        // Every failure names the file, and where its links lead.
+        if (!error.contains(storePath) && !error.contains(sqliteFile)) {
+            const QString opening = QStringLiteral("open: ");
+            const QString detail = error.startsWith(opening) ? error.mid(opening.size()) : error;
+            fail(QStringLiteral("open"), QStringLiteral("%1 cannot be opened: %2").arg(namedFile(), detail));
+        }
         result.outcome = OpenOutcome::Failed;
         result.error = error;
         return result;
     };
-    sqliteFile = fileSQLiteOpens(storePath);
+    const PathReached reached = pathSQLiteReaches(storePath);
+    sqliteFile = reached.file;
+    if (reached.loops) {
+        fail(QStringLiteral("open"),
+             QStringLiteral("'%1' cannot be opened: its links lead round in a loop").arg(storePath));
+        return failed();
+    }
     const QFileInfo info(sqliteFile);
+    // A link that leads nowhere is a disk not mounted, or a file moved: a new database made there
+    // would stand in for the one the link names, unseen.
+    if (reached.throughOwnLink && !info.exists()) {
+        fail(QStringLiteral("open"),
+             QStringLiteral("'%1' is a link to '%2', which does not exist; nothing was made there. Make the file it "
+                            "names reachable (mount its disk), or remove the link for a new database to be made in "
+                            "its place.")
+                 .arg(storePath, sqliteFile));
+        return failed();
+    }
     if (info.exists() && !info.isFile()) {
         fail(QStringLiteral("open"), QStringLiteral("'%1' is not a file").arg(storePath));
         return failed();

@@ -60,9 +60,11 @@ public:
                                               const QString& reason, const QStringList& setAsideFiles)>;
 
     // Opens the file, making it when missing. A path that is a link, or lies in a linked folder,
-    // stands for the file it reaches, as SQLite follows it: that file with the companions beside
-    // it (-wal, -shm, -journal) is the set that is judged, set aside and opened; the link itself is
-    // left as it is. The set is first judged as found, with nothing written into it: a file that is
+    // stands for the file it reaches, as SQLite follows it (each link read from the folder it lies
+    // in): that file with the companions beside it (-wal, -shm, -journal) is the set that is judged,
+    // set aside and opened; the link itself is left as it is. A path that is a link to a file that
+    // does not exist (its disk not mounted) is refused, naming both, and nothing is made there;
+    // every failure names the file. The set is first judged as found, with nothing written into it: a file that is
     // not a database of ours, or one that SQLite's own check of every page finds damaged once its
     // log is replayed, is renamed beside itself with its companions, each as found, the notice is
     // given, and then a new one is made. A log or journal found beside a missing or empty file is
@@ -152,6 +154,8 @@ private:
     bool setAside(OpenResult& result, SetAsideCause cause, const QString& reason, const SetAsideNotice& notice);
 
     bool fail(const QString& operation, const QString& detail);
+    // The file as the user knows it, and where its links lead when they lead elsewhere.
+    QString namedFile() const;
     // Runs a prepared statement with the values bound in order, after clearing the last failure: the
     // query, holding its results, or null with the failure recorded under operation (the database
     // closed, or the statement refused).

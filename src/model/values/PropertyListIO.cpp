@@ -9,7 +9,10 @@
 #include <QSaveFile>
 #include <QTimeZone>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <unistd.h>
 
 namespace tp::plist {
 
@@ -204,12 +207,18 @@ bool replaceFileWhole(const QString& path, const QByteArray& bytes, QString* err
     // Unbuffered, so a short write (a full disk, a file-size limit) shows in write()'s count: with
     // a buffer, the flush inside commit() can lose the tail and still put the cut file in place.
     // An owner-only file is closed to others before its first byte is written.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-        (access == Access::OwnerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) ||
-        file.write(bytes) != bytes.size() || file.error() != QFileDevice::NoError ||
-        !file.commit()) {
+    const bool written =
+        file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
+        (access == Access::Default || file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) &&
+        file.write(bytes) == bytes.size() && file.error() == QFileDevice::NoError;
+    // commit() syncs the file too but does not look at the result: a file system that finds out only
+    // then that it has no room (one that allocates late, or over a network) must not see the file put
+    // in place.
+    const bool synced = written && ::fsync(file.handle()) == 0;
+    const QString syncFailure = written && !synced ? QString::fromLocal8Bit(std::strerror(errno)) : QString();
+    if (!synced || !file.commit()) {
         if (error)
-            *error = file.errorString();
+            *error = syncFailure.isEmpty() ? file.errorString() : syncFailure;
         file.cancelWriting();
         return false;
     }

@@ -334,7 +334,7 @@ void Experiment::closeExperiment(const ExperimentNode& node, const EventList* wi
     dataFileInPlace = dataInPlace;
     // Until both files are whole in place the journal is what keeps the session's trials.
     journal->close(dataInPlace && eventsReport->isWhole());
-    if (!dataInPlace && !journal->keptNote().isEmpty())
+    if (!journal->keptNote().isEmpty())
         LogMsg(journal->keptNote());
     runCloseHooks();
 }

@@ -4,6 +4,7 @@
 #include "model/values/OpenStepText.h"
 #include "model/values/PropertyListIO.h"
 #include "runner/experiment/Experiment.h"
+#include "runner/session/SessionFiles.h"
 #include "runner/session/SessionJournal.h"
 
 #include <QDateTime>
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace tp {
@@ -84,8 +86,35 @@ QByteArray reportText(const Array& entries)
     return text;
 }
 
+struct ReportRecords {
+    Array records;
+    bool wholeToItsEnd = false;  // nothing but blanks follows the last record
+};
+
+ReportRecords readReportRecords(const QString& text)
+{
+    ReportRecords read;
+    qsizetype start = 0;
+    // Each record is a dictionary whose closing brace stands alone at the start of a line.
+    for (;;) {
+        const qsizetype close = text.indexOf(QLatin1String("\n}\n"), start);
+        if (close < 0)
+            break;
+        const qsizetype end = close + 2;
+        const std::optional<Value> record = openStepValue(QStringView(text).mid(start, end - start));
+        if (!record)
+            break;
+        read.records.append(*record);
+        start = end + 1;
+    }
+    read.wholeToItsEnd = QStringView(text).mid(start).trimmed().isEmpty();
+    return read;
+}
+
 void logOutcome(const RecoveredSession& outcome)
 {
+    for (const QString& line : outcome.found)
+        appLog(QStringLiteral("Session journal '%1': %2").arg(outcome.journalPath, line));
     switch (outcome.status) {
     case RecoveredSession::Status::Recovered:
         appLog(QStringLiteral("Session recovered from '%1': %2 trials").arg(outcome.journalPath).arg(outcome.trials));
@@ -119,15 +148,10 @@ Array methodsOf(const Array& entries)
     return names;
 }
 
-// Writes the missing files of the session; false with the reason when one cannot be written.
-bool writeRecoveredFiles(const JournalContents& contents, const Array& entries, RecoveredSession& outcome)
+// The session data file of the whole trials' entries.
+QByteArray recoveredDataFile(const JournalContents& contents, const Array& entries, int trials)
 {
-    if (!contents.entriesInReport && !QFileInfo::exists(outcome.reportPath)
-        && !plist::replaceFileWhole(outcome.reportPath, reportText(entries), &outcome.error))
-        return false;
-    if (QFileInfo::exists(outcome.dataPath))
-        return true;
-    Dictionary recovered{{"Trials", outcome.trials},
+    Dictionary recovered{{"Trials", trials},
                          {"Date", QDateTime::currentDateTime()},
                          {"Note", "Recovered from the session journal after the run ended without closing: "
                                   "the procedures' trials only."}};
@@ -145,7 +169,96 @@ bool writeRecoveredFiles(const JournalContents& contents, const Array& entries, 
     const Dictionary data{{"Experiment", contents.experiment},
                           {"Data", recoveredResults(entries)},
                           {"Recovered", recovered}};
-    return plist::replaceFileWhole(outcome.dataPath, plist::toData(data), &outcome.error);
+    return plist::toData(data);
+}
+
+bool isWholeDataFile(const QByteArray& bytes)
+{
+    const std::optional<Value> read = plist::fromData(bytes);
+    return read && read->isDictionary() && read->toDictionary().value(QStringLiteral("Data")).isArray();
+}
+
+// What recovery finds at the name of a file the journal feeds. Only a whole file is taken as
+// written; an empty one holds nothing and is written over; one that is not whole is set aside
+// beside itself as it was found, and the file written in its place; a folder, or anything else
+// that is not a file, is never touched: the journal stays until it is moved away.
+enum class FoundAtName { Nothing, Folder, NotAFile, Empty, NotWhole, Whole };
+
+FoundAtName foundAtName(const QString& path, const std::function<bool(const QByteArray&)>& isWhole)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return FoundAtName::Nothing;
+    if (info.isDir())
+        return FoundAtName::Folder;
+    if (!info.isFile())
+        return FoundAtName::NotAFile;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return FoundAtName::NotWhole;
+    const QByteArray bytes = file.readAll();
+    if (bytes.isEmpty())
+        return FoundAtName::Empty;
+    return isWhole(bytes) ? FoundAtName::Whole : FoundAtName::NotWhole;
+}
+
+// Renames the file to a free name beside it, "<name> (set aside <time>).<extension>"; its new path,
+// or nullopt when it cannot be renamed.
+std::optional<QString> setAsideBeside(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString stem = info.absolutePath() + u'/' + info.completeBaseName();
+    const QString ending = u'.' + info.suffix();
+    const auto taken = [](const QString& name) { return QFileInfo::exists(name) || QFileInfo(name).isSymLink(); };
+    QString aside = stem + QStringLiteral(" (set aside %1)").arg(stamp) + ending;
+    for (int n = 2; taken(aside); ++n)
+        aside = stem + QStringLiteral(" (set aside %1 %2)").arg(stamp).arg(n) + ending;
+    // A rename never replaces what is there.
+    if (!QFile::rename(path, aside))
+        return std::nullopt;
+    return aside;
+}
+
+// One file the journal feeds, put in place from it unless a whole one is there; false when it is
+// not in place, with the reason among the outcome's problems.
+bool recoverFile(const QString& path, const QString& what, const std::function<bool(const QByteArray&)>& isWhole,
+                 const std::function<QByteArray()>& bytes, RecoveredSession& outcome)
+{
+    switch (foundAtName(path, isWhole)) {
+    case FoundAtName::Whole:
+        return true;
+    case FoundAtName::Folder:
+    case FoundAtName::NotAFile:
+        outcome.problems.append(QStringLiteral("'%1' is %2, not the session's %3: move it away, and the next start "
+                                               "writes the %3 from the journal")
+                                    .arg(path,
+                                         QFileInfo(path).isDir() ? QStringLiteral("a folder")
+                                                                 : QStringLiteral("not a file"),
+                                         what));
+        return false;
+    case FoundAtName::NotWhole:
+        if (const std::optional<QString> aside = setAsideBeside(path)) {
+            outcome.found.append(QStringLiteral("'%1' was not a whole %2: it was set aside as '%3'").arg(path, what, *aside));
+        } else {
+            outcome.problems.append(QStringLiteral("'%1' is not a whole %2 and cannot be set aside to write the "
+                                                   "%2 from the journal")
+                                        .arg(path, what));
+            return false;
+        }
+        break;
+    case FoundAtName::Empty:
+        outcome.found.append(QStringLiteral("'%1' was an empty %2").arg(path, what));
+        break;
+    case FoundAtName::Nothing:
+        break;
+    }
+    QString error;
+    if (!writeSessionFileWhole(path, bytes(), &error)) {
+        outcome.problems.append(QStringLiteral("the %1 '%2' could not be written: %3").arg(what, path, error));
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -180,6 +293,7 @@ std::optional<JournalContents> readSessionJournal(const QByteArray& bytes)
             pending = Array();
             ++contents.trials;
             contents.reportEntries = counted;
+            contents.countedAtMarks.push_back(counted);
         } else {
             break;
         }
@@ -189,22 +303,7 @@ std::optional<JournalContents> readSessionJournal(const QByteArray& bytes)
 
 Array readEventsReport(const QByteArray& bytes)
 {
-    Array records;
-    const QString text = QString::fromUtf8(bytes);
-    qsizetype start = 0;
-    // Each record is a dictionary whose closing brace stands alone at the start of a line.
-    for (;;) {
-        const qsizetype close = text.indexOf(QLatin1String("\n}\n"), start);
-        const qsizetype end = close < 0 ? -1 : close + 2;
-        if (end < 0)
-            break;
-        const std::optional<Value> record = openStepValue(QStringView(text).mid(start, end - start));
-        if (!record)
-            break;
-        records.append(*record);
-        start = end + 1;
-    }
-    return records;
+    return readReportRecords(QString::fromUtf8(bytes)).records;
 }
 
 Array recoveredResults(const Array& entries)
@@ -229,6 +328,44 @@ Array recoveredResults(const Array& entries)
         idle.collectRTs(reports);
     return idle.getResultsList();
 }
+
+namespace {
+
+// The entries of a session whose live events report holds them (the journal keeps the trial marks
+// only): the trials recovered are those whose entries the report holds. None, with the reason among
+// the outcome's problems, when it holds none of them or its name is taken by something else.
+std::optional<Array> entriesOfLiveReport(const JournalContents& contents, RecoveredSession& outcome)
+{
+    const QString& path = outcome.reportPath;
+    const FoundAtName found = foundAtName(path, [](const QByteArray&) { return true; });
+    if (found == FoundAtName::Folder || found == FoundAtName::NotAFile) {
+        outcome.problems.append(QStringLiteral("'%1' is %2, not the session's events report, which holds its "
+                                               "trials' entries: the journal is kept")
+                                    .arg(path, found == FoundAtName::Folder ? QStringLiteral("a folder")
+                                                                            : QStringLiteral("not a file")));
+        return std::nullopt;
+    }
+    QFile report(path);
+    const Array records = report.open(QIODevice::ReadOnly) ? readEventsReport(report.readAll()) : Array();
+    int covered = 0;
+    while (covered < int(contents.countedAtMarks.size())
+           && contents.countedAtMarks[std::size_t(covered)] <= records.count())
+        ++covered;
+    outcome.trials = covered;
+    if (covered == 0) {
+        outcome.problems.append(QStringLiteral("the events report '%1', which holds its trials' entries, %2: the "
+                                               "journal is kept")
+                                    .arg(path, found == FoundAtName::Nothing ? QStringLiteral("is missing")
+                                                                             : QStringLiteral("holds none of them")));
+        return std::nullopt;
+    }
+    Array entries;
+    for (qsizetype i = 0; i < contents.countedAtMarks[std::size_t(covered - 1)]; ++i)
+        entries.append(records.at(i));
+    return entries;
+}
+
+}  // namespace
 
 RecoveredSession recoverSessionJournal(const QString& journalPath)
 {
@@ -260,25 +397,38 @@ RecoveredSession recoverSessionJournal(const QString& journalPath)
     outcome.experiment = contents->header.value(QStringLiteral("ExpTitle")).toString();
     outcome.session = contents->header.value(QStringLiteral("Session")).toString();
     outcome.trials = contents->trials;
+    outcome.trialsFinished = contents->trials;
     if (contents->trials == 0) {
         QFile::remove(journalPath);
         outcome.status = RecoveredSession::Status::Empty;
         logOutcome(outcome);
         return outcome;
     }
-    Array entries = contents->entries;
-    if (contents->entriesInReport) {
-        QFile report(outcome.reportPath);
-        const Array records = report.open(QIODevice::ReadOnly) ? readEventsReport(report.readAll()) : Array();
-        entries = Array();
-        for (qsizetype i = 0; i < std::min(records.count(), contents->reportEntries); ++i)
-            entries.append(records.at(i));
+    const std::optional<Array> entries = contents->entriesInReport ? entriesOfLiveReport(*contents, outcome)
+                                                                   : std::optional<Array>(contents->entries);
+    // Every file the journal feeds is tried, so that one that cannot be written costs only itself.
+    bool inPlace = entries.has_value();
+    if (entries && !contents->entriesInReport) {
+        const qsizetype journaled = entries->count();
+        inPlace = recoverFile(
+            outcome.reportPath, QStringLiteral("events report"),
+            [journaled](const QByteArray& bytes) {
+                const ReportRecords read = readReportRecords(QString::fromUtf8(bytes));
+                return read.wholeToItsEnd && read.records.count() >= journaled;
+            },
+            [&entries] { return reportText(*entries); }, outcome);
     }
-    if (!writeRecoveredFiles(*contents, entries, outcome)) {
+    if (entries)
+        inPlace = recoverFile(outcome.dataPath, QStringLiteral("data file"), isWholeDataFile,
+                              [&] { return recoveredDataFile(*contents, *entries, outcome.trials); }, outcome)
+                  && inPlace;
+    if (!inPlace) {
+        outcome.error = outcome.problems.join(QStringLiteral("; "));
         outcome.status = RecoveredSession::Status::NotWritten;
         logOutcome(outcome);
         return outcome;
     }
+    // Only now that both files are whole in place does the journal go.
     QFile::remove(journalPath);
     outcome.status = RecoveredSession::Status::Recovered;
     logOutcome(outcome);

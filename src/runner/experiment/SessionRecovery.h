@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 namespace tp {
 
@@ -28,6 +29,7 @@ struct JournalContents {
     Array entries;             // the entries of the whole trials (none when in the report)
     int trials = 0;            // the trial marks kept
     qsizetype reportEntries = 0;  // the entries the last mark counts
+    std::vector<qsizetype> countedAtMarks;  // the entries each mark counts, in order
 };
 
 // Nullopt when the bytes are not a journal (empty, cut before its header, or another file).
@@ -39,13 +41,18 @@ Array readEventsReport(const QByteArray& bytes);
 // The session data file's "Data" made from report entries alone.
 Array recoveredResults(const Array& entries);
 
+// What recovery finds at the name of each file the journal feeds (the events report, when the journal
+// holds its entries, and the data file): a whole file is taken as it is; nothing, or an empty file,
+// is written from the journal; a file that is not whole is set aside beside itself, as found, and
+// written anew; a folder or anything else that is not a file is left alone and keeps the journal.
+// The journal is removed only once both files are whole in place, read back after they are written.
 struct RecoveredSession {
     enum class Status {
-        Recovered,    // the files are in place and the journal removed
+        Recovered,    // the files are whole in place and the journal removed
         Empty,        // no trial had ended: the journal was removed, nothing written
         FolderGone,   // the journal's folder does not exist: left alone
         Unreadable,   // not a journal: left alone
-        NotWritten,   // a file could not be written: the journal is kept for the next start
+        NotWritten,   // a file is not in place: the journal is kept for the next start (error says why)
     };
     Status status = Status::Unreadable;
     QString journalPath;
@@ -56,8 +63,14 @@ struct RecoveredSession {
     QString expid;
     QString experiment;
     QString session;
-    int trials = 0;
+    int trials = 0;          // the trials whose entries the files hold
+    int trialsFinished = 0;  // the trials the journal marks finished (more only when a live report lost some)
     QString error;
+    // What was found at a file's name and not taken as written, one sentence each: an empty file
+    // written over, a file set aside (with its new path).
+    QStringList found;
+    // Why a file is not in place, one sentence each; error joins them.
+    QStringList problems;
 };
 
 // Recovers the session of one journal; the outcome is also written to the application log.

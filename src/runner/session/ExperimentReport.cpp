@@ -10,7 +10,6 @@
 #include "runner/events/RunEvent.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <unistd.h>
 
@@ -137,18 +136,16 @@ Array ExperimentReport::closeEventsReport(const EventList* events)
     const Array entries = createReport(list, false);
     if (entries.isEmpty())
         return entries;
-    auto whole = std::make_unique<QSaveFile>(path);
-    if (!whole->open(QIODevice::WriteOnly)) {
-        reportNotWritten(QStringLiteral("Cannot create report in closeExperiment!"));
-        return entries;
-    }
-    QSaveFile& saving = *whole;
-    file = std::move(whole);
+    // Written whole through the checked writer and read back: a full disk must not leave an empty
+    // report in place while the run reads as having written it.
+    QByteArray text;
     for (const Value& entry : entries)
-        writeReportRecord(entry.toDictionary());
-    if (!saving.commit())
+        text += openStepText(entry).toUtf8() + '\n';
+    QString error;
+    if (!writeSessionFileWhole(path, text, &error)) {
+        appLog(QStringLiteral("The events report '%1' could not be written: %2").arg(path, error));
         reportNotWritten(QStringLiteral("Cannot create report in closeExperiment!"));
-    file.reset();
+    }
     return entries;
 }
 

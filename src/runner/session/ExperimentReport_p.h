@@ -32,7 +32,7 @@ public:
     void initEventsReport(const Value& session);
     // 1 live, 0 at the end of the run, other values no report file.
     int whenToCreateEventsReport() const { return whenCreateEventsReport; }
-    // The open report file: in mode 1 from set-up to close, in mode 0 only while the run closes.
+    // The open report file: in mode 1 from set-up to close (mode 0 writes its file in one step).
     QIODevice* getEventReportFile() const;
     // What every event's LogReport does: the entry's record goes to the open report file in mode 1,
     // otherwise "Report: <entry>" goes to the application log.
@@ -50,8 +50,8 @@ public:
     // Closes the live report file, when one is open; one that holds no record is removed.
     void closeLiveEventsReport();
     // The report step of closing a run: with a session, mode 0 writes every entry of the list to the
-    // report file (none: no file), mode 1 closes the live file; the collected entries are returned
-    // in every case.
+    // report file (none: no file), whole and read back, mode 1 closes the live file; the collected
+    // entries are returned in every case.
     // The list may be null.
     Array closeEventsReport(const EventList* events);
 

@@ -96,6 +96,25 @@ std::optional<QStringList> moveDeclinedSessionFiles(const QString& base, QString
     return paths;
 }
 
+bool writeSessionFileWhole(const QString& path, const QByteArray& bytes, QString* error)
+{
+    if (!plist::replaceFileWhole(path, bytes, error))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("it cannot be read back: %1").arg(file.errorString());
+        return false;
+    }
+    const QByteArray found = file.readAll();
+    if (found != bytes) {
+        *error = found.size() == bytes.size()
+                     ? QStringLiteral("the bytes read back are not those written")
+                     : QStringLiteral("it reads back as %1 bytes, not the %2 written").arg(found.size()).arg(bytes.size());
+        return false;
+    }
+    return true;
+}
+
 bool writeSessionDataFile(const QString& path, const std::shared_ptr<TreeNode>& experiment, const Array& results,
                           QString* error)
 {
@@ -104,7 +123,8 @@ bool writeSessionDataFile(const QString& path, const std::shared_ptr<TreeNode>& 
         return false;
     }
     const Dictionary content{{"Experiment", arrayFromItems({experiment}).first()}, {"Data", results}};
-    return plist::writeFile(path, content, plist::Format::Xml, error);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return writeSessionFileWhole(path, plist::toData(content), error);
 }
 
 Dictionary sessionHeader(const Dictionary& properties, const Value& session)

@@ -37,9 +37,14 @@ inline constexpr char kDeclinedSessionsFolder[] = "Declined sessions";
 // the reason when a file could not be moved, the files moved until then put back.
 std::optional<QStringList> moveDeclinedSessionFiles(const QString& base, QString* error);
 
+// Writes a session file whole in its folder, which must exist (the checked writer: nothing is put in
+// place unless every byte was written and synced), then reads it back: true only when the file
+// holds exactly the bytes. A session's journal is removed on nothing less.
+bool writeSessionFileWhole(const QString& path, const QByteArray& bytes, QString* error);
+
 // Writes the session data file {"Experiment": the experiment tree, "Data": the result records} as
-// an XML property list at the path, whole; false with the reason when the path is empty or the
-// file cannot be written.
+// an XML property list at the path, whole and read back; false with the reason when the path is
+// empty or the file cannot be written.
 bool writeSessionDataFile(const QString& path, const std::shared_ptr<TreeNode>& experiment, const Array& results,
                           QString* error);
 

@@ -8,6 +8,7 @@
 #include "runner/session/SessionFiles.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
@@ -95,13 +96,27 @@ void SessionJournal::close(bool removeFile)
     if (removeFile && onDisk && !QFile::remove(filePath))
         appLog(QStringLiteral("Warning in SessionJournal: '%1' could not be removed").arg(filePath));
     if (!removeFile && onDisk && marks > 0)
-        kept = QStringLiteral("%1 safe in the session journal '%2'; the next start writes the session's files "
-                              "from it.")
-                   .arg(marks == 1 ? QStringLiteral("Its 1 finished trial is")
-                                   : QStringLiteral("Its %1 finished trials are").arg(marks),
-                        filePath);
+        kept = keptSentence(marks, filePath);
     // A journal kept stays for the next start; a later run never touches it.
     filePath.clear();
+}
+
+QString SessionJournal::keptSentence(int trials, const QString& path)
+{
+    return QStringLiteral("%1 safe in the session journal '%2'; the next start writes the session's files from it.")
+        .arg(trials == 1 ? QStringLiteral("Its 1 finished trial is")
+                         : QStringLiteral("Its %1 finished trials are").arg(trials),
+             path);
+}
+
+QString SessionJournal::withoutKeptSentence(const QString& notes)
+{
+    static const QRegularExpression sentence(
+        QStringLiteral(" ?Its (?:1 finished trial is|\\d+ finished trials are) safe in the session journal '.*?'; "
+                       "the next start writes the session's files from it\\."));
+    QString left = notes;
+    left.remove(sentence);
+    return left;
 }
 
 bool SessionJournal::writeAll(const QByteArray& bytes)

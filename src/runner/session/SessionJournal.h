@@ -1,8 +1,8 @@
 #pragma once
 // The session journal: what a session has finished, kept on disk as it goes, so that a run that
 // ends without its close (a crash, a power cut, the process killed) loses no finished trial. It lives
-// beside the session's files ("<subject>_<session>.journal") and is removed once the data file and
-// the events report are both in place.
+// beside the session's files ("<subject>_<session>.journal") and is removed only once the data file
+// and the events report are both whole in place, read back after they were written.
 //
 // The file is a sequence of framed records, each a tag line and, for the tags that carry text, the
 // text's byte count on the tag line followed by the text and a line feed:
@@ -66,6 +66,11 @@ public:
     // After a close that left the journal on disk with trials in it: where it is and what it keeps,
     // one sentence for the user; empty otherwise.
     const QString& keptNote() const { return kept; }
+    // That sentence for a journal at the path keeping the trials.
+    static QString keptSentence(int trials, const QString& path);
+    // Notes (a session's entry's) without any such sentence: once its journal is gone, it is no
+    // longer true.
+    static QString withoutKeptSentence(const QString& notes);
 
     // Keeps the entry for the next trial mark: no write, no allocation within the reserved storage.
     void append(const Dictionary& entry);

@@ -469,6 +469,52 @@ TEST(SubjectDatabase, RecoveryRemovesTheEntryOfASessionKilledBeforeItsFirstTrial
     EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath("Ann_1.journal")));
 }
 
+// An entry whose notes say its trials are safe in its journal: once recovery has written its files
+// and removed the journal, its notes say it was recovered and no longer where the trials were. One
+// whose data file's name is taken by a folder keeps its journal and its notes, and is answered once
+// with the reason, though both the look at the entries and the look at the data folder find it.
+TEST(SubjectDatabase, ARecoveredEntrysNotesNoLongerSendToItsJournalAndAJournalKeptIsAnsweredOnce)
+{
+    SubjectDatabaseFixture f;
+    const SubjectEntry ann = f.subject("Ann");
+    const GroupEntry controls = f.group("Controls");
+    const ExperimentEntry contrast = f.experiment("00001", "Contrast");
+    const QString folder = f.home.file("Data/Exp_00001/Subject_Ann");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ExperimentLog log;
+    const QString ended = QStringLiteral("Ended after its last trial, but its data file could not be written.");
+    for (const int index : {1, 2}) {
+        std::optional<SessionEntry> entry =
+            f.session(ann, controls, contrast, index, QDir(folder).filePath(QStringLiteral("Ann_%1").arg(index)));
+        ASSERT_TRUE(entry);
+        SessionJournal journal(log);
+        ASSERT_TRUE(journal.open(Dictionary{{"Path", folder}, {"Subject", Dictionary{{"Name", "Ann"}}}, {"Session", index}},
+                                 Dictionary{{"Subject", "Ann"}, {"Session", index}}, test::experimentNode({}), false));
+        for (int trial = 1; trial <= 2; ++trial) {
+            journal.append(Dictionary{{"Kind", "Procedure"}, {"Name", "Choice"}, {"Response", "Hit"}, {"stimulusRT", 0.4}});
+            journal.endTrial(trial, 0);
+        }
+        journal.close(false);
+        entry->notes = ended + u' ' + journal.keptNote();
+        ASSERT_TRUE(f.controller.changeSession(*entry));
+    }
+    ASSERT_TRUE(QDir().mkpath(QDir(folder).filePath("Ann_2.dtspx")));
+
+    const std::vector<RecoveredSession> outcomes = f.controller.recoverInterruptedSessions(f.home.file("Data"));
+
+    ASSERT_EQ(outcomes.size(), 2u);
+    std::map<qint64, SessionEntry> entries;
+    for (const SessionRow& row : f.sessionsOf(ann))
+        entries[row.session.index] = row.session;
+    EXPECT_EQ(entries[1].notes, ended + "\nRecovered after an interrupted run: 2 trials.");
+    const RecoveredSession& kept = outcomes[0].status == RecoveredSession::Status::NotWritten ? outcomes[0] : outcomes[1];
+    EXPECT_EQ(kept.status, RecoveredSession::Status::NotWritten);
+    EXPECT_EQ(kept.session, "2");
+    EXPECT_TRUE(kept.error.contains(QDir(folder).filePath("Ann_2.dtspx") + "' is a folder")) << kept.error.toStdString();
+    EXPECT_TRUE(entries[2].notes.contains("safe in the session journal")) << "still true: the journal is kept";
+    EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath("Ann_2.journal")));
+}
+
 // A session recovered from a journal that no entry names (its entry removed by an earlier version's
 // hand-off, or the store replaced since) is given one: under its subject and group, found
 // regardless of case or made, and its experiment found by identifier though renamed since.

@@ -442,3 +442,70 @@ TEST(StoreAsFound, TheLookNeedsNoTemporaryFolder)
     if (saved.isEmpty())
         qunsetenv("TMPDIR");
 }
+
+// A relative link with ".." inside a linked support folder leads from where that folder really is,
+// as SQLite follows it, not from the text of the path: the lab's sound store opens, and nothing is
+// made where the text would lead, even where that place exists.
+TEST(StoreAsFound, ARelativeLinkInsideALinkedFolderIsFollowedFromWhereTheFolderIs)
+{
+    for (const bool textualPlaceExists : {false, true}) {
+        SCOPED_TRACE(textualPlaceExists ? "the place the text leads to exists" : "the place the text leads to is missing");
+        test::TemporaryHome home;
+        QDir().mkpath(home.file("lab/support"));
+        QDir().mkpath(home.file("lab/stores"));
+        QDir().mkpath(home.file("share"));
+        if (textualPlaceExists)
+            QDir().mkpath(home.file("share/stores"));
+        const QString target = home.file("lab/stores/subjects.stspx");
+        storeOfZoeAndAnn(target);
+        ASSERT_TRUE(QFile::link(home.file("lab/support"), home.file("share/support")));
+        ASSERT_TRUE(QFile::link("../stores/subjects.stspx", home.file("lab/support/subjects.stspx")));
+
+        SubjectDatabase database(home.file("share/support/subjects.stspx"));
+        const SubjectDatabase::OpenResult opened = database.open();
+        ASSERT_EQ(opened.outcome, SubjectDatabase::OpenOutcome::Opened) << opened.error.toStdString();
+        EXPECT_EQ(database.filePath(), QFileInfo(target).canonicalFilePath());
+        QStringList names;
+        for (const SubjectRow& row : database.subjectsWithSessionCounts())
+            names.append(row.subject.name);
+        EXPECT_EQ(names, QStringList({"Ann", "Zoe"}));
+        EXPECT_FALSE(QFileInfo::exists(home.file("share/stores/subjects.stspx")));
+    }
+}
+
+// A store whose link leads nowhere (its disk not mounted while the mount folder is there, a folder
+// gone, links that loop) is refused before anything is made there, and the failure names the link
+// and where it leads.
+TEST(StoreAsFound, AStoreLinkThatLeadsNowhereIsToldAndNothingIsMadeThere)
+{
+    struct Case {
+        const char* what;
+        const char* target;  // the link's target, from the support folder
+        const char* told;    // what the failure names besides the link
+    };
+    const Case cases[] = {
+        {"a disk not mounted", "../mnt/disk/subjects.stspx", "mnt/disk/subjects.stspx"},
+        {"a folder gone", "../mnt/gone/subjects.stspx", "mnt/gone/subjects.stspx"},
+        {"links that loop", "loop.stspx", "loop"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TemporaryHome home;
+        QDir().mkpath(home.file("support"));
+        QDir().mkpath(home.file("mnt/disk"));
+        const QString link = home.file("support/subjects.stspx");
+        ASSERT_TRUE(QFile::link(QString::fromLatin1(c.target), link));
+        ASSERT_TRUE(QFile::link("subjects.stspx", home.file("support/loop.stspx")));
+
+        SubjectDatabase database(link);
+        const SubjectDatabase::OpenResult opened = database.open();
+        EXPECT_EQ(opened.outcome, SubjectDatabase::OpenOutcome::Failed);
+        EXPECT_TRUE(opened.error.contains("'" + link + "'")) << opened.error.toStdString();
+        EXPECT_TRUE(opened.error.contains(QString::fromLatin1(c.told))) << opened.error.toStdString();
+        EXPECT_TRUE(QDir(home.file("mnt/disk")).isEmpty()) << "nothing is made where the link leads";
+        EXPECT_FALSE(QFileInfo::exists(home.file("mnt/gone")));
+        EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link is the user's";
+        EXPECT_EQ(QDir(home.file("support")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList({"loop.stspx", "subjects.stspx"}));
+    }
+}

@@ -277,6 +277,123 @@ TEST_F(SessionJournalTest, RecoveryWritesTheReportAndDataFileOfTheWholeTrialsBes
     EXPECT_EQ(first.dictionaryValue("Measurements").dictionaryValue("RT").arrayValue("Data"), Array({0.41}));
 }
 
+// What recovery finds at the name of each file the journal feeds: only a whole file is taken as
+// written; an empty one is written over; one that is not whole is set aside beside itself as found
+// and written anew; a folder is left alone, the other file still written and the journal kept,
+// saying why, until the folder is moved away. The journal goes only with both files whole.
+TEST_F(SessionJournalTest, RecoveryTakesOnlyAWholeFileAsWrittenAndKeepsTheJournalForAFolder)
+{
+    const auto trials = threeTrials();
+    Array journaled;
+    for (const auto& entries : trials)
+        for (const Dictionary& entry : entries)
+            journaled.append(entry);
+    QByteArray wholeReport;
+    for (const Value& entry : journaled)
+        wholeReport += openStepText(entry).toUtf8() + '\n';
+    // The close's report also holds what came after the last whole trial.
+    wholeReport += openStepText(stairsEntry(4)).toUtf8() + '\n';
+    const QByteArray wholeData = plist::toData(Dictionary{
+        {"Experiment", Dictionary()}, {"Data", Array{Dictionary{{"MethodName", "Stairs"}, {"Threshold", 0.45}}}}});
+    enum class Found { Nothing, Folder, Empty, Short, Whole };
+    struct Case {
+        const char* what;
+        const char* extension;
+        Found found;
+    };
+    const Case cases[] = {
+        {"nothing at either name", "dtspx", Found::Nothing},
+        {"a folder at the report's name", "rtspx", Found::Folder},
+        {"an empty report", "rtspx", Found::Empty},
+        {"a report cut short", "rtspx", Found::Short},
+        {"a whole report", "rtspx", Found::Whole},
+        {"a folder at the data file's name", "dtspx", Found::Folder},
+        {"an empty data file", "dtspx", Found::Empty},
+        {"a data file cut short", "dtspx", Found::Short},
+        {"a whole data file", "dtspx", Found::Whole},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder = home.file(QStringLiteral("case %1/Exp_E1/Subject_ANN").arg(++number));
+        QDir().mkpath(folder);
+        const QString journal = writeJournal(trials);
+        const QString report = QDir(folder).filePath("Ann_4.rtspx");
+        const QString data = QDir(folder).filePath("Ann_4.dtspx");
+        const bool isReport = QByteArray(c.extension) == "rtspx";
+        const QString path = isReport ? report : data;
+        const QByteArray whole = isReport ? wholeReport : wholeData;
+        QByteArray placed;
+        switch (c.found) {
+        case Found::Nothing: break;
+        case Found::Folder: ASSERT_TRUE(QDir().mkpath(path + "/kept by the user")); break;
+        case Found::Empty: placed = ""; break;
+        case Found::Short: placed = whole.left(whole.size() / 2); break;
+        case Found::Whole: placed = whole; break;
+        }
+        if (c.found != Found::Nothing && c.found != Found::Folder) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(placed);
+        }
+
+        const RecoveredSession outcome = recoverSessionJournal(journal);
+
+        const bool kept = c.found == Found::Folder;
+        EXPECT_EQ(outcome.status, kept ? RecoveredSession::Status::NotWritten : RecoveredSession::Status::Recovered);
+        EXPECT_EQ(QFileInfo::exists(journal), kept);
+        // The other file is written whatever is found here.
+        const std::optional<Value> read = plist::readFile(data);
+        if (kept) {
+            EXPECT_TRUE(QFileInfo(path).isDir());
+            EXPECT_TRUE(QFileInfo::exists(path + "/kept by the user"));
+            EXPECT_TRUE(outcome.error.contains("'" + path + "' is a folder")) << outcome.error.toStdString();
+            EXPECT_TRUE(outcome.found.isEmpty());
+        }
+        if (!isReport || !kept) {
+            ASSERT_EQ(readEventsReport(contentsOf(report)).count(),
+                      isReport && c.found == Found::Whole ? journaled.count() + 1 : journaled.count());
+            EXPECT_EQ(readEventsReport(contentsOf(report)).at(2), journaled.at(2));
+        }
+        if (isReport || !kept) {
+            ASSERT_TRUE(read && read->isDictionary());
+            const bool foundWhole = !isReport && c.found == Found::Whole;
+            EXPECT_EQ(read->toDictionary().dictionaryValue("Recovered").intValue("Trials"), foundWhole ? 0 : 3);
+            EXPECT_EQ(read->toDictionary().arrayValue("Data").count(), foundWhole ? 1 : 3);  // one a level
+        }
+        if (c.found == Found::Whole) {
+            EXPECT_EQ(contentsOf(path), whole) << "a whole file is left as it is";
+        }
+        const QStringList besides = QDir(folder).entryList({"Ann_4 (set aside *"}, QDir::Files);
+        if (c.found == Found::Short) {
+            ASSERT_EQ(besides.size(), 1);
+            const QString aside = QDir(folder).filePath(besides.first());
+            EXPECT_TRUE(aside.endsWith(QLatin1String(".") + c.extension));
+            EXPECT_EQ(contentsOf(aside), placed) << "what was found is set aside as it was";
+            ASSERT_EQ(outcome.found.size(), 1);
+            EXPECT_TRUE(outcome.found.first().contains(aside)) << outcome.found.first().toStdString();
+        } else {
+            EXPECT_TRUE(besides.isEmpty());
+        }
+        if (c.found == Found::Empty) {
+            ASSERT_EQ(outcome.found.size(), 1);
+            EXPECT_TRUE(outcome.found.first().startsWith("'" + path + "' was an empty")) << outcome.found.first().toStdString();
+        }
+        if (kept) {
+            // Once the folder is moved away, the next start writes the file and removes the journal.
+            ASSERT_TRUE(QDir().rename(path, path + " (moved)"));
+            const RecoveredSession again = recoverSessionJournal(journal);
+            EXPECT_EQ(again.status, RecoveredSession::Status::Recovered);
+            EXPECT_EQ(again.trials, 3);
+            EXPECT_FALSE(QFileInfo::exists(journal));
+            EXPECT_EQ(readEventsReport(contentsOf(report)).count(), journaled.count());
+            const std::optional<Value> written = plist::readFile(data);
+            ASSERT_TRUE(written && written->isDictionary());
+            EXPECT_EQ(written->toDictionary().dictionaryValue("Recovered").intValue("Trials"), 3);
+        }
+    }
+}
+
 TEST_F(SessionJournalTest, ARecoveredStaircaseSessionSaysItsMethodsRecordsAreAbsentAndMakesNoneUp)
 {
     // A staircase's entries as it reports them, with its reversals counted so far.
@@ -365,6 +482,55 @@ TEST_F(SessionJournalTest, ALiveReportKeepsTheEntriesAndTheMarksCountItsRecords)
     const std::optional<Value> data = plist::readFile(QDir(folder).filePath("Ann_4.dtspx"));
     ASSERT_TRUE(data);
     EXPECT_EQ(data->toDictionary().arrayValue("Data").count(), 2);
+}
+
+// A live report that lost records its trials wrote (cut by hand, or lost): only the trials whose
+// entries it still holds are recovered, and said to be fewer than those finished; a report that is
+// missing holds none, and the journal stays, saying why.
+TEST_F(SessionJournalTest, ALiveReportThatLostRecordsRecoversOnlyTheTrialsItHolds)
+{
+    const QString report = QDir(folder).filePath("Ann_4.rtspx");
+    const auto trials = threeTrials();
+    for (const bool reportMissing : {false, true}) {
+        SCOPED_TRACE(reportMissing ? "report missing" : "report cut");
+        SessionJournal journal(log);
+        ASSERT_TRUE(journal.open(session(folder), Dictionary{{"Subject", "Ann"}}, test::experimentNode({}), true));
+        QByteArray live;
+        int written = 0;
+        for (std::size_t i = 0; i < trials.size(); ++i) {
+            for (const Dictionary& entry : trials[i]) {
+                live += openStepText(entry).toUtf8() + '\n';
+                ++written;
+            }
+            journal.endTrial(int(i) + 1, written);
+        }
+        const QString path = journal.path();
+        journal.close(false);
+        QFile::remove(report);
+        if (!reportMissing) {
+            // The last record lost: the third trial's entries are no longer whole.
+            QFile file(report);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(live.left(live.lastIndexOf("{\n")));
+        }
+
+        const RecoveredSession outcome = recoverSessionJournal(path);
+        if (reportMissing) {
+            EXPECT_EQ(outcome.status, RecoveredSession::Status::NotWritten);
+            EXPECT_TRUE(outcome.error.contains("'" + report + "', which holds its trials' entries, is missing"))
+                << outcome.error.toStdString();
+            EXPECT_TRUE(QFileInfo::exists(path));
+            QFile::remove(path);
+            continue;
+        }
+        EXPECT_EQ(outcome.status, RecoveredSession::Status::Recovered);
+        EXPECT_EQ(outcome.trials, 2);
+        EXPECT_EQ(outcome.trialsFinished, 3);
+        const std::optional<Value> data = plist::readFile(QDir(folder).filePath("Ann_4.dtspx"));
+        ASSERT_TRUE(data);
+        EXPECT_EQ(data->toDictionary().dictionaryValue("Recovered").intValue("Trials"), 2);
+        QFile::remove(QDir(folder).filePath("Ann_4.dtspx"));
+    }
 }
 
 TEST(OpenStepValue, ReadsBackWhatTheReportWrites)

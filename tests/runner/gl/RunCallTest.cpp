@@ -20,6 +20,7 @@
 #include "support/runs/SessionFixtures.h"
 #include "support/runs/TrialStandIns.h"
 #include "support/SmallFileSystem.h"
+#include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -318,6 +319,32 @@ TEST_F(RunCall, ADataFileThatCannotBeWrittenLeavesEveryTrialInTheJournal)
                   .arg(sessionFile("journal")));
     EXPECT_TRUE(QFile::exists(sessionFile("journal")));
     EXPECT_EQ(view.results.size(), 1u) << "the analysis side still gets the results";
+}
+
+// The events report, written at the end, that cannot be put in place while the data file can: the
+// journal, which holds the report's entries, stays with every trial and says so in the run log; the
+// next start writes the report from it and removes it, the data file as the close wrote it.
+TEST_F(RunCall, AnEventsReportThatCannotBeWrittenKeepsTheJournal)
+{
+    settings.setValue("Session", test::sessionIn(folder.path()));
+    ASSERT_TRUE(QDir().mkpath(sessionFile("rtspx")));
+    EXPECT_EQ(call(tree({staircase({nAFC()})})), 0xFF01) << "warned";
+    EXPECT_TRUE(logText().contains(QStringLiteral("The events report could not be written to '%1'!")
+                                       .arg(sessionFile("rtspx"))));
+    const QString kept = QStringLiteral("Its 3 finished trials are safe in the session journal '%1'; the next "
+                                        "start writes the session's files from it.")
+                             .arg(sessionFile("journal"));
+    EXPECT_EQ(run->sessionJournalNote(), kept);
+    EXPECT_TRUE(logText().contains(kept));
+    ASSERT_TRUE(QFile::exists(sessionFile("journal")));
+    const QByteArray closed = test::readFile(sessionFile("dtspx"));
+
+    ASSERT_TRUE(QDir().rmdir(sessionFile("rtspx")));
+    const RecoveredSession recovered = recoverSessionJournal(sessionFile("journal"));
+    EXPECT_EQ(recovered.status, RecoveredSession::Status::Recovered);
+    EXPECT_FALSE(QFile::exists(sessionFile("journal")));
+    EXPECT_EQ(readEventsReport(test::readFile(sessionFile("rtspx"))).count(), 3) << "one entry a trial";
+    EXPECT_EQ(test::readFile(sessionFile("dtspx")), closed) << "the close's data file is whole: left as it is";
 }
 
 // How a session ended, as its closing message says it and as the designer asks it: only a session
