@@ -56,11 +56,22 @@ QPixmap calibrationImage(const QString& name)
     return QPixmap(paths::resource(QStringLiteral("images/designer/%1.tiff").arg(name)));
 }
 
+class EditsKeptByManager : public FormObserver {
+public:
+    explicit EditsKeptByManager(CalibrationController& manager) : manager(manager) {}
+    void textFieldDidEndEditing(SheetForm&, const QString&) override { manager.noteListChange(); }
+    void textFieldDidChange(SheetForm&, const QString&) override {}
+
+private:
+    CalibrationController& manager;
+};
+
 }  // namespace
 
 CalibrationPanel::CalibrationPanel(CalibrationController& manager, QWidget* parent)
     : QWidget(parent), manager(manager), form(std::make_unique<SheetForm>()),
-      binder(std::make_unique<SheetBinder>(*form, nullptr)), colorModel(manager), geometryModel(manager),
+      edits(std::make_unique<EditsKeptByManager>(manager)),
+      binder(std::make_unique<SheetBinder>(*form, edits.get())), colorModel(manager), geometryModel(manager),
       readings(new GammaReadingsModel(this)), gammaModel(std::make_unique<GammaPageModel>(manager)),
       fileOpener([](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); })
 {
@@ -196,6 +207,9 @@ void CalibrationPanel::refresh()
     refreshColor();
     applyLocking();
     refreshing = false;
+    // The pages are shown again after every edit and measurement: what changed is kept within a
+    // second (the list is written only when it differs from the file).
+    manager.noteListChange();
 }
 
 void CalibrationPanel::refreshChoosers()

@@ -38,6 +38,7 @@ namespace tp {
 
 class CalibrationController;
 class ColorCalibrationTab;
+class FormObserver;
 class GammaCalibrationProcedure;
 class GammaCalibrationTab;
 class GammaPageModel;
@@ -166,6 +167,8 @@ private:
 
     CalibrationController& manager;
     std::unique_ptr<SheetForm> form;
+    // Every field whose editing ends may have changed a record: the manager keeps the list.
+    std::unique_ptr<FormObserver> edits;
     std::unique_ptr<SheetBinder> binder;
     ColorPageModel colorModel;
     GeometryPageModel geometryModel;

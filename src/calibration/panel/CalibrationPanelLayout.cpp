@@ -245,10 +245,18 @@ QWidget* CalibrationPanel::buildGeometryPage()
         rows,
         {panel::colourWellRow(
              *binder, "Square colour:", "colorGeometryCal",
-             [&values, &shown] { values.squareColor = shown.text(QStringLiteral("colorGeometryCal")); }, 60),
+             [this, &values, &shown] {
+                 values.squareColor = shown.text(QStringLiteral("colorGeometryCal"));
+                 manager.noteListChange();
+             },
+             60),
          panel::colourWellRow(
              *binder, "Background colour:", "backcolorGeometryCal",
-             [&values, &shown] { values.backgroundColor = shown.text(QStringLiteral("backcolorGeometryCal")); }, 60),
+             [this, &values, &shown] {
+                 values.backgroundColor = shown.text(QStringLiteral("backcolorGeometryCal"));
+                 manager.noteListChange();
+             },
+             60),
          {.label = "Square side (pixels):",
           .name = "nbpixelsGeometryCal",
           .width = 90,

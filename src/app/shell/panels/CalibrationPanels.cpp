@@ -25,8 +25,11 @@ CalibrationPanels::~CalibrationPanels() = default;
 
 CalibrationController& CalibrationPanels::makeManager()
 {
-    if (!controller)
+    if (!controller) {
         controller = std::make_unique<CalibrationController>(displayList());
+        connect(controller.get(), &CalibrationController::calibrationsChanged, this,
+                &CalibrationPanels::calibrationsChanged);
+    }
     return *controller;
 }
 

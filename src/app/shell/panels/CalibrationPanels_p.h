@@ -56,6 +56,8 @@ public:
 
 Q_SIGNALS:
     void saved();
+    // The manager's calibrations changed (CalibrationController::calibrationsChanged).
+    void calibrationsChanged();
 
 private:
     CalibrationPanel* panel();
