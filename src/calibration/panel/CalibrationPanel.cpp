@@ -393,7 +393,8 @@ void CalibrationPanel::refreshColor()
 void CalibrationPanel::chromaticityDiagram()
 {
     // Drawing the diagram touches every pixel: it is drawn again only when what it shows changed.
-    const QString shown = colorModel.readLXYforRGBW().join(u' ') + colorModel.page().diagram;
+    const QString shown =
+        colorModel.readLXYforRGBW().join(u' ') + colorModel.page().diagram + colorModel.page().chromaticitySource;
     if (shown == drawnDiagram)
         return;
     drawnDiagram = shown;
