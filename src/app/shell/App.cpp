@@ -60,6 +60,7 @@
 #include "presentation/input/InputDeviceTable.h"
 #include "runner/experiment/SessionRecovery.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -180,7 +181,14 @@ void App::makePanels()
                                                                               .devices = *deviceTables,
                                                                               .help = *helpActions,
                                                                               .mainWindow = window.get()});
-    setPanelMaker(QStringLiteral("Designer"), [this] { return designerPanels->make(); });
+    setPanelMaker(QStringLiteral("Designer"), [this] {
+        std::map<QString, QWidget*> made = designerPanels->make();
+        // Edit > Duplicate duplicates what the page shown holds: the designer's selection, or the
+        // calibration panel's current calibration.
+        if (QAction* duplicate = menus->editAction(QStringLiteral("Duplicate")))
+            connect(duplicate, &QAction::triggered, calibration.get(), &CalibrationPanels::duplicateWhenShown);
+        return made;
+    });
     setPanelMaker(QStringLiteral("Help"), [this] { return makeHelpPanels(); });
     calibration = std::make_unique<CalibrationPanels>(*this, *toolBar, *window, *this);
     connect(calibration.get(), &CalibrationPanels::calibrationsChanged, &lambdaScope,

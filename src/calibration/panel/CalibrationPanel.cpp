@@ -193,6 +193,13 @@ void CalibrationPanel::updateCalibrationGUIWith(const std::optional<Dictionary>&
         updateColorDeviceDrawer();
 }
 
+void CalibrationPanel::duplicateCalibration()
+{
+    // Locked, the panel adds nothing, as its add button is then disabled.
+    if (!manager.isLocked())
+        manager.addremoveCalibration(CalibrationController::ListButton::Add, true);
+}
+
 void CalibrationPanel::refresh()
 {
     refreshing = true;

@@ -127,6 +127,10 @@ public:
     QString numbersDataSummary();
     void setFileOpener(FileOpener opener) { fileOpener = std::move(opener); }
 
+    // The current calibration duplicated, as the add button with Control does (Ctrl+D in the panel,
+    // Edit > Duplicate while it is shown).
+    void duplicateCalibration();
+
     // Shows everything from the manager again.
     void refresh();
     // Shows the manager's current calibration, the one of the selected display and resolution when

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -132,6 +133,10 @@ void CalibrationPanel::buildChoosers()
     });
     connect(removeCalibration, &QPushButton::clicked, &lambdaScope,
             [this] { manager.addremoveCalibration(CalibrationController::ListButton::Remove); });
+    // Ctrl+D duplicates here as it does in the designer's outline.
+    auto* duplicate = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), this, nullptr, nullptr,
+                                    Qt::WidgetWithChildrenShortcut);
+    connect(duplicate, &QShortcut::activated, this, &CalibrationPanel::duplicateCalibration);
     connect(lockButton, &QPushButton::clicked, &lambdaScope, [this](bool on) {
         manager.lockunlockCalibration(on);
         applyLocking();

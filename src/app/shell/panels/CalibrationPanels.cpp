@@ -129,6 +129,12 @@ void CalibrationPanels::closeCalibration()
         modalRun->quit();
 }
 
+void CalibrationPanels::duplicateWhenShown()
+{
+    if (CalibrationPanel* shown = panel(); shown && shown->isVisible())
+        shown->duplicateCalibration();
+}
+
 void CalibrationPanels::showCloseCalibrationButton(bool shown)
 {
     if (CalibrationPanel* calibration = panel())
