@@ -100,6 +100,10 @@ TEST_F(ExperimentDisplayTabTest, MadeOnALaptopAndConfirmedHereItTakesThisScreenA
         if (button->text() == QLatin1String("Use Display Preferences"))
             resetOffered = button->isEnabled();
     EXPECT_TRUE(resetOffered);
+    // The calibration has no gamma measured: the luminance is "???", its tip says why.
+    const auto* luminance = sheet().binder().bound<QLabel>(QLatin1String(displaytab::backgroundLuminance));
+    EXPECT_EQ(luminance->text(), "???");
+    EXPECT_TRUE(luminance->toolTip().contains("holds no gamma")) << luminance->toolTip().toStdString();
     keepPicturesAtOwnAndSmallest(sheet(), QStringLiteral("experiment-display-tab-new-screen"));
 
     // 630 typed, then the Tab key through the angles and the frequency: each is confirmed as shown.

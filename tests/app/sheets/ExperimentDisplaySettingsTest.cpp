@@ -522,6 +522,8 @@ TEST_F(ExperimentDisplaySettingsTest, TheBackgroundLuminanceFollowsTheChromaticM
         settings.backgroundColorChanged();
         EXPECT_NEAR(form.text(backgroundLuminance).toDouble(), QString(c.shown).toDouble(), 1e-4);
         EXPECT_EQ(form.text(backgroundLuminance) == "???", QLatin1String(c.shown) == QLatin1String("???"));
+        EXPECT_EQ(form.toolTip(backgroundLuminance).isEmpty(), QLatin1String(c.shown) != QLatin1String("???"))
+            << "a luminance shown has no tip";
     }
     properties.setValue("DisplayChromaticMode", "Mono 9.6 bits Bit-Stealing");
     settings.loadDisplayTab(properties);
@@ -561,6 +563,9 @@ TEST_F(ExperimentDisplaySettingsTest, AnUnknownLuminanceSaysWhatTheCalibrationLa
         EXPECT_TRUE(log.lines().contains(QStringLiteral("The expected background luminance is unknown: %1")
                                              .arg(QLatin1String(c.line))))
             << qPrintable(log.lines().join(u'\n'));
+        // "???" alone says nothing: its tip says why.
+        EXPECT_EQ(form.toolTip(backgroundLuminance),
+                  QStringLiteral("The expected luminance is unknown: %1.").arg(QLatin1String(c.line)));
     }
 }
 
