@@ -186,7 +186,7 @@ def removed_calibration_takes_its_size(user):
 def calibration_kept_after_kill(user):
     """A calibration added ("+"), named "Lab" and measured by hand: the Display preferences opened at
     once show its size; the program killed two seconds later, the next start still has "Lab" with
-    its measurement."""
+    its measurement, which Edit > Duplicate copies."""
     user.attach()
     user.finish_setup_assistant()
     panel = _calibration_panel(user)
@@ -218,6 +218,15 @@ def calibration_kept_after_kill(user):
     check(side == "%.1f" % MEASURED_SIDE_CM, "'Lab' came back with a measured side of %r" % side)
     wait_for("'Lab' dated today", lambda: any(
         a.name_of(label) == "Last Calibration: 0 days ago" for label in a.matching(panel, "label")))
+
+    # Edit > Duplicate, with the panel shown: a copy of "Lab", with its measurement.
+    bar = a.find(user.main_window(), "menu bar", None)
+    menu = a.find(bar, ("menu", "menu item"), "Edit")
+    user.click(menu)
+    user.click(a.find(menu, "menu item", "Duplicate"))
+    wait_for("the duplicate", lambda: a.name_of(_name_chooser(panel)) == "NewCal1")
+    side = a.text_of(a.find_labelled(panel, "text", "Measured side:"))
+    check(side == "%.1f" % MEASURED_SIDE_CM, "the duplicate of 'Lab' has a measured side of %r" % side)
 
 
 def sheet_confirmed_on_a_new_screen(user):
