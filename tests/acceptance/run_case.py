@@ -27,13 +27,15 @@ SCREENS = {
     "laptop-windows-fit": "1366x768",
     "wizard-composed-stimuli-keep-time": "1366x768",
     "experiment-made-on-another-screen": "1366x768",
+    "sheet-confirmed-on-a-new-screen": "1366x768",
 }
 # Every case lives in the module of its topic, which names it in CASES, or makes it in cases(harness)
 # from the helpers the harness hands it (those of desktop.py).
 CASES = {}
 for module_name in ("cases_startup", "cases_demos", "cases_window", "cases_store", "cases_sessions",
                     "cases_adjustment", "cases_wizard", "cases_judgement", "cases_designer", "cases_results",
-                    "cases_access", "cases_data_folder", "cases_geometry", "cases_conclusions"):
+                    "cases_access", "cases_data_folder", "cases_geometry", "cases_conclusions",
+                    "cases_calibrations"):
     module = __import__(module_name)
     if hasattr(module, "cases"):
         CASES.update(module.cases(sys.modules[__name__]))

@@ -1,13 +1,11 @@
 #pragma once
-// Saves the experiments store shortly after the tree changes, so that a crash, a power cut or a
-// killed process loses at most the last moment of editing. Edits that follow each other closely
-// are coalesced: while they go on, the store is written at most once per interval, the first edit
-// starting the wait and the write taking every edit made until then. Main thread only.
+// Saves the experiments store shortly after the tree changes (DelayedSave), so that a crash, a power
+// cut or a killed process loses at most the last moment of editing. Main thread only.
 
+#include "model/files/DelayedSave.h"
 #include "model/services/ConnectionScope.h"
 
 #include <QObject>
-#include <QTimer>
 
 #include <functional>
 
@@ -19,19 +17,18 @@ class ExperimentsAutosave : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr int defaultIntervalMs = 1000;
+    static constexpr int defaultIntervalMs = DelayedSave::defaultIntervalMs;
 
     // Watches the model's every change of data or shape; save writes the store whole.
     ExperimentsAutosave(const QAbstractItemModel& tree, std::function<bool()> save,
                         int intervalMs = defaultIntervalMs, QObject* parent = nullptr);
 
     // Something in the tree changed: a write is due within the interval.
-    void noteChange();
-    bool isWritePending() const { return wait.isActive(); }
+    void noteChange() { delayed.noteChange(); }
+    bool isWritePending() const { return delayed.isWritePending(); }
 
 private:
-    std::function<bool()> save;
-    QTimer wait;
+    DelayedSave delayed;
     ConnectionScope lambdaScope;  // last: see ConnectionScope.h
 };
 

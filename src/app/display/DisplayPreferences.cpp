@@ -35,7 +35,7 @@ QString number(float value, int decimals)
     return QString::number(double(value), 'f', decimals);
 }
 
-// The decimals each field is shown with.
+// The decimals each field is shown with (the two lengths as a reader writes them).
 constexpr int fieldDecimals[] = {2, 2, 0, 2, 2, 2};
 
 QString escaped(const QString& text)
@@ -245,12 +245,25 @@ void DisplayPreferences::updateFOVinfo(const std::optional<Dictionary>& calibrat
 {
     // The display's own size, unless the calibration's square was measured on it.
     const QSizeF reported = displaySizeMMforDisplayIndex(displayIndex);
-    const DisplayGeometry geometry = displayGeometry(
-        float(reported.width()), float(reported.height()), width, height, distance,
-        calibration ? calibration->dictionaryValue(QStringLiteral("GeometryCalibration")) : Dictionary());
+    const Dictionary square =
+        calibration ? calibration->dictionaryValue(QStringLiteral("GeometryCalibration")) : Dictionary();
+    const DisplayGeometry geometry =
+        displayGeometry(float(reported.width()), float(reported.height()), width, height, distance, square);
     screen = QSizeF(double(geometry.widthMM), double(geometry.heightMM));
+    measuredPixel = geometry.calibrated ? pixelSizeFromGeometryCalibration(square) : std::nullopt;
     showScreenSize();
     showDerived(geometry.pixelSizeMM(), true, true);
+}
+
+void DisplayPreferences::followCalibration(const std::optional<Dictionary>& calibration)
+{
+    const Dictionary square =
+        calibration ? calibration->dictionaryValue(QStringLiteral("GeometryCalibration")) : Dictionary();
+    const std::optional<float> measured =
+        isMeasuredGeometry(square) ? pixelSizeFromGeometryCalibration(square) : std::nullopt;
+    if (measured == measuredPixel)
+        return;
+    updateFOVinfo(calibration);
 }
 
 void DisplayPreferences::showScreenSize()
@@ -271,7 +284,9 @@ void DisplayPreferences::showDerived(std::optional<float> pixelSize, bool horizo
 
 void DisplayPreferences::setField(Field field, std::optional<float> value)
 {
-    fields[int(field)] = value ? number(*value, fieldDecimals[int(field)]) : QString();
+    // The screen's size reads as the experiment's sheet writes it: "347", "341.5".
+    const bool length = field == Field::Width || field == Field::Height;
+    fields[int(field)] = !value ? QString() : length ? millimetresText(*value) : number(*value, fieldDecimals[int(field)]);
     shown[int(field)] = fields[int(field)];
 }
 
@@ -320,6 +335,7 @@ void DisplayPreferences::setWidthCal()
     if (!edited(Field::Width))
         return;
     screen.setWidth(double(displayWidthMM()));
+    measuredPixel.reset();
     takeTyped(Field::Width);
 }
 
@@ -328,6 +344,7 @@ void DisplayPreferences::setHeightCal()
     if (!edited(Field::Height))
         return;
     screen.setHeight(double(displayHeightMM()));
+    measuredPixel.reset();
     takeTyped(Field::Height);
 }
 

@@ -66,6 +66,10 @@ public:
 
     // ---- geometry ----
     void updateFOVinfo(const std::optional<Dictionary>& calibration);
+    // The calibration of the display and mode may have changed: its measured square sizes the
+    // screen, and a size taken from a measurement goes with the calibration that measured it. A
+    // calibration that says what it said before changes nothing (a size typed here stays).
+    void followCalibration(const std::optional<Dictionary>& calibration);
     // The actions of the fields, each reading its own field's text; a field not edited since it was
     // shown changes nothing. A new viewing distance changes the derived fields, not the screen size.
     void setWidthCal();
@@ -157,6 +161,9 @@ private:
     int bitsPerPixel = 0;
     int refreshRate = 0;
     QSizeF screen;
+    // The pixel size of the measured square that sizes the screen; none while the size is the
+    // display's own or typed.
+    std::optional<float> measuredPixel;
     float distance = 600.0f;
     QString fields[6];
     QString shown[6];  // what each field was last given, to tell a confirmed edit from a mere Return

@@ -24,6 +24,11 @@ QString ApplicationDisplayEnvironment::selectedResolution() const { return displ
 QSizeF ApplicationDisplayEnvironment::screenSize() const { return display.screenSize(); }
 float ApplicationDisplayEnvironment::viewingDistance() const { return display.viewingDistance(); }
 
+QSizeF ApplicationDisplayEnvironment::screenSizeOf(int index) const
+{
+    return index == display.selectedDisplayIndex() ? display.screenSize() : display.displaySizeMMforDisplayIndex(index);
+}
+
 QString ApplicationDisplayEnvironment::defaultBackgroundColor() const
 {
     return setStringfromColor(preferences.getDefaultBackgroundColor());

@@ -26,6 +26,7 @@ public:
     QString selectedResolution() const override;
     QSizeF screenSize() const override;
     float viewingDistance() const override;
+    QSizeF screenSizeOf(int display) const override;
     QString defaultBackgroundColor() const override;
     QString defaultChromaticMode() const override;
     QString defaultRendering() const override;

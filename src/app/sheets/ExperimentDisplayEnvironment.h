@@ -29,6 +29,12 @@ public:
     // The visible screen in millimetres, (0, 0) when unknown, and the viewing distance.
     virtual QSizeF screenSize() const = 0;
     virtual float viewingDistance() const = 0;
+    // The visible screen of a display in millimetres, (0, 0) when unknown: the Display preferences'
+    // size for their display (measured, typed or reported), the display's own for another.
+    virtual QSizeF screenSizeOf(int display) const
+    {
+        return display == selectedDisplayIndex() ? screenSize() : QSizeF();
+    }
     // The default background colour as a colour text, and the default mode titles.
     virtual QString defaultBackgroundColor() const = 0;
     virtual QString defaultChromaticMode() const = 0;

@@ -82,6 +82,32 @@ QString number(float value)
     return QString::asprintf("%f", double(value));
 }
 
+bool isLengthKey(const QString& key)
+{
+    return key == QLatin1String("DisplayWidthMM") || key == QLatin1String("DisplayHeightMM")
+           || key == QLatin1String("DisplayViewingDistance");
+}
+
+// A stored geometry value as a reader writes it: a length in millimetres to a hundredth at most
+// ("347", "341.5"), an angle or a frequency to a hundredth ("32.26").
+QString readerText(const QString& key, const QString& stored)
+{
+    bool ok = false;
+    const float value = stored.toFloat(&ok);
+    if (!ok)
+        return stored;
+    return isLengthKey(key) ? millimetresText(value) : QString::number(double(value), 'f', 2);
+}
+
+// A stored text that gives the value, within what a float's last digits hold, keeps its form: a
+// value typed stays as typed when the others are derived from it.
+bool agrees(const QString& stored, float value)
+{
+    bool ok = false;
+    const float kept = stored.toFloat(&ok);
+    return ok && std::fabs(kept - value) <= 1e-5f * std::max(1.0f, std::fabs(value));
+}
+
 QString resolutionOf(const Dictionary& properties)
 {
     return resolutionString(properties.intValue(QStringLiteral("DisplayWidth")),
@@ -356,43 +382,39 @@ void ExperimentDisplaySettings::completeGeometry(Dictionary properties,
 {
     const Dictionary square =
         calibrationRecord ? calibrationRecord->dictionaryValue(QStringLiteral("GeometryCalibration")) : Dictionary();
-    const bool measured = isMeasuredGeometry(square) && pixelSizeFromGeometryCalibration(square);
-    bool missing = false;
-    for (const char* key : geometryKeys)
-        missing = missing || !properties.contains(QLatin1String(key));
-    if (!measured && !missing)
-        return;
-    // The experiment's own size and distance, else, with its calibration at hand, the Display
-    // preferences': never a square that was not measured, which says nothing of the screen's height.
     float widthMM = properties.floatValue(QStringLiteral("DisplayWidthMM"));
     float heightMM = properties.floatValue(QStringLiteral("DisplayHeightMM"));
-    if (!(widthMM > 0.0f) || !(heightMM > 0.0f)) {
-        if (!calibrationRecord) {
-            for (const char* key : geometryKeys)
-                properties.remove(QLatin1String(key));
-            return;
-        }
-        const QSizeF screen = environment.screenSize();
+    // Without a calibration and without a size there is nothing to derive a geometry from.
+    if (!calibrationRecord && !(widthMM > 0.0f && heightMM > 0.0f)) {
+        for (const char* key : geometryKeys)
+            properties.remove(QLatin1String(key));
+        return;
+    }
+    // The screen the experiment runs on is this computer's: a size it stored is a copy of what a
+    // calibration or a screen gave when it was completed, and goes with them.
+    const QSizeF screen = environment.screenSizeOf(properties.intValue(QStringLiteral("DisplayIndex")));
+    if (screen.width() > 0.0 && screen.height() > 0.0) {
         widthMM = float(screen.width());
         heightMM = float(screen.height());
     }
-    const float stored = properties.floatValue(QStringLiteral("DisplayViewingDistance"));
+    const float storedDistance = properties.floatValue(QStringLiteral("DisplayViewingDistance"));
     const DisplayGeometry geometry =
         displayGeometry(widthMM, heightMM, properties.intValue(QStringLiteral("DisplayWidth")),
                         properties.intValue(QStringLiteral("DisplayHeight")),
-                        stored > 0.0f ? stored : environment.viewingDistance(), square);
+                        storedDistance > 0.0f ? storedDistance : environment.viewingDistance(), square);
     const Dictionary derived = geometryKeysOf(geometry);
-    // A measured square is the screen's size wherever the experiment is shown, run or reported;
-    // otherwise the stored keys are the experimenter's own and only what is missing is filled in.
-    if (geometry.calibrated || derived.isEmpty()) {
-        for (const char* key : geometryKeys)
-            properties.remove(QLatin1String(key));
-        properties.addEntries(derived);
-        return;
+    for (const char* name : geometryKeys) {
+        const QString key = QLatin1String(name);
+        if (!derived.contains(key)) {
+            properties.remove(key);
+            continue;
+        }
+        // The viewing distance is the experimenter's own.
+        if (key == QLatin1String("DisplayViewingDistance") && storedDistance > 0.0f)
+            continue;
+        if (!agrees(properties.stringValue(key), derived.floatValue(key)))
+            properties.setValue(key, derived.value(key));
     }
-    for (const char* key : geometryKeys)
-        if (!properties.contains(QLatin1String(key)) && derived.contains(QLatin1String(key)))
-            properties.setValue(QLatin1String(key), derived.value(QLatin1String(key)));
 }
 
 // ---- The pop-ups ----
@@ -463,9 +485,12 @@ void ExperimentDisplaySettings::loadDisplayTab(const Dictionary& properties)
 
     const QString name = properties.stringValue(keyCalibrationName);
     const bool calibrated = properties.contains(keyCalibrationName) && name != undefinedCalibration;
-    if (calibrated)
+    if (calibrated) {
         showGeometryRows(properties);
-    enableDerivedFields(calibrated);
+        enableDerivedFields(true);
+    } else {
+        forgetGeometry();
+    }
 
     const QStringList modes = environment.displaymodesArray();
     const int storedDisplay = properties.intValue(QStringLiteral("DisplayIndex"));
@@ -481,33 +506,54 @@ void ExperimentDisplaySettings::loadDisplayTab(const Dictionary& properties)
                                       "first display available with a compatible resolution!"));
         fillCalibrationPopUp(used, resolution);
         form.selectItemWithTitle(QLatin1String(calibrationName), name);
+        // Moved to another display, the tab shows that display's size.
+        if (otherDisplay && calibrated) {
+            const std::optional<Dictionary> record = calibration(name, used, resolution);
+            showGeometry(used, resolution,
+                         record ? record->dictionaryValue(QStringLiteral("GeometryCalibration")) : Dictionary(),
+                         shownDistance());
+        }
     } else {
-        form.setVisible(QLatin1String(resolutionError), true);
-        // Only the tab changes here: the experiment keeps its mode until the sheet is confirmed.
+        // Only the tab changes here: the experiment keeps its mode until the sheet is confirmed. The
+        // tab shows all of the new screen's settings, never its mode with another screen's size.
         logWarning(QStringLiteral("Warning: the requested resolution (%1) is not available for the specified display "
-                                  "(%2). The Display tab shows the display and resolution of the Display "
-                                  "Preferences; the experiment takes them when its settings are confirmed.")
+                                  "(%2). The Display tab shows the display, resolution and calibration of the "
+                                  "Display Preferences with this screen's size; the experiment takes them when its "
+                                  "settings are confirmed.")
                        .arg(resolution)
                        .arg(storedDisplay));
+        environment.useSelectionInCalibrations();
         initDisplayComboBox(modes, environment.selectedDisplayIndex(), environment.selectedResolution());
+        changeExperimentDisplaySettings(Sender::Resolution);
+        form.setVisible(QLatin1String(resolutionError), true);
+        form.setEnabled(QLatin1String(calibrationReset), true);
     }
     backgroundColorChanged();
 }
 
-void ExperimentDisplaySettings::writeDisplayTab(Dictionary properties) const
+void ExperimentDisplaySettings::writeDisplayTab(Dictionary properties)
 {
+    // A value typed and not yet confirmed (the sheet's OK pressed from the field) is confirmed now.
+    for (const FormRow& row : geometryTable)
+        if (!row.readOnly && form.text(row.name).trimmed() != shownTexts.value(row.name))
+            geometryFieldDidEndEditing(row.name);
     properties.setValue(QStringLiteral("DisplayBackgroundColor"), form.text(QLatin1String(backgroundColor)));
     properties.setValue(QStringLiteral("DisplayChromaticMode"), form.titleOfSelectedItem(QLatin1String(chromaticMode)));
     properties.setValue(QStringLiteral("DisplayRendering"), form.titleOfSelectedItem(QLatin1String(rendering)));
     properties.setValue(QStringLiteral("DisplayCursor"), form.isChecked(QLatin1String(cursorShown)));
     properties.setValue(QStringLiteral("UseGPU"), form.isChecked(QLatin1String(useGPU)));
-    if (form.indexOfSelectedItem(QLatin1String(calibrationName)) >= 0) {
+    if (form.indexOfSelectedItem(QLatin1String(calibrationName)) >= 0)
         properties.setValue(keyCalibrationName, form.titleOfSelectedItem(QLatin1String(calibrationName)));
-        storeRows(form, properties, geometryTable);
-        for (const FormRow& row : geometryTable)
-            if (const QString key = QLatin1String(row.key); properties.stringValue(key).toFloat() > 0.0f)
-                properties.setValue(key, number(properties.stringValue(key).toFloat()));
-    }
+    // The geometry shown is the one confirmed, also without a calibration chosen (one removed since
+    // the experiment named it): a distance typed there is kept, exact, not the text shown.
+    if (!shownGeometry.isEmpty())
+        for (const char* name : geometryKeys) {
+            const QString key = QLatin1String(name);
+            if (shownGeometry.contains(key))
+                properties.setValue(key, shownGeometry.value(key));
+            else
+                properties.remove(key);
+        }
     // A pop-up without a selection (a display list that offers nothing) keeps the stored mode.
     if (form.indexOfSelectedItem(QLatin1String(displays)) >= 0)
         properties.setValue(QStringLiteral("DisplayIndex"),
@@ -553,6 +599,7 @@ void ExperimentDisplaySettings::changeExperimentDisplaySettings(Sender sender)
             logWarning(QStringLiteral("Warning: There is no calibration for the specified display/resolution!"));
             form.setVisible(QLatin1String(calibrationError), true);
             form.setEnabled(QLatin1String(calibrationReset), true);
+            forgetGeometry();
             backgroundColorChanged();
             return;
         }
@@ -566,10 +613,11 @@ void ExperimentDisplaySettings::changeExperimentDisplaySettings(Sender sender)
     }
     const std::optional<Dictionary> record =
         calibration(form.titleOfSelectedItem(QLatin1String(calibrationName)), n, resolution);
-    enableDerivedFields(false);
+    // Where the subject sits does not change with the display: the distance the tab shows stays.
+    const float distance = shownDistance();
+    forgetGeometry();
     if (record) {
-        const Dictionary measured = record->dictionaryValue(QStringLiteral("GeometryCalibration"));
-        showGeometry(measured, resolution);
+        showGeometry(n, resolution, record->dictionaryValue(QStringLiteral("GeometryCalibration")), distance);
         const QString mode = record->dictionaryValue(QStringLiteral("GammaCalibration"))
                                  .stringValue(QStringLiteral("ChromaticMode"));
         if (!mode.isEmpty() && form.items(QLatin1String(chromaticMode)).contains(mode))
@@ -578,31 +626,57 @@ void ExperimentDisplaySettings::changeExperimentDisplaySettings(Sender sender)
     backgroundColorChanged();
 }
 
-void ExperimentDisplaySettings::showGeometry(const Dictionary& geometryCalibration, const QString& resolution)
+void ExperimentDisplaySettings::showGeometry(int display, const QString& resolution,
+                                             const Dictionary& geometryCalibration, float distance)
 {
     int width = 0, height = 0;
     getResolutionDetails(resolution, &width, &height, nullptr, nullptr);
-    const QSizeF screen = environment.screenSize();
-    const Dictionary geometry =
-        geometryKeysOf(displayGeometry(float(screen.width()), float(screen.height()), width, height,
-                                       environment.viewingDistance(), geometryCalibration));
-    if (geometry.isEmpty())
+    const QSizeF screen = environment.screenSizeOf(display);
+    const Dictionary geometry = geometryKeysOf(displayGeometry(float(screen.width()), float(screen.height()), width,
+                                                               height, distance, geometryCalibration));
+    if (geometry.isEmpty()) {
+        forgetGeometry();
         return;
+    }
     showGeometryRows(geometry);
     enableDerivedFields(true);
 }
 
 void ExperimentDisplaySettings::showGeometryRows(const Dictionary& geometry)
 {
-    showRows(form, nullptr, geometry, geometryTable);
-    // Lengths read as they are written; the stored keys keep their "%f" texts.
-    for (const char* field : {widthMM, heightMM, viewingDistance})
-        if (const float length = fieldValue(field); length > 0.0f)
-            form.setText(QLatin1String(field), millimetresText(length));
+    shownGeometry = Dictionary();
+    for (const FormRow& row : geometryTable) {
+        const QString key = QLatin1String(row.key);
+        QString text;
+        if (geometry.contains(key)) {
+            shownGeometry.setValue(key, geometry.stringValue(key));
+            text = readerText(key, geometry.stringValue(key));
+        }
+        form.setText(row.name, text);
+        shownTexts.insert(row.name, text);
+    }
+}
+
+void ExperimentDisplaySettings::forgetGeometry()
+{
+    shownGeometry = Dictionary();
+    for (const FormRow& row : geometryTable) {
+        form.setText(row.name, QString());
+        shownTexts.insert(row.name, QString());
+    }
+    enableDerivedFields(false);
+}
+
+float ExperimentDisplaySettings::shownDistance() const
+{
+    const float shown = shownGeometry.floatValue(QStringLiteral("DisplayViewingDistance"));
+    return shown > 0.0f ? shown : environment.viewingDistance();
 }
 
 void ExperimentDisplaySettings::resetExperimentDisplaySettings()
 {
+    // The preferences' viewing distance too.
+    forgetGeometry();
     environment.useSelectionInCalibrations();
     initDisplayComboBox(environment.displaymodesArray(), environment.selectedDisplayIndex(),
                         environment.selectedResolution());
@@ -627,45 +701,73 @@ bool ExperimentDisplaySettings::isGeometryField(const QString& control)
     return row && !row->readOnly;
 }
 
-float ExperimentDisplaySettings::fieldValue(const char* field) const
+float ExperimentDisplaySettings::geometryValue(const char* key) const
 {
-    return form.text(QLatin1String(field)).toFloat();
-}
-
-void ExperimentDisplaySettings::setFieldValue(const char* field, std::optional<float> value)
-{
-    form.setText(QLatin1String(field), value && std::isfinite(*value) ? number(*value) : QString());
+    return shownGeometry.floatValue(QLatin1String(key));
 }
 
 bool ExperimentDisplaySettings::geometryFieldDidEndEditing(const QString& control)
 {
-    if (!isGeometryField(control))
+    const FormRow* row = rowOf(geometryTable, control);
+    if (!row || row->readOnly)
         return false;
+    const QString typedText = form.text(control).trimmed();
+    // Confirmed as shown (a Return, the focus passing through): the value in force stays, exact.
+    if (typedText == shownTexts.value(control))
+        return true;
     int pixels = 0;
     getResolutionDetails(form.titleOfSelectedItem(QLatin1String(resolutions)), &pixels, nullptr, nullptr, nullptr);
-    const float W = fieldValue(widthMM);
-    const float H = fieldValue(heightMM);
-    const float typed = fieldValue(control.toLatin1().constData());
+    const float W = geometryValue("DisplayWidthMM");
+    const float H = geometryValue("DisplayHeightMM");
+    bool isNumber = false;
+    const float typed = typedText.toFloat(&isNumber);
+    const bool angle = control == QLatin1String(widthFOV) || control == QLatin1String(heightFOV);
+    const float length = control == QLatin1String(heightFOV) ? H : W;
     const float halfTurn = std::numbers::pi_v<float> / 360.0f;
+    QString refusal;
     std::optional<float> distance;
-    if (control == QLatin1String(viewingDistance))
+    if (!isNumber || !std::isfinite(typed))
+        refusal = QStringLiteral("is not a number");
+    else if (!(typed > 0.0f))
+        refusal = QStringLiteral("is not above 0");
+    else if (angle && typed >= 180.0f)
+        refusal = QStringLiteral("is not below 180 degrees");
+    else if (control != QLatin1String(viewingDistance) && (!(length > 0.0f) || pixels <= 0))
+        refusal = QStringLiteral("gives no viewing distance without the display's size");
+    else if (control == QLatin1String(viewingDistance))
         distance = typed;
-    else if (control == QLatin1String(widthFOV) && typed > 0.0f && typed < 180.0f)
-        distance = W / (2.0f * std::tan(typed * halfTurn));
-    else if (control == QLatin1String(heightFOV) && typed > 0.0f && typed < 180.0f)
-        distance = H / (2.0f * std::tan(typed * halfTurn));
-    else if (control == QLatin1String(nyquist) && typed > 0.0f && pixels > 0)
+    else if (angle)
+        distance = length / (2.0f * std::tan(typed * halfTurn));
+    else
         distance = W / (float(pixels) * std::tan(std::numbers::pi_v<float> / (360.0f * typed)));
-    if (!distance || !(*distance > 0.0f) || !std::isfinite(*distance))
+    if (refusal.isEmpty() && (!distance || !(*distance > 0.0f) || !std::isfinite(*distance)))
+        refusal = QStringLiteral("gives no viewing distance");
+    if (!refusal.isEmpty()) {
+        const QString kept = shownTexts.value(control);
+        logWarning(QStringLiteral("Warning: the %1 typed on the Display tab, '%2', %3: the tab keeps %4.")
+                       .arg(QString::fromLatin1(row->accessibleName).toLower(), typedText, refusal,
+                            kept.isEmpty() ? QStringLiteral("no value") : kept));
+        form.setText(control, kept);
         return true;
-    if (control != QLatin1String(viewingDistance))
-        setFieldValue(viewingDistance, distance);
-    if (control != QLatin1String(widthFOV))
-        setFieldValue(widthFOV, fieldOfViewDegrees(W, *distance));
-    if (control != QLatin1String(heightFOV))
-        setFieldValue(heightFOV, fieldOfViewDegrees(H, *distance));
-    if (control != QLatin1String(nyquist))
-        setFieldValue(nyquist, pixels > 0 && W > 0.0f ? nyquistFrequency(W / float(pixels), *distance) : std::nullopt);
+    }
+    const float d = *distance;
+    Dictionary next = shownGeometry.deepMutableCopy();
+    const auto put = [&next](const char* key, std::optional<float> value) {
+        if (value && std::isfinite(*value))
+            next.setValue(QLatin1String(key), number(*value));
+        else
+            next.remove(QLatin1String(key));
+    };
+    put("DisplayViewingDistance", d);
+    put("FOVWidthDeg", control == QLatin1String(widthFOV) ? typed : fieldOfViewDegrees(W, d));
+    put("FOVHeightDeg", control == QLatin1String(heightFOV) ? typed : fieldOfViewDegrees(H, d));
+    put("NyquistSF", control == QLatin1String(nyquist) ? std::optional<float>(typed)
+                     : pixels > 0 && W > 0.0f      ? nyquistFrequency(W / float(pixels), d)
+                                                    : std::nullopt);
+    showGeometryRows(next);
+    // The field typed into keeps the text typed.
+    form.setText(control, typedText);
+    shownTexts.insert(control, typedText);
     return true;
 }
 
@@ -673,13 +775,19 @@ bool ExperimentDisplaySettings::geometryFieldDidEndEditing(const QString& contro
 
 void ExperimentDisplaySettings::backgroundColorChanged()
 {
-    form.setText(QLatin1String(backgroundLuminance), luminance().value_or(QLatin1String(unknownLuminance)));
+    QString why;
+    const std::optional<QString> shown = luminance(why);
+    form.setText(QLatin1String(backgroundLuminance), shown.value_or(QLatin1String(unknownLuminance)));
+    // "???" says nothing by itself: its tip says what the luminance needs.
+    form.setToolTip(QLatin1String(backgroundLuminance),
+                    shown ? QString() : QStringLiteral("The expected luminance is unknown: %1.").arg(why));
 }
 
-std::optional<QString> ExperimentDisplaySettings::luminance() const
+std::optional<QString> ExperimentDisplaySettings::luminance(QString& why) const
 {
-    // Why the sheet shows no luminance, said on the log in the experimenter's terms.
-    const auto unknown = [](const QString& reason) -> std::optional<QString> {
+    // Why the sheet shows no luminance, said on the log and in the tip in the experimenter's terms.
+    const auto unknown = [&why](const QString& reason) -> std::optional<QString> {
+        why = reason;
         appLog(QStringLiteral("The expected background luminance is unknown: %1").arg(reason));
         return std::nullopt;
     };

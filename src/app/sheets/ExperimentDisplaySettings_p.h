@@ -9,6 +9,7 @@
 #include "model/values/PropertyList.h"
 #include "widgets/forms/FormRows.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -81,16 +82,20 @@ public:
     void initDisplayComboBox(const QStringList& modes, int display, const QString& resolution);
     void initResolutionComboBox(const QStringList& modes, int display, const QString& resolution);
 
-    // The tab's part of filling and writing back the experiment sheet.
+    // The tab's part of filling and writing back the experiment sheet. The geometry the tab shows is
+    // written whenever it shows one, whether or not a calibration is chosen; a field typed into and
+    // not yet confirmed is confirmed first.
     void loadDisplayTab(const Dictionary& properties);
-    void writeDisplayTab(Dictionary properties) const;
+    void writeDisplayTab(Dictionary properties);
 
     void changeExperimentDisplaySettings(Sender sender);
     void resetExperimentDisplaySettings();
     void setDefaultExperimentDisplaySettingsGUI();
     void backgroundColorChanged();
 
-    // The end-of-editing rule of the four editable geometry fields; false for any other control.
+    // The end-of-editing rule of the four editable geometry fields; false for any other control. A
+    // field confirmed as it was shown changes nothing; a typed value that gives no geometry is
+    // refused with its reason in the designer log, and the field shows the value in force again.
     bool geometryFieldDidEndEditing(const QString& control);
     static bool isGeometryField(const QString& control);
 
@@ -104,20 +109,34 @@ private:
     std::optional<Dictionary> calibration(const QString& name, int display, const QString& resolution) const;
     void fillCalibrationPopUp(int display, const QString& resolution);
     void addSelectedDisplayMode(Dictionary properties) const;
-    // All six geometry keys from a calibration's measured square; else the missing ones from the
-    // stored size and distance, or the Display preferences' where the experiment has none.
+    // The screen's size is this computer's for the display (a calibration's measured square, else
+    // the Display preferences' or the display's own size), never one an experiment stored from a
+    // calibration since removed or from another screen; the angles and the frequency follow it at
+    // the experiment's own viewing distance (the preferences' where it has none). A stored key that
+    // agrees with them keeps its text.
     void completeGeometry(Dictionary properties, const std::optional<Dictionary>& calibrationRecord) const;
-    void showGeometry(const Dictionary& geometryCalibration, const QString& resolution);
+    // Shows the geometry of a display and mode with a calibration's square at a distance.
+    void showGeometry(int display, const QString& resolution, const Dictionary& geometryCalibration, float distance);
+    // Shows the six keys as a reader writes them and keeps their stored texts for the write-back.
     void showGeometryRows(const Dictionary& geometry);
-    std::optional<QString> luminance() const;
+    // The tab shows no geometry: its derived fields are disabled and nothing of it is written.
+    void forgetGeometry();
+    // The distance the tab shows, else the Display preferences'.
+    float shownDistance() const;
+    // The luminance, or none with why it is unknown.
+    std::optional<QString> luminance(QString& why) const;
     // The fields of the geometry that follow the viewing distance.
     void enableDerivedFields(bool enabled);
-    float fieldValue(const char* field) const;
-    void setFieldValue(const char* field, std::optional<float> value);
+    // A geometry key's value as the tab holds it (exact, not as shown).
+    float geometryValue(const char* key) const;
 
     SheetForm& form;
     const ExperimentDisplayEnvironment& environment;
     std::function<void(const QString&)> logWarning;
+    // The six keys of the geometry shown ("%f" texts, as stored); empty when none is shown.
+    Dictionary shownGeometry;
+    // The text each geometry field was last given or confirmed with.
+    QHash<QString, QString> shownTexts;
 };
 
 // The six stored geometry keys ("DisplayWidthMM", "DisplayHeightMM", "DisplayViewingDistance",

@@ -47,7 +47,6 @@
 #include "devices/tables/DeviceTables.h"
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
-#include "model/numerics/ViewingGeometry.h"
 #include "model/settings/PreferenceNames.h"
 #include "model/settings/UserDefaults.h"
 #include "model/services/DialogService.h"
@@ -61,6 +60,7 @@
 #include "presentation/input/InputDeviceTable.h"
 #include "runner/experiment/SessionRecovery.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -181,10 +181,18 @@ void App::makePanels()
                                                                               .devices = *deviceTables,
                                                                               .help = *helpActions,
                                                                               .mainWindow = window.get()});
-    setPanelMaker(QStringLiteral("Designer"), [this] { return designerPanels->make(); });
+    setPanelMaker(QStringLiteral("Designer"), [this] {
+        std::map<QString, QWidget*> made = designerPanels->make();
+        // Edit > Duplicate duplicates what the page shown holds: the designer's selection, or the
+        // calibration panel's current calibration.
+        if (QAction* duplicate = menus->editAction(QStringLiteral("Duplicate")))
+            connect(duplicate, &QAction::triggered, calibration.get(), &CalibrationPanels::duplicateWhenShown);
+        return made;
+    });
     setPanelMaker(QStringLiteral("Help"), [this] { return makeHelpPanels(); });
     calibration = std::make_unique<CalibrationPanels>(*this, *toolBar, *window, *this);
-    connect(calibration.get(), &CalibrationPanels::saved, &lambdaScope, [this] { showMeasuredGeometry(); });
+    connect(calibration.get(), &CalibrationPanels::calibrationsChanged, &lambdaScope,
+            [this] { showMeasuredGeometry(); });
     setPanelMaker(QStringLiteral("Calibration"), [this] { return calibration->makePanels(); });
     setPanelMaker(QStringLiteral("SessionData"), [this] { return makeSessionDataPanels(); },
                   {QStringLiteral("Plotter"), QStringLiteral("Subjects"), QStringLiteral("Results")});
@@ -399,11 +407,8 @@ CalibrationController* App::getCalibrationController() const
 
 void App::showMeasuredGeometry()
 {
-    // A square never measured says nothing of the screen: the size the preferences hold stands.
-    const std::optional<Dictionary> record =
-        calibration->calibrationOf(displayPrefs->selectedDisplayIndex(), displayPrefs->selectedResolution());
-    if (record && isMeasuredGeometry(record->dictionaryValue(QStringLiteral("GeometryCalibration"))))
-        displayPrefs->updateFOVinfo(record);
+    displayPrefs->followCalibration(
+        calibration->calibrationOf(displayPrefs->selectedDisplayIndex(), displayPrefs->selectedResolution()));
 }
 
 void App::saveCalibration()

@@ -115,7 +115,8 @@ public:
     void postUpdateCheck();
     void calibrationWarning();
     // The Display preferences take the screen's size that a geometry calibration of their display
-    // and mode measured, as every run on them does.
+    // and mode measured, as every run on them does, and give it up as soon as that calibration is
+    // removed or replaced.
     void showMeasuredGeometry();
     // The sessions whose run ended without its close are recovered from their journals: one alert
     // and one designer-log line per session name what was recovered, and the analysis window lists

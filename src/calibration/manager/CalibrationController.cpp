@@ -33,7 +33,8 @@ QString namesText(const QStringList& names)
 }  // namespace
 
 CalibrationController::CalibrationController(DirectDisplay& displays, QString listPath, QObject* parent)
-    : QObject(parent), displays(displays), theCalibrationList(std::move(listPath))
+    : QObject(parent), displays(displays), theCalibrationList(std::move(listPath)),
+      listSave([this] { return keepChanges(); })
 {
     theCalibrationList.load();
     calibrationName = appServices().getPrefsForKey(QLatin1String(kDefaultCalibrationKey)).toString();
@@ -215,6 +216,7 @@ std::optional<Dictionary> CalibrationController::updateCalibrationPopUp(int disp
         }
     }
     Q_EMIT panelChanged();
+    noteListChange();
     return currentCalibration;
 }
 
@@ -246,6 +248,7 @@ void CalibrationController::setCalibrationNameWithSelection(const QString& title
         updateCalibrationGUIWith(*currentCalibration);
     }
     Q_EMIT panelChanged();
+    noteListChange();
     if (currentCalibration)
         Q_EMIT calibrationNameSelected();
     appLog(QStringLiteral("setCalibrationNameWithSelection: %1")
@@ -303,6 +306,7 @@ void CalibrationController::AddCalibration(const QString& name)
     currentCalibration = record;
     updateCalibrationGUIWith(record);
     Q_EMIT panelChanged();
+    noteListChange();
 }
 
 QString CalibrationController::nextNewName() const
@@ -348,6 +352,7 @@ void CalibrationController::duplicateCurrent(const QString& name)
     currentCalibration = copy;
     updateCalibrationGUIWith(copy);
     Q_EMIT panelChanged();
+    noteListChange();
 }
 
 void CalibrationController::removeCurrent()
@@ -392,6 +397,7 @@ void CalibrationController::removeCurrent()
         }
     }
     Q_EMIT panelChanged();
+    noteListChange();
 }
 
 void CalibrationController::renameCalibration(const QString& typedName)
@@ -412,6 +418,7 @@ void CalibrationController::renameCalibration(const QString& typedName)
     calibrationName = typedName;
     panel.nameField = typedName;
     Q_EMIT panelChanged();
+    noteListChange();
 }
 
 void CalibrationController::updateCalibration(std::optional<Dictionary> record)
@@ -436,6 +443,21 @@ bool CalibrationController::saveCalibration()
                                  QLatin1String(kDefaultCalibrationKey));
     updateCalibration(currentCalibration);
     return theCalibrationList.save();
+}
+
+void CalibrationController::noteListChange()
+{
+    listSave.noteChange();
+    Q_EMIT calibrationsChanged();
+}
+
+bool CalibrationController::keepChanges()
+{
+    updateCalibration(currentCalibration);
+    const Value kept = calibrationName.isEmpty() ? Value() : Value(calibrationName);
+    if (appServices().getPrefsForKey(QLatin1String(kDefaultCalibrationKey)) != kept)
+        appServices().setPrefsObject(kept, QLatin1String(kDefaultCalibrationKey));
+    return theCalibrationList.saveChanges();
 }
 
 // ---- Self-calibration, timing check and test patterns ----
@@ -510,6 +532,8 @@ void CalibrationController::updateDisplayName(Dictionary record)
         panel.displayIdentity = identity;
     }
     Q_EMIT panelChanged();
+    // Called as a size is typed or a measurement stored: the record is measured now.
+    noteListChange();
 }
 
 // ---- Colour matrices ----

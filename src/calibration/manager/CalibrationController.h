@@ -3,13 +3,17 @@
 // calibration list and its file, chooses the current calibration for the display and mode of the
 // preferences, tells whether a calibration fits the connected displays and whether it has expired,
 // keeps the panel's choosers and pages as plain values (CalibrationChoices, CalibrationPages) and
-// serves runs their calibration and colour matrices (CalibrationSource). The remove question goes
-// through the dialog service, the lock's password check through AppServices. Main thread only.
+// serves runs their calibration and colour matrices (CalibrationSource). The list is kept as the
+// experiments are: written within about a second of a change (DelayedSave), so that a killed
+// process loses at most that second, and whoever sizes a run is told at once (calibrationsChanged).
+// The remove question goes through the dialog service, the lock's password check through
+// AppServices. Main thread only.
 
 #include "calibration/records/CalibrationChoices_p.h"
 #include "calibration/records/CalibrationList_p.h"
 #include "calibration/records/CalibrationPages.h"
 #include "calibration/records/ColorimetricMatrices_p.h"
+#include "model/files/DelayedSave.h"
 #include "runner/experiment/CalibrationSource.h"
 
 #include <QDateTime>
@@ -82,6 +86,10 @@ public:
     // Shows a record in the pages.
     void updateCalibrationGUIWith(const Dictionary& record);
     bool saveCalibration();
+    // A record, the list or the panel's pages changed (or may have): the list is written within
+    // about a second when it differs from the file, and calibrationsChanged is sent now.
+    void noteListChange();
+    bool isWritePending() const { return listSave.isWritePending(); }
 
     // ---- Measurement runs, gamma fits and the Bits# table ----
     // The idle runner of the measurement runs, made on first use and kept.
@@ -145,6 +153,9 @@ Q_SIGNALS:
     void panelChanged();
     // A name chosen in the name chooser made its record current; the panel has shown it.
     void calibrationNameSelected();
+    // A calibration was added, removed, renamed or measured, or another became current: the sizes
+    // taken from the list are to be taken again.
+    void calibrationsChanged();
 
 private:
     bool isExpiredNow(const Dictionary& record) const;
@@ -155,6 +166,9 @@ private:
     void removeCurrent();
     void showCurrentName(bool expired);
     void refreshResolutions(const QString& title);
+    // The delayed save: the pages stored into the current record and the list written when it
+    // changed.
+    bool keepChanges();
 
     DirectDisplay& displays;
     CalibrationList theCalibrationList;
@@ -167,6 +181,7 @@ private:
     CalibrationPages workingPages;
     CalibrationChoices panel;
     std::unique_ptr<CalibrationExperiment> runner;  // experimentController
+    DelayedSave listSave;
 };
 
 }  // namespace tp

@@ -56,11 +56,22 @@ QPixmap calibrationImage(const QString& name)
     return QPixmap(paths::resource(QStringLiteral("images/designer/%1.tiff").arg(name)));
 }
 
+class EditsKeptByManager : public FormObserver {
+public:
+    explicit EditsKeptByManager(CalibrationController& manager) : manager(manager) {}
+    void textFieldDidEndEditing(SheetForm&, const QString&) override { manager.noteListChange(); }
+    void textFieldDidChange(SheetForm&, const QString&) override {}
+
+private:
+    CalibrationController& manager;
+};
+
 }  // namespace
 
 CalibrationPanel::CalibrationPanel(CalibrationController& manager, QWidget* parent)
     : QWidget(parent), manager(manager), form(std::make_unique<SheetForm>()),
-      binder(std::make_unique<SheetBinder>(*form, nullptr)), colorModel(manager), geometryModel(manager),
+      edits(std::make_unique<EditsKeptByManager>(manager)),
+      binder(std::make_unique<SheetBinder>(*form, edits.get())), colorModel(manager), geometryModel(manager),
       readings(new GammaReadingsModel(this)), gammaModel(std::make_unique<GammaPageModel>(manager)),
       fileOpener([](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); })
 {
@@ -182,6 +193,13 @@ void CalibrationPanel::updateCalibrationGUIWith(const std::optional<Dictionary>&
         updateColorDeviceDrawer();
 }
 
+void CalibrationPanel::duplicateCalibration()
+{
+    // Locked, the panel adds nothing, as its add button is then disabled.
+    if (!manager.isLocked())
+        manager.addremoveCalibration(CalibrationController::ListButton::Add, true);
+}
+
 void CalibrationPanel::refresh()
 {
     refreshing = true;
@@ -196,6 +214,9 @@ void CalibrationPanel::refresh()
     refreshColor();
     applyLocking();
     refreshing = false;
+    // The pages are shown again after every edit and measurement: what changed is kept within a
+    // second (the list is written only when it differs from the file).
+    manager.noteListChange();
 }
 
 void CalibrationPanel::refreshChoosers()
@@ -379,7 +400,8 @@ void CalibrationPanel::refreshColor()
 void CalibrationPanel::chromaticityDiagram()
 {
     // Drawing the diagram touches every pixel: it is drawn again only when what it shows changed.
-    const QString shown = colorModel.readLXYforRGBW().join(u' ') + colorModel.page().diagram;
+    const QString shown =
+        colorModel.readLXYforRGBW().join(u' ') + colorModel.page().diagram + colorModel.page().chromaticitySource;
     if (shown == drawnDiagram)
         return;
     drawnDiagram = shown;

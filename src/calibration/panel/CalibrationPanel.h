@@ -38,6 +38,7 @@ namespace tp {
 
 class CalibrationController;
 class ColorCalibrationTab;
+class FormObserver;
 class GammaCalibrationProcedure;
 class GammaCalibrationTab;
 class GammaPageModel;
@@ -126,6 +127,10 @@ public:
     QString numbersDataSummary();
     void setFileOpener(FileOpener opener) { fileOpener = std::move(opener); }
 
+    // The current calibration duplicated, as the add button with Control does (Ctrl+D in the panel,
+    // Edit > Duplicate while it is shown).
+    void duplicateCalibration();
+
     // Shows everything from the manager again.
     void refresh();
     // Shows the manager's current calibration, the one of the selected display and resolution when
@@ -166,6 +171,8 @@ private:
 
     CalibrationController& manager;
     std::unique_ptr<SheetForm> form;
+    // Every field whose editing ends may have changed a record: the manager keeps the list.
+    std::unique_ptr<FormObserver> edits;
     std::unique_ptr<SheetBinder> binder;
     ColorPageModel colorModel;
     GeometryPageModel geometryModel;

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -132,6 +133,10 @@ void CalibrationPanel::buildChoosers()
     });
     connect(removeCalibration, &QPushButton::clicked, &lambdaScope,
             [this] { manager.addremoveCalibration(CalibrationController::ListButton::Remove); });
+    // Ctrl+D duplicates here as it does in the designer's outline.
+    auto* duplicate = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), this, nullptr, nullptr,
+                                    Qt::WidgetWithChildrenShortcut);
+    connect(duplicate, &QShortcut::activated, this, &CalibrationPanel::duplicateCalibration);
     connect(lockButton, &QPushButton::clicked, &lambdaScope, [this](bool on) {
         manager.lockunlockCalibration(on);
         applyLocking();
@@ -245,10 +250,18 @@ QWidget* CalibrationPanel::buildGeometryPage()
         rows,
         {panel::colourWellRow(
              *binder, "Square colour:", "colorGeometryCal",
-             [&values, &shown] { values.squareColor = shown.text(QStringLiteral("colorGeometryCal")); }, 60),
+             [this, &values, &shown] {
+                 values.squareColor = shown.text(QStringLiteral("colorGeometryCal"));
+                 manager.noteListChange();
+             },
+             60),
          panel::colourWellRow(
              *binder, "Background colour:", "backcolorGeometryCal",
-             [&values, &shown] { values.backgroundColor = shown.text(QStringLiteral("backcolorGeometryCal")); }, 60),
+             [this, &values, &shown] {
+                 values.backgroundColor = shown.text(QStringLiteral("backcolorGeometryCal"));
+                 manager.noteListChange();
+             },
+             60),
          {.label = "Square side (pixels):",
           .name = "nbpixelsGeometryCal",
           .width = 90,

@@ -330,7 +330,13 @@ QImage ColorPageModel::chromaticityDiagram(QSize viewSize) const
 {
     double v[12];
     getLXYforRGBW(v);
-    const colourSystem custom{"Custom", v[0], v[4], v[1], v[5], v[2], v[6], v[3], v[7], 0.0};
+    // The diagram names the chromaticities it shows as the source chooser above it does: a colour
+    // system, a colorimeter, or the custom ones typed.
+    QString source = page().chromaticitySource;
+    if (source.isEmpty() || source == QLatin1String(ColorPage::kCustomChromaticities))
+        source = QStringLiteral("Custom");
+    const QByteArray name = source.toUtf8();
+    const colourSystem custom{name.constData(), v[0], v[4], v[1], v[5], v[2], v[6], v[3], v[7], 0.0};
     const int width = int(viewSize.width() * 1.09);
     const int height = int(viewSize.height() * 1.09);
     if (width <= 0 || height <= 0)

@@ -50,6 +50,7 @@ bool GeometryPageModel::changeMeasuredUnit(const QString& unit)
     page().unit = unit;
     geometry.setValue(QStringLiteral("Unit"), unit);
     geometry.setValue(QStringLiteral("SquareUnitSize"), page().squareUnitSize);
+    manager.noteListChange();
     return true;
 }
 

@@ -21,6 +21,7 @@ CalibrationList::CalibrationList(QString path) : file(std::move(path)) {}
 bool CalibrationList::load()
 {
     list = Array();
+    written.clear();
     keepUnreadableFile = false;
     if (!QFileInfo::exists(file)) {
         // A new account has no calibrations yet: nothing is wrong, and the first save makes the file.
@@ -45,6 +46,7 @@ bool CalibrationList::load()
                        .arg(file));
         ++index;
     }
+    written = plist::toData(list);
     return true;
 }
 
@@ -74,12 +76,25 @@ bool CalibrationList::save() const
                      .arg(file));
         return false;
     }
+    const QByteArray data = plist::toData(list);
     QString error;
-    if (plist::writeFileAtomically(file, plist::toData(list), &error))
+    if (plist::writeFileAtomically(file, data, &error)) {
+        written = data;
         return true;
+    }
     logError(QStringLiteral("CalibrationList::save"),
              QStringLiteral("cannot write the calibration file '%1': %2").arg(file, error));
     return false;
+}
+
+bool CalibrationList::saveChanges() const
+{
+    // The file that could not be set aside is refused once, by save, at the next full save.
+    if (keepUnreadableFile)
+        return false;
+    if (!written.isNull() && plist::toData(list) == written)
+        return true;
+    return save();
 }
 
 std::optional<Dictionary> CalibrationList::retrieve(const QString& name, int display,

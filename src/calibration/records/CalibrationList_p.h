@@ -10,6 +10,7 @@
 
 #include "model/values/PropertyList.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +33,9 @@ public:
     bool load();
     // Writes the whole list atomically; false (logged) when it could not be written.
     bool save() const;
+    // Writes the list when it differs from what the file was last read or written with; true when
+    // the file holds the list.
+    bool saveChanges() const;
 
     const QString& path() const { return file; }
     // The records, in list order (the array itself: its records are the list's).
@@ -50,6 +54,8 @@ private:
 
     QString file;
     Array list;
+    // The file's content as last read or written, so that an unchanged list is not written again.
+    mutable QByteArray written;
     // Set when an unreadable file could not be set aside: saving would destroy it.
     bool keepUnreadableFile = false;
 };

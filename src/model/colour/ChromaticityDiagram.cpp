@@ -207,8 +207,11 @@ void layOutAxisLabels(LabelLayout& layout, const DiagramFrame& frame)
 {
     const int m = frame.m;
     const double right = (frame.w - 1) * frame.f, top = (frame.h - 1) * frame.f;
-    layout.place(QStringLiteral("X"), 20 * m / 512, {frame.image(right - double(m / 16), double(m / 16))});
-    layout.place(QStringLiteral("Y"), 20 * m / 512, {frame.image(double(m / 16), top - double(m / 16))});
+    // The axes are chromaticity coordinates: x and y, or u' and v' on the 1976 diagram.
+    layout.place(frame.uv ? QStringLiteral("u'") : QStringLiteral("x"), 20 * m / 512,
+                 {frame.image(right - double(m / 16), double(m / 16))});
+    layout.place(frame.uv ? QStringLiteral("v'") : QStringLiteral("y"), 20 * m / 512,
+                 {frame.image(double(m / 16), top - double(m / 16))});
     for (int i = 1; i <= 9; ++i) {
         const double x = double(i * (frame.w - 1)) / 10.0;
         const double y = double(i * (frame.h - 1)) / 10.0;
@@ -321,8 +324,9 @@ void layOutWavelengthLabels(LabelLayout& layout, const DiagramFrame& frame)
 
 QString systemText(const colourSystem& system)
 {
-    return QString::asprintf("System: %s\nPrimary illuminants (X, Y)\nRed:  %0.2f, %0.2f\nGreen: %0.2f, %0.2f\n"
-                             "Blue:  %0.2f, %0.2f\nWhite point (X, Y): %0.2f, %0.2f",
+    // The primaries and the white point are chromaticities, x and y, whichever diagram shows them.
+    return QString::asprintf("System: %s\nPrimaries (x, y)\nRed:  %0.2f, %0.2f\nGreen: %0.2f, %0.2f\n"
+                             "Blue:  %0.2f, %0.2f\nWhite point (x, y): %0.2f, %0.2f",
                              system.name, system.xRed, system.yRed, system.xGreen, system.yGreen, system.xBlue,
                              system.yBlue, system.xWhite, system.yWhite);
 }

@@ -333,6 +333,8 @@ void SheetBinder::label(QLabel* label, const QString& name)
     bind(label, name, [this, label, name] {
         const FormControl& control = form.control(name);
         label->setText(control.text);
+        if (!control.toolTip.isNull())
+            label->setToolTip(control.toolTip);
         showStates(label, control);
     });
 }

@@ -137,6 +137,21 @@ void SheetForm::setVisible(const QString& name, bool visible)
     }
 }
 
+QString SheetForm::toolTip(const QString& name) const
+{
+    const FormControl* c = find(name);
+    return c ? c->toolTip : QString();
+}
+
+void SheetForm::setToolTip(const QString& name, const QString& tip)
+{
+    if (FormControl* c = edited(name)) {
+        // Not null, so that an empty tip clears the one shown.
+        c->toolTip = tip.isNull() ? QStringLiteral("") : tip;
+        Q_EMIT controlChanged(name);
+    }
+}
+
 QStringList SheetForm::items(const QString& name) const
 {
     const FormControl* c = find(name);

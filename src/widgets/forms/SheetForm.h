@@ -28,6 +28,8 @@ struct FormControl {
     bool partlyChecked = false;  // a check box of a mixed state: neither on nor off
     bool enabled = true;
     bool visible = true;
+    // A label's tip; null leaves the widget's own.
+    QString toolTip;
 };
 
 class SheetForm : public QObject {
@@ -67,6 +69,8 @@ public:
     void setEnabled(const QString& name, bool enabled);
     bool isVisible(const QString& name) const;
     void setVisible(const QString& name, bool visible);
+    QString toolTip(const QString& name) const;
+    void setToolTip(const QString& name, const QString& tip);
 
     // ---- Pop-ups and combo boxes ----
     QStringList items(const QString& name) const;

@@ -80,14 +80,14 @@ TEST_F(DisplayPreferencesTest, DisplaysAndTheirModesFillThePopUps)
     EXPECT_EQ(display.resolutionItems(), (QStringList{"1920 x 1080  32 bits  60 Hz", "1280 x 720  32 bits  60 Hz"}));
     EXPECT_EQ(display.displayWidth(), 1920);
     // Choosing by hand recomputes the geometry from that display's size.
-    EXPECT_EQ(display.fieldText(Field::Width), "520.00");
+    EXPECT_EQ(display.fieldText(Field::Width), "520");
 }
 
 TEST_F(DisplayPreferencesTest, GeometryOfAThousandPixelsOnFortyCentimetres)
 {
     display.updateFOVinfo(std::nullopt);
     EXPECT_EQ(display.screenSize(), QSizeF(400, 300));
-    EXPECT_EQ(display.fieldText(Field::Width), "400.00");
+    EXPECT_EQ(display.fieldText(Field::Width), "400");
     EXPECT_EQ(display.fieldText(Field::WidthFOV), "36.87");
     EXPECT_EQ(display.fieldText(Field::Nyquist), "13.40");
 
@@ -137,6 +137,39 @@ TEST_F(DisplayPreferencesTest, AMeasuredGeometryCalibrationSetsThePixelSize)
     EXPECT_EQ(display.fieldText(Field::Nyquist), "13.40");
 }
 
+// The calibration of the display and mode changes (measured, removed, replaced): the size a measured
+// square gave goes with it, at once; a calibration that says what it said before changes nothing,
+// and a size typed here stays until a calibration measures another.
+TEST_F(DisplayPreferencesTest, TheScreenSizeFollowsTheMeasuredSquareAndGoesWithIt)
+{
+    display.updateFOVinfo(std::nullopt);
+    Dictionary square{{"SquarePixelSize", "100"}, {"SquareUnitSize", "2.5"}, {"Unit", "cm"}};
+    const Dictionary fresh{{"GeometryCalibration", square.deepMutableCopy()}};
+    square.setValue("Date", QDateTime::currentDateTimeUtc());
+    const Dictionary measured{{"GeometryCalibration", square}};
+    display.followCalibration(fresh);
+    EXPECT_EQ(display.screenSize(), QSizeF(400, 300));
+    display.followCalibration(measured);
+    EXPECT_NEAR(display.screenSize().width(), 256.0, 1e-3);
+    EXPECT_EQ(display.fieldText(Field::Width), "256");
+    EXPECT_EQ(display.fieldText(Field::Height), "192");
+    // Removed, or replaced by one never measured: the display's own size again.
+    display.followCalibration(std::nullopt);
+    EXPECT_EQ(display.screenSize(), QSizeF(400, 300));
+    EXPECT_EQ(display.fieldText(Field::WidthFOV), "36.87");
+    display.followCalibration(measured);
+    display.followCalibration(fresh);
+    EXPECT_EQ(display.screenSize(), QSizeF(400, 300));
+
+    display.setFieldText(Field::Width, "390");
+    display.setWidthCal();
+    display.followCalibration(fresh);
+    display.followCalibration(std::nullopt);
+    EXPECT_EQ(display.screenSize(), QSizeF(390, 300)) << "a typed size outlives calibrations that measure nothing";
+    display.followCalibration(measured);
+    EXPECT_NEAR(display.screenSize().width(), 256.0, 1e-3);
+}
+
 TEST_F(DisplayPreferencesTest, ADisplayOfUnknownSizeLeavesTheDerivedFieldsEmpty)
 {
     server->screens[0].widthMM = 0;
@@ -144,7 +177,7 @@ TEST_F(DisplayPreferencesTest, ADisplayOfUnknownSizeLeavesTheDerivedFieldsEmpty)
     testing::internal::CaptureStdout();
     display.updateFOVinfo(std::nullopt);
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(display.fieldText(Field::Width), "0.00");
+    EXPECT_EQ(display.fieldText(Field::Width), "0");
     EXPECT_EQ(display.fieldText(Field::WidthFOV), "");
     EXPECT_EQ(display.fieldText(Field::HeightFOV), "");
     EXPECT_EQ(display.fieldText(Field::Nyquist), "");
@@ -196,7 +229,7 @@ TEST_F(DisplayPreferencesTest, AFieldConfirmedAsItShowsChangesNothing)
         {Field::HeightFOV, &DisplayPreferences::setHeightFOVCal},
         {Field::Nyquist, &DisplayPreferences::setNyquistSF},
     };
-    // A screen of 400.4 x 300.3 mm: its fields show 400.40 and 300.30, the floats in force differ.
+    // A screen of 400.4 x 300.3 mm: its fields show 400.4 and 300.3, the floats in force differ.
     server->screens[0].widthMM = 400;
     server->screens[0].heightMM = 300;
     display.updateFOVinfo(Dictionary{{"GeometryCalibration", Dictionary{{"SquarePixelSize", "1024"},
@@ -234,12 +267,12 @@ TEST_F(DisplayPreferencesTest, ANewDistanceChangesTheAnglesNotTheScreen)
             {"GeometryCalibration", Dictionary{{"SquarePixelSize", "100"}, {"SquareUnitSize", "3.90625"}, {"Unit", "cm"}}}});
     });
     display.updateFOVinfo(std::nullopt);
-    ASSERT_EQ(display.fieldText(Field::Height), "300.00");
+    ASSERT_EQ(display.fieldText(Field::Height), "300");
     display.setFieldText(Field::ViewingDistance, "1000");
     display.setViewingDist();
     EXPECT_EQ(display.viewingDistance(), 1000.0f);
     EXPECT_EQ(display.screenSize(), QSizeF(400, 300));
-    EXPECT_EQ(display.fieldText(Field::Height), "300.00");
+    EXPECT_EQ(display.fieldText(Field::Height), "300");
     EXPECT_EQ(display.fieldText(Field::WidthFOV), "22.62");
     EXPECT_EQ(display.fieldText(Field::Nyquist), "22.34");
     EXPECT_EQ(synchronised, 0);

@@ -125,18 +125,63 @@ TEST_F(ExperimentDisplaySettingsTest, TheStoredSettingsAreCompletedAndCheckedAsT
              EXPECT_NEAR(p.stringValue("FOVHeightDeg").toFloat(), 19.420f, 0.001f);
              EXPECT_NEAR(p.stringValue("NyquistSF").toFloat(), 19.583f, 0.001f);
          }},
-        {"a complete and consistent dictionary is left as it is",
+        {"a dictionary that agrees with this screen is left as it is",
          [](FakeDisplayWorkstation& w) { w.addCalibration("Lab", 0, kMode1024); },
          [] {
              Dictionary p = storedMode();
              p.setValue("CalibrationName", "Lab");
-             for (const char* key : {"DisplayWidthMM", "DisplayHeightMM", "DisplayViewingDistance", "FOVWidthDeg",
-                                     "FOVHeightDeg", "NyquistSF"})
-                 p.setValue(key, "7.0");
+             p.setValue("DisplayWidthMM", "320");
+             p.setValue("DisplayHeightMM", "240");
+             p.setValue("DisplayViewingDistance", "570");
+             p.setValue("FOVWidthDeg", "31.35905");
+             p.setValue("FOVHeightDeg", "23.7773");
+             p.setValue("NyquistSF", "15.9174");
              return p;
          }(),
          QString(),
-         [](const Dictionary& p) { EXPECT_EQ(p.stringValue("NyquistSF"), "7.0"); }},
+         [](const Dictionary& p) {
+             EXPECT_EQ(p.stringValue("DisplayWidthMM"), "320");
+             EXPECT_EQ(p.stringValue("FOVWidthDeg"), "31.35905");
+             EXPECT_EQ(p.stringValue("NyquistSF"), "15.9174");
+         }},
+        {"a size stored from another screen or a calibration removed since gives way to this screen's",
+         [](FakeDisplayWorkstation& w) { w.addCalibration("Lab", 0, kMode1024); },
+         [] {
+             Dictionary p = storedMode();
+             p.setValue("CalibrationName", "Lab");
+             p.setValue("DisplayWidthMM", "341.5");
+             p.setValue("DisplayHeightMM", "192");
+             p.setValue("DisplayViewingDistance", "600");
+             p.setValue("FOVWidthDeg", "31.770939");
+             p.setValue("FOVHeightDeg", "18.18");
+             p.setValue("NyquistSF", "7.0");
+             return p;
+         }(),
+         QString(),
+         [](const Dictionary& p) {
+             EXPECT_EQ(p.stringValue("DisplayWidthMM"), "320.000000");
+             EXPECT_EQ(p.stringValue("DisplayHeightMM"), "240.000000");
+             EXPECT_EQ(p.stringValue("DisplayViewingDistance"), "600") << "the experimenter's own";
+             EXPECT_NEAR(p.stringValue("FOVWidthDeg").toFloat(), 29.8628f, 0.0001f);
+             EXPECT_NE(p.stringValue("NyquistSF"), "7.0");
+         }},
+        {"a calibration named but not found sizes nothing: the screen does",
+         [](FakeDisplayWorkstation& w) { w.addCalibration("Lab", 0, kMode1024); },
+         [] {
+             Dictionary p = storedMode();
+             p.setValue("CalibrationName", "Removed");
+             p.setValue("DisplayWidthMM", "480");
+             p.setValue("DisplayHeightMM", "270");
+             p.setValue("DisplayViewingDistance", "630");
+             return p;
+         }(),
+         QStringLiteral("Some inconsistencies in display settings have been detected:"
+                        "\n\t- calibration named 'Removed' not found for the specified display/resolution;"),
+         [](const Dictionary& p) {
+             EXPECT_EQ(p.stringValue("DisplayWidthMM"), "320.000000");
+             EXPECT_EQ(p.stringValue("DisplayViewingDistance"), "630");
+             EXPECT_NEAR(p.stringValue("FOVWidthDeg").toFloat(), 28.5001f, 0.0001f);
+         }},
         {"a display named otherwise than the calibration expects",
          [](FakeDisplayWorkstation& w) { w.addCalibration("Lab", 0, kMode1024); },
          [] {
@@ -149,7 +194,7 @@ TEST_F(ExperimentDisplaySettingsTest, TheStoredSettingsAreCompletedAndCheckedAsT
                         "\n\t- the calibration configuration 'Lab' does not apply to this display (expected display "
                         "named 'Other Monitor');"),
          [](const Dictionary& p) { EXPECT_TRUE(p.contains("NyquistSF")); }},
-        {"a stored size and distance without a measured pixel keep, and give the missing frequency",
+        {"a stored distance keeps and the missing angles and frequency follow this screen's size",
          [](FakeDisplayWorkstation& w) { w.addCalibration("Lab", 0, kMode1024, false); },
          [] {
              Dictionary p = storedMode();
@@ -163,9 +208,9 @@ TEST_F(ExperimentDisplaySettingsTest, TheStoredSettingsAreCompletedAndCheckedAsT
          QString(),
          [](const Dictionary& p) {
              EXPECT_EQ(p.stringValue("DisplayViewingDistance"), "570");
-             EXPECT_EQ(p.stringValue("FOVWidthDeg"), "25.7");
-             EXPECT_NEAR(p.stringValue("FOVHeightDeg").toFloat(), 19.420f, 0.001f);
-             EXPECT_NEAR(p.stringValue("NyquistSF").toFloat(), 19.583f, 0.001f);
+             EXPECT_NEAR(p.stringValue("FOVWidthDeg").toFloat(), 31.3590f, 0.0001f);
+             EXPECT_NEAR(p.stringValue("FOVHeightDeg").toFloat(), 23.7773f, 0.0001f);
+             EXPECT_NEAR(p.stringValue("NyquistSF").toFloat(), 15.9174f, 0.0001f);
          }},
         {"a mode made on another screen that no display here offers",
          [](FakeDisplayWorkstation& w) { w.addCalibration("Lab", 0, "1366 x 768  32 bits  60 Hz"); },
@@ -250,7 +295,8 @@ TEST_F(ExperimentDisplaySettingsTest, TheLoadedTabShowsTheSettingsAndWritesThemB
     EXPECT_EQ(form.markOf(resolutions, 0), ItemMark::Plain);
     EXPECT_EQ(form.markOf(resolutions, 1), ItemMark::Red) << "a mode without calibration";
     EXPECT_EQ(form.titleOfSelectedItem(calibrationName), "Lab");
-    EXPECT_NEAR(form.text(nyquist).toFloat(), 19.583f, 0.001f);
+    EXPECT_EQ(form.text(nyquist), "19.58") << "an angle or a frequency reads to a hundredth";
+    EXPECT_EQ(form.text(widthFOV), "25.70");
 
     const Dictionary written;
     settings.writeDisplayTab(written);
@@ -260,9 +306,12 @@ TEST_F(ExperimentDisplaySettingsTest, TheLoadedTabShowsTheSettingsAndWritesThemB
     EXPECT_EQ(written.stringValue("DisplayFrameRate"), "60");
     EXPECT_EQ(written.stringValue("ResolutionIndex"), "0");
     EXPECT_EQ(written.stringValue("CalibrationName"), "Lab");
-    // The size reads as a reader writes it, and is stored as the keys are: "%f".
+    // The size reads as a reader writes it, and is stored exact, as the keys are: "%f".
     EXPECT_EQ(form.text(widthMM), "260.1");
-    EXPECT_EQ(written.stringValue("DisplayWidthMM"), "260.100006");
+    EXPECT_NEAR(written.stringValue("DisplayWidthMM").toFloat(), 260.096f, 1e-4f);
+    for (const char* key : {"DisplayWidthMM", "DisplayHeightMM", "DisplayViewingDistance", "FOVWidthDeg",
+                            "FOVHeightDeg", "NyquistSF"})
+        EXPECT_EQ(written.stringValue(key), properties.stringValue(key)) << key;
 }
 
 TEST_F(ExperimentDisplaySettingsTest, AModeMissingOnTheStoredDisplayMovesOrFallsBackToThePreferences)
@@ -276,16 +325,52 @@ TEST_F(ExperimentDisplaySettingsTest, AModeMissingOnTheStoredDisplayMovesOrFalls
     EXPECT_TRUE(form.isVisible(displaysError));
     EXPECT_TRUE(warnings.last().startsWith("Warning: The requested display number is not available."));
 
-    form.addItem(calibrationName, "kept");
     Dictionary nowhere = storedMode(1);
     nowhere.setValue("DisplayWidth", "640");
     settings.loadDisplayTab(nowhere);
     EXPECT_EQ(form.indexOfSelectedItem(displays), 0);
     EXPECT_EQ(form.titleOfSelectedItem(resolutions), kMode1024);
     EXPECT_TRUE(form.isVisible(resolutionError));
-    EXPECT_TRUE(warnings.last().contains("(640 x 768  32 bits  60 Hz) is not available for the specified display (1)"));
-    EXPECT_FALSE(warnings.last().contains("have been reset")) << "loading the tab changes no setting";
-    EXPECT_TRUE(form.items(calibrationName).contains("kept")) << "the calibration pop-up keeps its items";
+    EXPECT_TRUE(warnings.join(u'\n').contains(
+        "(640 x 768  32 bits  60 Hz) is not available for the specified display (1)"));
+    EXPECT_FALSE(warnings.join(u'\n').contains("have been reset")) << "loading the tab changes no setting";
+}
+
+// An experiment made on another screen (a laptop's 1366 x 768) whose sheet is confirmed here takes
+// all of this screen's settings: its mode, its calibration, its size and the angles at the
+// experiment's own distance; never the old screen's size with the new mode.
+TEST_F(ExperimentDisplaySettingsTest, ASheetConfirmedOnANewScreenTakesThatScreensSize)
+{
+    workstation.addCalibration("Default", 0, kMode1024, false);
+    workstation.screen = QSizeF(400, 300);
+    Dictionary laptop = storedMode(0);
+    laptop.setValue("DisplayWidth", "1366");
+    laptop.setValue("CalibrationName", "Default");
+    laptop.setValue("DisplayWidthMM", "347");
+    laptop.setValue("DisplayHeightMM", "195");
+    laptop.setValue("DisplayViewingDistance", "600");
+    laptop.setValue("FOVWidthDeg", "32.256214");
+    laptop.setValue("FOVHeightDeg", "18.459770");
+    settings.setDefaultExperimentDisplaySettings(laptop);
+    settings.loadDisplayTab(laptop);
+    EXPECT_EQ(form.titleOfSelectedItem(resolutions), kMode1024);
+    EXPECT_EQ(form.titleOfSelectedItem(calibrationName), "Default");
+    EXPECT_TRUE(form.isVisible(resolutionError));
+    EXPECT_TRUE(form.isEnabled(calibrationReset)) << "Use Display Preferences";
+    EXPECT_EQ(form.text(widthMM), "400");
+    EXPECT_EQ(form.text(heightMM), "300");
+    EXPECT_EQ(form.text(viewingDistance), "600");
+    EXPECT_EQ(form.text(widthFOV), "36.87");
+    EXPECT_TRUE(form.isEnabled(viewingDistance));
+
+    const Dictionary written = laptop.deepMutableCopy();
+    settings.writeDisplayTab(written);
+    EXPECT_EQ(written.stringValue("DisplayWidth"), "1024");
+    EXPECT_EQ(written.stringValue("DisplayWidthMM"), "400.000000");
+    EXPECT_EQ(written.stringValue("DisplayHeightMM"), "300.000000");
+    EXPECT_NEAR(written.stringValue("FOVWidthDeg").toFloat(), 36.8699f, 0.0001f);
+    EXPECT_NEAR(written.stringValue("FOVHeightDeg").toFloat(), 28.0725f, 0.0001f);
+    EXPECT_FALSE(settings.setDefaultExperimentDisplaySettings(written)) << "consistent once confirmed";
 }
 
 TEST_F(ExperimentDisplaySettingsTest, ChoosingADisplayCascadesToItsFirstModeCalibrationAndGeometry)
@@ -321,30 +406,94 @@ TEST_F(ExperimentDisplaySettingsTest, AnEditedGeometryFieldWinsAndTheOthersFollo
         const char* typed;
         float distance;
     };
+    // On the 320 x 240 mm screen of 1024 pixels.
     const Case cases[] = {
-        {widthFOV, "25", 586.609f},
-        {nyquist, "20", 582.125f},
+        {widthFOV, "25", 721.713f},
+        {nyquist, "20", 716.197f},
         {viewingDistance, "570", 570.0f},
     };
-    workstation.addCalibration("Lab", 0, kMode1024);
+    workstation.addCalibration("Lab", 0, kMode1024, false);
+    Dictionary stored = storedMode();
+    stored.setValue("CalibrationName", "Lab");
+    settings.setDefaultExperimentDisplaySettings(stored);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
-        settings.loadDisplayTab(storedMode());
-        form.setText(widthMM, "260.096");
-        form.setText(heightMM, "195.072");
+        settings.loadDisplayTab(stored);
         form.setText(c.field, c.typed);
         EXPECT_TRUE(settings.geometryFieldDidEndEditing(c.field));
-        EXPECT_NEAR(form.text(viewingDistance).toFloat(), c.distance, 0.01f);
+        const Dictionary written;
+        settings.writeDisplayTab(written);
+        EXPECT_NEAR(written.floatValue("DisplayViewingDistance"), c.distance, 0.001f);
         EXPECT_EQ(form.text(c.field), c.typed) << "the edited value stays";
+        EXPECT_EQ(written.floatValue(QLatin1String(ExperimentDisplaySettings::geometryRows()[0].key)), 320.0f);
     }
-    EXPECT_NEAR(form.text(heightFOV).toFloat(), 19.420f, 0.001f);
-    EXPECT_NEAR(form.text(nyquist).toFloat(), 19.583f, 0.001f);
-
-    form.setText(widthMM, "0");
-    form.setText(viewingDistance, "570");
-    settings.geometryFieldDidEndEditing(viewingDistance);
-    EXPECT_EQ(form.text(nyquist), "") << "a pixel of no size has no Nyquist frequency";
+    EXPECT_EQ(form.text(heightFOV), "23.78");
+    EXPECT_EQ(form.text(nyquist), "15.92");
     EXPECT_FALSE(settings.geometryFieldDidEndEditing(widthMM));
+}
+
+// A field confirmed as it shows (Return, or the focus passing through it) changes nothing: the
+// distance typed is stored as typed, not the one its rounded angle gives back.
+TEST_F(ExperimentDisplaySettingsTest, ATypedDistanceIsStoredAsTypedThroughTheFieldsAfterIt)
+{
+    workstation.addCalibration("Default", 0, kMode1024, false);
+    Dictionary stored = storedMode();
+    stored.setValue("CalibrationName", "Default");
+    settings.setDefaultExperimentDisplaySettings(stored);
+    settings.loadDisplayTab(stored);
+    form.setText(viewingDistance, "620");
+    settings.geometryFieldDidEndEditing(viewingDistance);
+    for (const char* next : {widthFOV, heightFOV, nyquist})
+        settings.geometryFieldDidEndEditing(next);
+    const Dictionary written;
+    settings.writeDisplayTab(written);
+    EXPECT_EQ(written.stringValue("DisplayViewingDistance"), "620.000000");
+    EXPECT_NEAR(written.floatValue("FOVWidthDeg"), 28.9406f, 0.0001f);
+
+    // Typed, then OK pressed at once: confirmed on the way.
+    settings.loadDisplayTab(stored);
+    form.setText(viewingDistance, "631.5");
+    const Dictionary direct;
+    settings.writeDisplayTab(direct);
+    EXPECT_EQ(direct.stringValue("DisplayViewingDistance"), "631.500000");
+}
+
+// The experiment's calibration was removed: its sheet shows no calibration chosen, with its warning,
+// and a distance typed there is kept all the same; what gives no geometry is refused with its reason.
+TEST_F(ExperimentDisplaySettingsTest, ADistanceTypedWithoutACalibrationIsKeptOrRefusedWithItsReason)
+{
+    workstation.addCalibration("Default", 0, kMode1024, false);
+    Dictionary stored = storedMode();
+    stored.setValue("CalibrationName", "Removed");
+    stored.setValue("DisplayWidthMM", "480");
+    stored.setValue("DisplayHeightMM", "270");
+    stored.setValue("DisplayViewingDistance", "600");
+    settings.setDefaultExperimentDisplaySettings(stored);
+    settings.loadDisplayTab(stored);
+    EXPECT_EQ(form.indexOfSelectedItem(calibrationName), -1);
+    EXPECT_TRUE(form.isVisible(calibrationError));
+    EXPECT_EQ(form.text(widthMM), "320") << "this screen's size, not the removed calibration's";
+
+    for (const char* refused : {"abc", "0", "-5"}) {
+        SCOPED_TRACE(refused);
+        form.setText(viewingDistance, refused);
+        settings.geometryFieldDidEndEditing(viewingDistance);
+        EXPECT_EQ(form.text(viewingDistance), "600") << "the distance in force is shown again";
+        EXPECT_TRUE(warnings.last().startsWith(
+            QStringLiteral("Warning: the viewing distance (mm) typed on the Display tab, '%1', ").arg(refused)));
+    }
+    form.setText(widthFOV, "180");
+    settings.geometryFieldDidEndEditing(widthFOV);
+    EXPECT_TRUE(warnings.last().contains("is not below 180 degrees: the tab keeps"));
+
+    form.setText(viewingDistance, "630");
+    settings.geometryFieldDidEndEditing(viewingDistance);
+    EXPECT_EQ(form.text(widthFOV), "28.50");
+    const Dictionary written = stored.deepMutableCopy();
+    settings.writeDisplayTab(written);
+    EXPECT_EQ(written.stringValue("CalibrationName"), "Removed") << "no calibration was chosen";
+    EXPECT_EQ(written.stringValue("DisplayViewingDistance"), "630.000000");
+    EXPECT_NEAR(written.floatValue("FOVWidthDeg"), 28.5001f, 0.0001f);
 }
 
 TEST_F(ExperimentDisplaySettingsTest, TheBackgroundLuminanceFollowsTheChromaticMode)
@@ -373,6 +522,8 @@ TEST_F(ExperimentDisplaySettingsTest, TheBackgroundLuminanceFollowsTheChromaticM
         settings.backgroundColorChanged();
         EXPECT_NEAR(form.text(backgroundLuminance).toDouble(), QString(c.shown).toDouble(), 1e-4);
         EXPECT_EQ(form.text(backgroundLuminance) == "???", QLatin1String(c.shown) == QLatin1String("???"));
+        EXPECT_EQ(form.toolTip(backgroundLuminance).isEmpty(), QLatin1String(c.shown) != QLatin1String("???"))
+            << "a luminance shown has no tip";
     }
     properties.setValue("DisplayChromaticMode", "Mono 9.6 bits Bit-Stealing");
     settings.loadDisplayTab(properties);
@@ -412,6 +563,9 @@ TEST_F(ExperimentDisplaySettingsTest, AnUnknownLuminanceSaysWhatTheCalibrationLa
         EXPECT_TRUE(log.lines().contains(QStringLiteral("The expected background luminance is unknown: %1")
                                              .arg(QLatin1String(c.line))))
             << qPrintable(log.lines().join(u'\n'));
+        // "???" alone says nothing: its tip says why.
+        EXPECT_EQ(form.toolTip(backgroundLuminance),
+                  QStringLiteral("The expected luminance is unknown: %1.").arg(QLatin1String(c.line)));
     }
 }
 

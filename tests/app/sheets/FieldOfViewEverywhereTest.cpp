@@ -209,3 +209,28 @@ TEST_F(FieldOfViewEverywhere, EveryPlaceShowsTheFigureOfOneGeometry)
         EXPECT_EQ(found.report, figure) << c.what;
     }
 }
+
+// A geometry measured, then its calibration removed (the panel makes a fresh "Default" in its
+// place): the experiment's next run, its data file, its sheet and its report give the size the
+// screen has without that measurement at once, not the size the experiment stored while it stood.
+TEST_F(FieldOfViewEverywhere, ACalibrationRemovedTakesItsSizeWithItAtOnce)
+{
+    const ScreenOfAccount laptop{1366, 768, 347.0, 195.0};
+    Dictionary measured{{"SquarePixelSize", "100"}, {"SquareUnitSize", "2.5"}, {"Unit", "cm"},
+                        {"Date", QDateTime::currentDateTimeUtc()}};
+    useScreen(laptop, measured);
+    const TreeNode::Ptr experiment = wizardExperiment();
+    EXPECT_EQ(shown(experiment).sheetSize, "341.5 x 192");
+
+    useScreen(laptop, Dictionary{{"SquarePixelSize", "100"}, {"SquareUnitSize", QString::number(3470.0 / 1366)},
+                                 {"Unit", "cm"}});
+    const FiguresShown found = shown(experiment);
+    const QString figure = subtendedText(347.0, 2) + " x " + subtendedText(195.0, 2);
+    EXPECT_EQ(found.preferences, figure);
+    EXPECT_EQ(found.keys, figure);
+    EXPECT_EQ(found.sheet, figure);
+    EXPECT_EQ(found.sheetSize, "347 x 195");
+    EXPECT_EQ(found.log, subtendedText(347.0, 1) + " x " + subtendedText(195.0, 1));
+    EXPECT_EQ(found.report, figure);
+    EXPECT_EQ(simpleNodeData(experiment)->properties().stringValue("DisplayWidthMM").toFloat(), 347.0f);
+}

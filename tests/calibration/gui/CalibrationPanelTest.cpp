@@ -154,7 +154,7 @@ TEST_F(CalibrationPanelTest, HelpFollowsThePageShown)
     }
 }
 
-TEST_F(CalibrationPanelTest, AControlClickDuplicatesTheCurrentCalibrationAsNewCal1)
+TEST_F(CalibrationPanelTest, AControlClickOrCtrlDDuplicatesTheCurrentCalibrationAsTheFirstFreeNewCal)
 {
     panelOver(Array{expiredGeometryAndColour()});
     QTest::mouseClick(control<QPushButton>("addCalibration"), Qt::LeftButton, Qt::ControlModifier);
@@ -164,6 +164,20 @@ TEST_F(CalibrationPanelTest, AControlClickDuplicatesTheCurrentCalibrationAsNewCa
     // A copy: the geometry part came along.
     EXPECT_TRUE(current().contains("GeometryCalibration"));
     EXPECT_EQ(made->calibrationList().records().count(), 2);
+
+    // Ctrl+D in the panel does the same, named as an added calibration is: the smallest NewCal free.
+    panel->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
+    auto* name = control<QLineEdit>("calibrationNameTextField");
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(names->currentText(), QStringLiteral("NewCal2"));
+    EXPECT_EQ(made->calibrationList().records().count(), 3);
+    EXPECT_TRUE(current().contains("GeometryCalibration"));
+    // Locked, nothing is added, as the add button is then disabled.
+    made->setLockStatus(true);
+    panel->duplicateCalibration();
+    EXPECT_EQ(made->calibrationList().records().count(), 3);
 }
 
 TEST_F(CalibrationPanelTest, LockedTheEditingAndMeasuringControlsAreDisabledButChoosingStaysOpen)

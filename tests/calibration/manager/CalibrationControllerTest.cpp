@@ -3,6 +3,7 @@
 // removing and renaming, the lock, the colour matrices and the Bits# table.
 #include "calibration/manager/CalibrationController.h"
 #include "calibration/records/BitsSharpLUT.h"
+#include "calibration/panel/GeometryPageModel_p.h"
 #include "calibration/records/CalibrationRecord.h"
 
 #include "model/files/Log.h"
@@ -19,7 +20,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
+#include <QTest>
 
 using namespace tp;
 using test::daysAgo;
@@ -484,6 +487,50 @@ TEST_F(CalibrationControllerTest, TheListFileKeepsTheRecordsAndTheCurrentName)
     EXPECT_EQ(again.getCalibrationName(), QStringLiteral("NewCal1"));
     again.syncWithDisplayResolution(false);
     EXPECT_EQ(again.getCurrentCalibration()->stringValue("Name"), QStringLiteral("NewCal1"));
+}
+
+// The list is kept as the experiments are: within about a second of each change, so that a killed
+// program loses at most that second; whoever sizes a run is told at once; a list that did not change
+// is not written again.
+TEST_F(CalibrationControllerTest, EveryChangeIsWrittenWithinASecondAndAnUnchangedListIsNotWrittenAgain)
+{
+    const QString file = home.file("DefaultCalibrations.ctspx");
+    const auto written = [&file] {
+        const std::optional<Value> read = plist::readFile(file);
+        return read ? read->toArray() : Array();
+    };
+    const auto namesWritten = [&written] {
+        QStringList names;
+        for (const Value& entry : written())
+            names << entry.toDictionary().stringValue("Name");
+        return names;
+    };
+    CalibrationController& m = manager();
+    QSignalSpy told(&m, &CalibrationController::calibrationsChanged);
+    m.syncWithDisplayResolution(false);
+    EXPECT_TRUE(m.isWritePending());
+    QTRY_COMPARE_WITH_TIMEOUT(namesWritten(), QStringList{"Default"}, 3000);
+
+    m.addremoveCalibration(CalibrationController::ListButton::Add);
+    m.renameCalibration("Lab");
+    const int toldBefore = int(told.count());
+    ASSERT_TRUE(GeometryPageModel(m).updateSizeGeometry(QStringLiteral("2.5")));
+    EXPECT_GT(told.count(), toldBefore) << "a measured size is told at once";
+    EXPECT_TRUE(m.isWritePending());
+    QTRY_COMPARE_WITH_TIMEOUT(namesWritten(), (QStringList{"Default", "Lab"}), 3000);
+    const Dictionary lab = written().at(1).toDictionary().dictionaryValue("GeometryCalibration");
+    EXPECT_EQ(lab.stringValue("SquareUnitSize"), QStringLiteral("2.5"));
+    EXPECT_TRUE(lab.value("Date").isDate());
+    QTRY_VERIFY_WITH_TIMEOUT(!m.isWritePending(), 3000);
+
+    // Shown again without a change: the file stays as it was.
+    const QDateTime modified = QFileInfo(file).lastModified();
+    m.noteListChange();
+    QTRY_VERIFY_WITH_TIMEOUT(!m.isWritePending(), 3000);
+    EXPECT_EQ(QFileInfo(file).lastModified(), modified);
+
+    m.addremoveCalibration(CalibrationController::ListButton::Remove);
+    QTRY_COMPARE_WITH_TIMEOUT(namesWritten(), QStringList{"Default"}, 3000);
 }
 
 // A new account has no list file: one plain line, no complaint, and the first save makes the file.

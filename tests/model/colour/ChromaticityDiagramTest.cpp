@@ -154,8 +154,17 @@ TEST(ChromaticityDiagram, EveryAxisTenthAndTheCrowdedWavelengthsAreShown)
     };
     for (int i = 1; i <= 9; ++i)
         EXPECT_EQ(count(QStringLiteral("0.%1").arg(i)), 2) << "both axes show 0." << i;
-    for (const char* name : {"X", "Y", "490", "515", "2000", "4000", "6000"})
+    for (const char* name : {"x", "y", "490", "515", "2000", "4000", "6000"})
         EXPECT_EQ(count(QLatin1String(name)), 1) << name;
+    // Chromaticities, not tristimulus values: lower case, and u' v' on the 1976 diagram.
+    EXPECT_EQ(count(QStringLiteral("X")), 0);
+    EXPECT_TRUE(labels.front().text.contains(QStringLiteral("Primaries (x, y)")));
+    const std::vector<DiagramLabel> uv = chromaticityDiagramLabels(sRGBsystem, 436, 436, true);
+    for (const char* name : {"u'", "v'"})
+        EXPECT_EQ(std::count_if(uv.begin(), uv.end(),
+                                [name](const DiagramLabel& label) { return label.text == QLatin1String(name); }),
+                  1)
+            << name;
 }
 
 TEST(ChromaticityDiagram, TheLabelledImageDrawsItsLabels)

@@ -25,8 +25,11 @@ CalibrationPanels::~CalibrationPanels() = default;
 
 CalibrationController& CalibrationPanels::makeManager()
 {
-    if (!controller)
+    if (!controller) {
         controller = std::make_unique<CalibrationController>(displayList());
+        connect(controller.get(), &CalibrationController::calibrationsChanged, this,
+                &CalibrationPanels::calibrationsChanged);
+    }
     return *controller;
 }
 
@@ -124,6 +127,12 @@ void CalibrationPanels::closeCalibration()
 {
     if (modalRun)
         modalRun->quit();
+}
+
+void CalibrationPanels::duplicateWhenShown()
+{
+    if (CalibrationPanel* shown = panel(); shown && shown->isVisible())
+        shown->duplicateCalibration();
 }
 
 void CalibrationPanels::showCloseCalibrationButton(bool shown)

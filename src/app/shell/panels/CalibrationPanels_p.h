@@ -53,9 +53,13 @@ public:
     // which saves the list. The close button is shown only while asked for.
     void setupCalibration();
     void showCloseCalibrationButton(bool shown);
+    // Edit > Duplicate: while the panel is shown, its current calibration is duplicated.
+    void duplicateWhenShown();
 
 Q_SIGNALS:
     void saved();
+    // The manager's calibrations changed (CalibrationController::calibrationsChanged).
+    void calibrationsChanged();
 
 private:
     CalibrationPanel* panel();

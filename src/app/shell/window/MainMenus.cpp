@@ -93,6 +93,14 @@ void MainMenus::addEditActions(const QList<QAction*>& actions)
     editMenu->menuAction()->setVisible(true);
 }
 
+QAction* MainMenus::editAction(const QString& title) const
+{
+    for (QAction* action : editMenu->actions())
+        if (action->text() == title)
+            return action;
+    return nullptr;
+}
+
 void MainMenus::setExperimentsEnabled(bool enabled)
 {
     experimentsMenu->menuAction()->setEnabled(enabled);

@@ -40,6 +40,8 @@ public:
 
     // The designer's edit commands, shown from the moment the designer is made.
     void addEditActions(const QList<QAction*>& actions);
+    // The edit command of that title; null before the designer gives its commands.
+    QAction* editAction(const QString& title) const;
     // The experiments menu is off while a sheet or the password sheet runs: no experiment starts
     // from it meanwhile.
     void setExperimentsEnabled(bool enabled);
