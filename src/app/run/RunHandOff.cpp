@@ -381,6 +381,10 @@ int RunHandOff::startExperimentSession(std::optional<Dictionary> session, const 
     if (controls)
         controls->reloadOutline();
     reactTo(code, session, node);
+    // The session's files were written after the session sheet listed its entry.
+    DataController* database = sessions.dataController();
+    if (session && database)
+        database->lookAgainAtListedFiles();
     if (code == runcode::sessionFilesRefused && session)
         applicationLog.emptyLogToRemove = sessionFilePath(*session, QStringLiteral("ltspx"));
     nameSessionFiles(session);

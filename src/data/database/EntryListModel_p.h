@@ -64,6 +64,12 @@ public:
         list[std::size_t(row)].*entry = changed;
         rowChanged(row);
     }
+    // The row at that place, changed where it is.
+    void replaceRow(int row, Row changed)
+    {
+        list.at(std::size_t(row)) = std::move(changed);
+        rowChanged(row);
+    }
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(list.size()); }
 
