@@ -249,7 +249,7 @@ bool RunHandOff::completeDisplaySettings(const TreeNode::Ptr& node, Dictionary p
         title = QStringLiteral("The experiment was not run: its display mode %1 is not available on this computer")
                     .arg(*mode);
     else
-        title = QStringLiteral("The experiment was not run: its display settings do not fit this computer");
+        title = QStringLiteral("The experiment was not run: its display settings are inconsistent");
     // The buttons give the codes 1 (the experiment's settings), 0 (the calibration panel) and -1
     // (the display preferences).
     const int choice = dialogs.runAlert(

@@ -90,7 +90,7 @@ TEST_F(RunDisplaySettingsTest, SettingsThatCannotBeRepairedStopTheRunWithTheWays
     };
     const Case cases[] = {
         {"Abort, then the calibration panel", Dictionary(), {1, 1},
-         "The experiment was not run: its display settings do not fit this computer",
+         "The experiment was not run: its display settings are inconsistent",
          "- cannot default to missing calibration;", "calibrationPanelRequested"},
         {"Run without any calibration, then the display preferences", Dictionary(), {0, 2},
          "The experiment was not run: the Display Preferences do not complete its display settings",
