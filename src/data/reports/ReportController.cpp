@@ -274,10 +274,15 @@ constexpr PlatePair platePairs[] = {
      {"LightContrastColorSpace", "DarkContrastColorSpace"}},
 };
 
-// The colour by the coordinates the intensity leaves; none when a variable gives it.
-std::optional<QString> plateColourWords(const Dictionary& colour)
+const QString setByCondition = QStringLiteral("the colour each condition set");
+
+// The colour by the coordinates the intensity leaves; setByCondition when a variable gives one of
+// them; empty when the stimulus names no colour.
+QString plateColourWords(const Dictionary& colour)
 {
     const QString space = colour.stringValue(reportKey("Name"));
+    if (space.isEmpty())
+        return {};
     QList<int> indices = {0, 1, 2};
     if (space == QLatin1String("xyY"))
         indices = {0, 1};
@@ -287,13 +292,49 @@ std::optional<QString> plateColourWords(const Dictionary& colour)
     for (const int index : indices) {
         const QString text = colour.stringValue(QStringLiteral("Val%1").arg(index + 1)).trimmed();
         if (text.contains(u'['))
-            return std::nullopt;
+            return setByCondition;
+        if (text.isEmpty())
+            return {};
         values.append(htmlText(tidyNumberText(text)));
     }
     QString name = colourCoordinatesName(space, indices);
     if (name.isEmpty())
         name = htmlText(space);
     return QStringLiteral("%1 (%2)").arg(name, values.join(QStringLiteral(", ")));
+}
+
+// The sentence on a plate's two colours at their intensities: one clause when they share it.
+QString plateColourSentence(const QString& intensity, const QString (&values)[2], const QString (&colours)[2])
+{
+    if (!values[0].isEmpty() && values[0] == values[1]) {
+        const QString same =
+            QStringLiteral("Its figure and its ground were drawn at the same %1, %2").arg(intensity, values[0]);
+        if (colours[0] == setByCondition && colours[1] == setByCondition)
+            return same + QStringLiteral(", each in the colour its condition set.");
+        if (colours[0].isEmpty() || colours[1].isEmpty())
+            return same + u'.';
+        return same + QStringLiteral(": the figure in %1 and the ground in %2.").arg(colours[0], colours[1]);
+    }
+    QStringList clauses;
+    for (int i = 0; i < 2; ++i) {
+        QStringList parts;
+        if (!colours[i].isEmpty())
+            parts.append(QStringLiteral("in %1").arg(colours[i]));
+        if (values[i].startsWith(QLatin1String("given by ")))
+            parts.append(QStringLiteral("at a %1 %2").arg(intensity, values[i]));
+        else if (!values[i].isEmpty())
+            parts.append(QStringLiteral("at a %1 of %2").arg(intensity, values[i]));
+        if (!parts.isEmpty())
+            clauses.append((i == 0 ? QStringLiteral("its figure was drawn ") : QStringLiteral("its ground "))
+                           + parts.join(u' '));
+    }
+    if (clauses.isEmpty())
+        return {};
+    if (clauses.size() == 1 && clauses.first().startsWith(QLatin1String("its ground ")))
+        clauses.first().replace(0, 11, QStringLiteral("its ground was drawn "));
+    QString sentence = clauses.join(QStringLiteral(", and ")) + u'.';
+    sentence[0] = sentence[0].toUpper();
+    return sentence;
 }
 
 // "PLATECOLOURS": the sentence on a plate's two colours (HTML, with the run's variables in
@@ -308,42 +349,20 @@ void addPlateColourWords(Dictionary& properties)
     for (const PlatePair& pair : platePairs) {
         if (lighting != QLatin1String(pair.lighting[0]) && lighting != QLatin1String(pair.lighting[1]))
             continue;
-        const QString intensity = QLatin1String(pair.intensity);
         const Dictionary runTime = properties.dictionaryValue(reportKey("RUNTIME"));
-        QString values[2];   // "40 %", "given by the variable <em>L</em> (in %)"
-        QString amounts[2];  // "a luminance of 40 %", "a luminance given by ..."
+        QString values[2];  // "40 %", "given by the variable <em>L</em> (in %)"
+        QString colours[2];
         for (int i = 0; i < 2; ++i) {
             const QString key = QLatin1String(pair.keys[i]);
-            if (const QString words = runTime.stringValue(key); !words.isEmpty()) {
+            if (const QString words = runTime.stringValue(key); !words.isEmpty())
                 values[i] = QStringLiteral("given by %1 (in %)").arg(words);
-                amounts[i] = QStringLiteral("a %1 %2").arg(intensity, values[i]);
-            } else if (properties.contains(key)) {
+            else if (properties.contains(key))
                 values[i] = QStringLiteral("%1 %").arg(htmlText(tidyNumberText(properties.stringValue(key).trimmed())));
-                amounts[i] = QStringLiteral("a %1 of %2").arg(intensity, values[i]);
-            }
+            colours[i] = plateColourWords(properties.dictionaryValue(QLatin1String(pair.colours[i])));
         }
-        const std::optional<QString> figure = plateColourWords(properties.dictionaryValue(QLatin1String(pair.colours[0])));
-        const std::optional<QString> ground = plateColourWords(properties.dictionaryValue(QLatin1String(pair.colours[1])));
-        const QString byCondition = QStringLiteral("the colour each condition set");
-        QString sentence;
-        if (!amounts[0].isEmpty() && amounts[0] == amounts[1]) {
-            const QString same =
-                QStringLiteral("Its figure and its ground were drawn at the same %1, %2").arg(intensity, values[0]);
-            sentence = !figure && !ground
-                           ? same + QStringLiteral(", each in the colour its condition set.")
-                           : same + QStringLiteral(": the figure in %1 and the ground in %2.")
-                                        .arg(figure.value_or(byCondition), ground.value_or(byCondition));
-        } else {
-            const auto part = [&](const std::optional<QString>& colour, const QString& amount) {
-                QString words = QStringLiteral("in %1").arg(colour.value_or(byCondition));
-                if (!amount.isEmpty())
-                    words += QStringLiteral(" at %1").arg(amount);
-                return words;
-            };
-            sentence = QStringLiteral("Its figure was drawn %1, and its ground %2.")
-                           .arg(part(figure, amounts[0]), part(ground, amounts[1]));
-        }
-        properties.setValue(reportKey("PLATECOLOURS"), sentence);
+        if (const QString sentence = plateColourSentence(QLatin1String(pair.intensity), values, colours);
+            !sentence.isEmpty())
+            properties.setValue(reportKey("PLATECOLOURS"), sentence);
         return;
     }
 }
