@@ -1,7 +1,9 @@
 """The designer's editors as a user meets them: a changed stimulus runs as changed, and the preview
 names the values the run will use."""
 
-from desktop import DEMOS, check, ready_with_subject, say, wait_for
+import os
+
+from desktop import DEMOS, check, keep_picture, ready_with_subject, say, wait_for
 
 
 def find_nodes(node, name):
@@ -64,7 +66,43 @@ def preview_names_run_time_values(user):
     user.click_button(sheet, "Cancel")
 
 
+def run_stopped_at_display_settings(user):
+    """A demo run before its display settings were ever completed, the question before the run
+    answered "Abort": the alert after it says the experiment was not run and why, speaking of no
+    session, and its "Experiment Settings" opens that experiment's sheet on its Display tab, though
+    the outline has another event chosen by then; nothing was written in the data folder."""
+    import accessible as a
+    user.attach()
+    user.finish_setup_assistant()
+    user.select_in_outline(DEMOS["plates"])
+    window = user.main_window()
+    mode = a.find(window, "check box", lambda n: n in ("Windowed", "Full Screen"))
+    if a.name_of(mode) == "Windowed" and mode.getState().contains(a.pyatspi.STATE_CHECKED):
+        user.click(mode)
+    user.click(a.find(window, "check box", "Run"))
+    user.click_button(user.alert_with("inconsistencies in the experiment display settings", bound=60.0), "Abort")
+    alert = user.alert_with("The experiment was not run", bound=30.0)
+    told = user.alert_text(alert)
+    keep_picture(user.desktop.screenshot(*a.extents(alert)), "run-stopped-alert")
+    say("the program said: " + told.replace("\n", " / "))
+    title = told.split("\n")[0]
+    check(title == "The experiment was not run: its display settings are inconsistent",
+          "the alert's title: %r" % title)
+    user.select_in_outline(DEMOS["staircase"])
+    user.click_button(alert, "Experiment Settings")
+    sheet = wait_for("the experiment's sheet", lambda: next(
+        (w for w in a.windows(user.app) if a.role_name(w) == "dialog" and DEMOS["plates"] in a.name_of(w)), None))
+    # The Display tab's fields are the ones shown.
+    distance = a.find_labelled(sheet, "text", "Viewing distance (mm)")
+    check(a.showing(distance), "the sheet opened on another tab than Display")
+    user.click_button(sheet, "Cancel")
+    wait_for("the sheet to close", lambda: not any(a.role_name(w) == "dialog" for w in a.windows(user.app)))
+    written = [os.path.basename(p) for suffix in (".dtspx", ".ltspx", ".rtspx") for p in user.desktop.files_in_data_folder(suffix)]
+    check(not written, "a run that was not run wrote %s" % written)
+
+
 CASES = {
+    "run-stopped-at-display-settings": run_stopped_at_display_settings,
     "changed-grating-runs": changed_grating_runs,
     "preview-names-run-time-values": preview_names_run_time_values,
 }

@@ -5,8 +5,8 @@ window that lists them, at once and after a restart."""
 import os
 import time
 
-from desktop import (DEMOS, check, digest, read_text, ready_with_subject, restart, restart_and_read_recovery, say,
-                     stop_session_at_question, wait_for)
+from desktop import (DEMOS, check, digest, read_text, ready_with_subject, restart, restart_and_read_recovery,
+                     run_session, say, stop_session_at_question, wait_for)
 
 
 def lists_the_same_after_a_restart(user, titles):
@@ -217,10 +217,34 @@ def analysis_window_keeps_sessions(user):
     lists_the_same_after_a_restart(user, titles)
 
 
+def session_listed_with_its_files(user):
+    """The Subjects panel opened before the sessions, as it is to make their subject: each session
+    recorded next is listed there with its files found, not "not found", its files in its folder."""
+    import observers
+
+    ready_with_subject(user)
+    for number in (1, 2):
+        if number > 1:
+            user.toolbar("Designer")
+        data = run_session(user, "plates", observers.digit_typer(number))
+        folder = os.path.dirname(data)
+        stem = os.path.splitext(os.path.basename(data))[0]
+        files = sorted(name for name in os.listdir(folder) if name.startswith(stem + "."))
+        say("session %d wrote %s" % (number, files))
+        check({stem + ".dtspx", stem + ".rtspx", stem + ".ltspx"} <= set(files), "session %d's files: %s" % (number, files))
+        rows = user.sessions_of("Ada")
+        say("the Subjects panel lists: %s" % [(r.get("Session"), r.get("Files")) for r in rows])
+        check(sorted(r.get("Session") for r in rows) == [str(n) for n in range(1, number + 1)],
+              "the sessions listed: %s" % rows)
+        lost = [r for r in rows if r.get("Files")]
+        check(not lost, "sessions listed as not found though their files are in their folder: %s" % lost)
+
+
 CASES = {
     "killed-session-is-recovered": killed_session_is_recovered,
     "stopped-session-is-kept": stopped_session_is_kept_and_not_replaced,
     "keep-question-unanswered-or-declined": keep_question_unanswered_or_declined,
     "start-times-out-then-session": start_left_to_time_out_then_session,
     "analysis-window-keeps-sessions": analysis_window_keeps_sessions,
+    "session-listed-with-its-files": session_listed_with_its_files,
 }

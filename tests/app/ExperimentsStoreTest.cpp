@@ -349,6 +349,65 @@ TEST_F(ExperimentsStoreTest, ADamagedStoreIsToldInOneAlertNamingTheFileKeptAndTh
     EXPECT_TRUE(dialogs.alerts.empty());
 }
 
+// The alert says what was wrong with the store, the way it was kept, and offers to mend a copy in
+// a text editor only where there is XML to mend: never "Unknown error", never "byte for byte" of a
+// folder, never mending of an empty file.
+TEST_F(ExperimentsStoreTest, EachKindOfUnreadableStoreIsToldAsWhatItIs)
+{
+    placeDemo({experimentEntry("Demo", "00001")});
+    const QString store = ExperimentsStore::storePath();
+    QByteArray whole = plist::toData(setOf({experimentEntry("Contrast", "00002")}));
+    const auto writeStore = [&store](const QByteArray& bytes) {
+        QFile file(store);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    };
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        const char* said;  // after the store's path
+        const char* kept;
+        bool mendable;
+    } cases[] = {
+        {"a folder", [&store] { ASSERT_TRUE(QDir().mkpath(store)); }, "' is a folder, not a file.",
+         "The folder is kept, whole, as '", false},
+        {"an empty file", [&] { writeStore({}); }, "' is empty: it holds no experiments.",
+         "The empty file is kept as '", false},
+        {"bytes that are not XML", [&] { writeStore(QByteArray("\x89PNG this is no property list")); },
+         "' could not be read (not a property list).", "It is kept, byte for byte, as '", false},
+        {"XML cut short", [&] { writeStore(whole.left(whole.size() / 2)); }, "' could not be read (its XML is damaged).",
+         "It is kept, byte for byte, as '", true},
+        {"a list at the root", [&] { writeStore(plist::toData(Array{experimentEntry("X", "00009")})); },
+         "' is a property list but holds no experiments tree (the root of the property list is not a dictionary).",
+         "It is kept, byte for byte, as '", false},
+        {"another program's dictionary", [&] { writeStore(plist::toData(Dictionary{{"Group", "Other"}})); },
+         "' is a property list but holds no experiments tree (its root is not the group \"OVRoot\").",
+         "It is kept, byte for byte, as '", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir folder(QFileInfo(store).absolutePath());
+        for (const QString& aside : folder.entryList({"DefaultExperiments.etspx.unreadable-*"}, QDir::AllEntries))
+            ASSERT_TRUE(QFileInfo(folder.filePath(aside)).isDir() ? QDir(folder.filePath(aside)).removeRecursively()
+                                                                  : folder.remove(aside));
+        c.make();
+        dialogs.alerts.clear();
+
+        restart();
+
+        EXPECT_EQ(tree(), "Storage[Demo],Trash[]");
+        const QStringList asides = folder.entryList({"DefaultExperiments.etspx.unreadable-*"}, QDir::AllEntries);
+        ASSERT_EQ(asides.size(), 1);
+        ASSERT_EQ(dialogs.alerts.size(), 1u);
+        const QString& told = dialogs.alerts[0].message;
+        EXPECT_TRUE(told.startsWith("Your experiments file '" + store + QLatin1String(c.said))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QLatin1String(c.kept) + folder.filePath(asides.first()) + "'.")) << told.toStdString();
+        EXPECT_EQ(told.contains("mended in a text editor"), c.mendable) << told.toStdString();
+        EXPECT_FALSE(told.contains("Unknown error")) << told.toStdString();
+        EXPECT_EQ(dialogs.alerts[0].buttons, QStringList{"Continue"});
+    }
+}
+
 TEST_F(ExperimentsStoreTest, EntriesOfTheWrongTypeAreSkippedAndTheRestComes)
 {
     startWith({});

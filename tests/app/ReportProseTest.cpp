@@ -8,9 +8,11 @@
 #include "app/sheets/ExperimentSheet_p.h"
 #include "app/store/ExperimentsStore.h"
 #include "app/wizard/WizardBuilder.h"
+#include "methods/trialmethods/BlockDesignMethod.h"
 #include "data/reports/ReportController.h"
 #include "model/files/Log.h"
 #include "model/services/AppServices.h"
+#include "runner/experiment/Experiment.h"
 #include "support/app/FakeDisplayWorkstation.h"
 #include "support/app/ScriptedDesignerDialogs.h"
 #include "support/data/ReportContradictions.h"
@@ -23,7 +25,10 @@
 
 #include <QDateTime>
 
+#include <cstdlib>
 #include <functional>
+#include <memory>
+#include <set>
 
 using namespace tp;
 using namespace tp::test;
@@ -367,10 +372,44 @@ TEST_F(ReportProse, EverySentenceOfTimeCountAndConditionIsTheRuns)
         {"the plates' conditions are colours", demo("Demo - Colour plates"),
          {"'Protan' (4 trials): the figure's colour at CIE xy (0.362, 0.3205) and the ground's colour at CIE xy "
           "(0.2634, 0.3377).",
-          "It was drawn in two colours set by their luminance: the figure in the light one, at a luminance of 40 %, and "
-          "the ground in the dark one, at a luminance of 40 %.",
-          "the trials of all conditions mixed in random order and the trials of a condition in random order."},
-         QStringList{"FigureX", "GroundY"} + settingWords},
+          "Its figure and its ground were drawn at the same luminance, 40 %, each in the colour its condition set.",
+          "The trials followed a design of 2 conditions, the condition of each trial drawn at random among those with "
+          "trials left and the trials of a condition in random order."},
+         QStringList{"FigureX", "GroundY", "light one", "dark one", "condition blocks"} + settingWords},
+        {"a plate of two set colours at two luminances",
+         fixture(eventEntry(QStringLiteral("Plate"), "Visual Stimulus",
+                            withEntries(fixtureProperties("Visual Stimulus", "Ishihara"),
+                                        Dictionary{{"ContrastLuminanceType", "Light Luminance"},
+                                                   {"LightLuminance", "40"},
+                                                   {"LightLuminanceColorSpace",
+                                                    Dictionary{{"Name", "xyY"}, {"Val1", "0.36"}, {"Val2", "0.32"}, {"Val3", "0.4"}}},
+                                                   {"DarkLuminance", "30"},
+                                                   {"DarkLuminanceColorSpace",
+                                                    Dictionary{{"Name", "xyY"}, {"Val1", "0.26"}, {"Val2", "0.34"}, {"Val3", "0.4"}}}}),
+                            {}, false)),
+         {"Its figure was drawn in CIE xy (0.36, 0.32) at a luminance of 40 %, and its ground in CIE xy (0.26, 0.34) at "
+          "a luminance of 30 %."},
+         {"light one", "0.4"}},
+        {"a plate whose colours are not given",
+         fixture(eventEntry(QStringLiteral("Plate"), "Visual Stimulus",
+                            withEntries(fixtureProperties("Visual Stimulus", "Ishihara"),
+                                        Dictionary{{"ContrastLuminanceType", "Dark Luminance"},
+                                                   {"LightLuminance", "40"},
+                                                   {"DarkLuminance", "40"}}),
+                            {}, false)),
+         {"Its figure and its ground were drawn at the same luminance, 40 %."},
+         {"light one", "()"}},
+        {"the constant stimuli's yes/no names what a hit is once", wizard("Constant Stimuli", "Yes/No", "Grating"),
+         {"was fitted to the proportions of hits (yes answers where a yes was correct; floor"},
+         {") (", "% hits (yes answers"}},
+        {"a text tells what it shows",
+         fixture(eventEntry(QStringLiteral("Cue"), "Multimedia",
+                            withEntries(fixtureProperties("Multimedia", "Text"),
+                                        Dictionary{{"Duration", "1"},
+                                                   {"TextList", Array{Dictionary{{"textName", "Press [1] for <yes>"}}}}}),
+                            {}, false)),
+         {"Cue was a text, \u201CPress [1] for <yes>\u201D, shown for 1 s."},
+         {"was a text shown"}},
         {"the constant stimuli's levels", demo("Demo - Orientation discrimination, constant stimuli"),
          {", equally spaced,"}, settingWords},
         {"the Bayesian grid", demo("Demo - Gabor detection, Bayesian"), {"each equally spaced."}, settingWords},
@@ -393,6 +432,59 @@ TEST_F(ReportProse, EverySentenceOfTimeCountAndConditionIsTheRuns)
             EXPECT_FALSE(prose.contains(wrong)) << row.what << ": reads " << wrong.toStdString() << "\n"
                                                 << prose.toStdString();
         EXPECT_TRUE(reportProseFaults(html).isEmpty()) << row.what << "\n" << reportProseFaults(html).join(u'\n').toStdString();
+    }
+}
+
+// What the plates' report says of the order of its conditions is what their run does, read from the
+// run's own trial list: blocks for the orders that keep a condition's trials together, a mix for the
+// others. Drawn at random ("Random"), a run of two conditions of four trials comes out in two blocks
+// one time in eight; its report tells the draw, never blocks.
+TEST_F(ReportProse, ThePlatesReportTellsTheConditionOrderItsRunTakes)
+{
+    TreeNode::Ptr experiment;
+    for (const TreeNode::Ptr& each : designer.experimentsStore().storageNode()->children())
+        if (simpleNodeData(each)->name() == QLatin1String("Demo - Colour plates"))
+            experiment = each;
+    ASSERT_TRUE(experiment);
+    Dictionary design = simpleNodeData(findNode(experiment, "Plates"))->properties();
+    // Changes of condition from trial to trial in the run's list: 1 for two blocks.
+    const auto changesOfCondition = [&design] {
+        Experiment run;
+        EventCreation creation{design, "Method", "Plates", std::nullopt, &run, nullptr, std::nullopt};
+        const std::unique_ptr<BlockDesignMethod> method = BlockDesignMethod::createEvent(creation);
+        int changes = 0;
+        QString last;
+        for (const Value& trial : method->getTrialsList()) {
+            const QString condition = trial.toDictionary().stringValue("ConditionName");
+            changes += !last.isEmpty() && condition != last;
+            last = condition;
+        }
+        return changes;
+    };
+    const struct {
+        const char* order;
+        const char* said;
+        std::set<int> changes;  // over the runs
+    } cases[] = {
+        {"Preorder", "a design of 2 condition blocks, the conditions taken in the order listed", {1}},
+        {"RandomOnce", "a design of 2 condition blocks, the conditions taken in one random order", {1}},
+        {"RandomEach", "a design of 2 condition blocks, the conditions taken in a new random order", {1}},
+        {"Interleaved", "a design of 2 conditions, the conditions interleaved, a trial of each in turn", {7}},
+        {"Random", "a design of 2 conditions, the condition of each trial drawn at random among those with trials left",
+         {1, 2, 3, 4, 5, 6, 7}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.order);
+        design.setValue("ConditionOrder", c.order);
+        const QString prose = proseOf(report(experiment));
+        EXPECT_TRUE(prose.contains(QLatin1String(c.said))) << prose.toStdString();
+        EXPECT_EQ(prose.contains("condition blocks"), *c.changes.rbegin() == 1) << prose.toStdString();
+        std::set<int> changes;
+        for (unsigned seed = 1; seed <= 200; ++seed) {
+            srandom(seed);
+            changes.insert(changesOfCondition());
+        }
+        EXPECT_EQ(changes, c.changes);
     }
 }
 
@@ -423,6 +515,8 @@ TEST(ReportProseFaults, FindTheFaultsUsersMet)
         "<p>The subject adjusted the level, which started at 1 (range 0).</p>",
         "<p>The subject adjusted the level, which started at 1 plus a random amount drawn uniformly between -0 and 0.</p>",
         "<p>Elements were of this stimulus, with a spatial jitter of 0.1 and an orientation jitter of 10.</p>",
+        "<p>A Weibull function was fitted to the proportions of hits (yes answers where a yes was correct) (floor 50 "
+        "%, lapse rate 2 %); the threshold was the level giving 75 % hits (yes answers where a yes was correct).</p>",
     };
     for (const char* html : faulty)
         EXPECT_FALSE(reportProseFaults(QString::fromUtf8(html)).isEmpty()) << html;

@@ -380,6 +380,17 @@ bool DesignerPage::showCustomHelpAnchor(const QString& anchor, const QString& pa
     return true;
 }
 
+void DesignerPage::openPropertiesSheetOf(const TreeNode::Ptr& node)
+{
+    if (!node)
+        return;
+    for (TreeNode::Ptr folder = node->nodeParent(); folder; folder = folder->nodeParent())
+        outline->expandItem(folder);
+    outline->selectNodes({node});
+    outline->scrollTo(outline->treeModel().indexForNode(node));
+    controller.propertySheets().openPropertiesSheet();
+}
+
 // ---- RunControls ----
 
 TreeNode::List DesignerPage::selectedNodes() const

@@ -54,6 +54,10 @@ public:
     void decreaseSessionLogSize();
     double logZoomFactor() const { return zoom; }
 
+    // Chooses the node in the outline, its folders opened, and opens its property sheet (a run's
+    // alert offers its experiment's settings).
+    void openPropertiesSheetOf(const TreeNode::Ptr& node);
+
     // The designer's context help: a sheet's help button tag and its selected tab.
     void localhelp(int tag, const QString& selectedTab);
     // Opens a help page at an anchor in the designer's help window; a missing page is logged.

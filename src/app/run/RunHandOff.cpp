@@ -222,14 +222,16 @@ bool RunHandOff::completeDisplaySettings(const TreeNode::Ptr& node, Dictionary p
     QString question = QStringLiteral("Would you prefer to run it with the settings from the Display Preferences and "
                                       "its default calibration, or abort to inspect the settings?");
     // A mode that no display here offers is why the run cannot keep the experiment's settings.
-    if (const std::optional<QString> mode = sheet->displaySettings().modeOfferedByNoDisplay(properties))
+    const std::optional<QString> mode = sheet->displaySettings().modeOfferedByNoDisplay(properties);
+    if (mode)
         question.prepend(QStringLiteral("The experiment's display mode %1 of display %2 is not available on this "
                                         "computer's displays.\n\n")
                              .arg(*mode, properties.stringValue(QStringLiteral("DisplayIndex"))));
     const int answer = dialogs.runAlert(
         QStringLiteral("Some inconsistencies in the experiment display settings have been detected!"), question,
         {QStringLiteral("Run"), QStringLiteral("Abort")});
-    if (answer == 0) {
+    const bool repairTried = answer == 0;
+    if (repairTried) {
         sheet->writeDisplayPreferences(node);
         message = sheet->setDefaultExperimentDisplaySettings(properties);
         if (!message)
@@ -238,29 +240,38 @@ bool RunHandOff::completeDisplaySettings(const TreeNode::Ptr& node, Dictionary p
         designer.designerLog().LogWarning(*message);
     }
     stepRunButtonBack();
+    // Nothing ran: the title says so and why, as the settings were when the run stopped.
+    QString title;
+    if (repairTried)
+        title = QStringLiteral("The experiment was not run: the Display Preferences do not complete its display "
+                               "settings");
+    else if (mode)
+        title = QStringLiteral("The experiment was not run: its display mode %1 is not available on this computer")
+                    .arg(*mode);
+    else
+        title = QStringLiteral("The experiment was not run: its display settings are inconsistent");
     // The buttons give the codes 1 (the experiment's settings), 0 (the calibration panel) and -1
     // (the display preferences).
     const int choice = dialogs.runAlert(
-        QStringLiteral("The session aborted because of missing calibration information"),
+        title,
         QStringLiteral("%1\n\nYou should either modify/check the experiment display settings, the display preferences "
                        "or the calibration configurations.")
             .arg(*message),
         {QStringLiteral("Experiment Settings"), QStringLiteral("Calibration"), QStringLiteral("Display Prefs")});
     constexpr int codes[] = {1, 0, -1};
     if (choice >= 0 && choice < 3)
-        sheetCriticalAlertDidDismiss(codes[choice], properties);
+        sheetCriticalAlertDidDismiss(codes[choice], node);
     return false;
 }
 
-void RunHandOff::sheetCriticalAlertDidDismiss(int returnCode, Dictionary properties)
+void RunHandOff::sheetCriticalAlertDidDismiss(int returnCode, const TreeNode::Ptr& node)
 {
     switch (returnCode) {
-    case 1: {
-        properties.setValue(QStringLiteral("SettingsName"), QStringLiteral("Display"));
-        const TreeNode::List selection = controls ? controls->selectedNodes() : TreeNode::List();
-        Q_EMIT propertiesSheetRequested(selection.size() == 1 ? selection.front() : TreeNode::Ptr());
+    case 1:
+        // The experiment that was to run, whatever the outline shows chosen now.
+        propertiesOf(node).setValue(QStringLiteral("SettingsName"), QStringLiteral("Display"));
+        Q_EMIT propertiesSheetRequested(node);
         break;
-    }
     case 0:
         Q_EMIT calibrationPanelRequested();
         break;
@@ -381,6 +392,10 @@ int RunHandOff::startExperimentSession(std::optional<Dictionary> session, const 
     if (controls)
         controls->reloadOutline();
     reactTo(code, session, node);
+    // The session's files were written after the session sheet listed its entry.
+    DataController* database = sessions.dataController();
+    if (session && database)
+        database->lookAgainAtListedFiles();
     if (code == runcode::sessionFilesRefused && session)
         applicationLog.emptyLogToRemove = sessionFilePath(*session, QStringLiteral("ltspx"));
     nameSessionFiles(session);

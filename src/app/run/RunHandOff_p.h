@@ -68,9 +68,9 @@ public:
     // Experiments menu hangs in the main menu (dropped).
     void runExperimentFromMenu(const QStringList& titlePath);
     void startExperiment(const TreeNode::Ptr& node, bool withSheet);
-    // The critical alert's button: 1 the experiment's settings, 0 the calibration panel, -1 the
-    // display preferences.
-    void sheetCriticalAlertDidDismiss(int returnCode, Dictionary properties);
+    // The critical alert's button: 1 the settings of the experiment that was to run (its sheet
+    // opens on its display tab), 0 the calibration panel, -1 the display preferences.
+    void sheetCriticalAlertDidDismiss(int returnCode, const TreeNode::Ptr& node);
 
     // ---- The session sheet ----
     void collectSessionInformation(const TreeNode::Ptr& node, bool withSheet);

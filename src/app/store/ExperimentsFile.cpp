@@ -9,39 +9,82 @@
 
 namespace tp::experimentsfile {
 
-std::optional<Dictionary> fromData(const QByteArray& bytes, QString* error)
+namespace {
+
+bool failWith(QString* error, ReadFailure* failure, ReadFailure kind, const QString& reason)
 {
-    if (bytes.size() > maximumSize) {
-        if (error)
-            *error = QStringLiteral("the file is larger than %1 bytes").arg(maximumSize);
+    if (error)
+        *error = reason;
+    if (failure)
+        *failure = kind;
+    return false;
+}
+
+// Text that begins as an XML document does (after blanks and a byte-order mark).
+bool looksLikeXml(const QByteArray& bytes)
+{
+    QByteArrayView start(bytes);
+    if (start.startsWith("\xEF\xBB\xBF"))
+        start = start.sliced(3);
+    start = start.trimmed();
+    return start.startsWith("<?xml") || start.startsWith("<!DOCTYPE") || start.startsWith("<plist");
+}
+
+}  // namespace
+
+std::optional<Dictionary> fromData(const QByteArray& bytes, QString* error, ReadFailure* failure)
+{
+    if (failure)
+        *failure = ReadFailure::None;
+    if (bytes.isEmpty()) {
+        failWith(error, failure, ReadFailure::Empty, QStringLiteral("it is empty"));
         return std::nullopt;
     }
-    const std::optional<Value> value = plist::fromData(bytes, error);
-    if (!value)
+    if (bytes.size() > maximumSize) {
+        failWith(error, failure, ReadFailure::TooLarge, QStringLiteral("the file is larger than %1 bytes").arg(maximumSize));
         return std::nullopt;
+    }
+    QString reason;
+    const std::optional<Value> value = plist::fromData(bytes, &reason);
+    if (!value) {
+        const bool xml = looksLikeXml(bytes);
+        failWith(error, failure, xml ? ReadFailure::DamagedXml : ReadFailure::NotPropertyList,
+                 !xml ? reason
+                 : reason == QLatin1String("not a property list") ? QStringLiteral("its XML is damaged")
+                                                                  : QStringLiteral("its XML is damaged: %1").arg(reason));
+        return std::nullopt;
+    }
     if (!value->isDictionary()) {
-        if (error)
-            *error = QStringLiteral("the root of the property list is not a dictionary");
+        failWith(error, failure, ReadFailure::NotExperiments,
+                 QStringLiteral("the root of the property list is not a dictionary"));
         return std::nullopt;
     }
     return value->toDictionary();
 }
 
-std::optional<Dictionary> read(const QString& path, QString* error)
+std::optional<Dictionary> read(const QString& path, QString* error, ReadFailure* failure)
 {
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        failWith(error, failure, ReadFailure::Folder, QStringLiteral("it is a folder, not a file"));
+        return std::nullopt;
+    }
     QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.exists() ? file.errorString() : QStringLiteral("no such file");
+    if (!info.exists()) {
+        failWith(error, failure, ReadFailure::Missing, QStringLiteral("no such file"));
+        return std::nullopt;
+    }
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
+        failWith(error, failure, ReadFailure::NotOpened,
+                 info.isFile() ? file.errorString() : QStringLiteral("it is not a regular file"));
         return std::nullopt;
     }
     // The size is checked before reading, so a huge file is never read into memory.
     if (file.size() > maximumSize) {
-        if (error)
-            *error = QStringLiteral("the file is larger than %1 bytes").arg(maximumSize);
+        failWith(error, failure, ReadFailure::TooLarge, QStringLiteral("the file is larger than %1 bytes").arg(maximumSize));
         return std::nullopt;
     }
-    return fromData(file.read(maximumSize + 1), error);
+    return fromData(file.read(maximumSize + 1), error, failure);
 }
 
 bool write(const QString& path, const Dictionary& root, QString* error)

@@ -17,8 +17,27 @@ namespace tp::experimentsfile {
 // what would exhaust memory when read whole.
 inline constexpr qint64 maximumSize = qint64(64) << 20;
 
-std::optional<Dictionary> fromData(const QByteArray& bytes, QString* error = nullptr);
-std::optional<Dictionary> read(const QString& path, QString* error = nullptr);
+// What was wrong with a file that could not be read, as far as it tells what is left of it to mend.
+enum class ReadFailure {
+    None,
+    Missing,         // nothing at the path
+    Folder,          // a folder stands at the path
+    NotOpened,       // the system did not open it (the reason says why)
+    Empty,           // not a byte in it
+    TooLarge,        // over the size bound
+    DamagedXml,      // XML text that does not read as a property list: cut short, bytes overwritten
+    NotPropertyList, // neither XML text nor a property list
+    NotExperiments,  // a property list, but not an experiments tree
+};
+
+// Whether a kept copy of such a file holds XML that an editor could mend.
+inline bool isMendableInTextEditor(ReadFailure failure)
+{
+    return failure == ReadFailure::DamagedXml;
+}
+
+std::optional<Dictionary> fromData(const QByteArray& bytes, QString* error = nullptr, ReadFailure* failure = nullptr);
+std::optional<Dictionary> read(const QString& path, QString* error = nullptr, ReadFailure* failure = nullptr);
 
 // Writes a root form as an XML property list, whole, then in place; false (with a reason) on
 // failure, the previous file left as it was.

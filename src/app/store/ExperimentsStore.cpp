@@ -181,6 +181,7 @@ bool ExperimentsStore::loadAtSetUp()
     else
         kept = setAsideUnreadableStore(path);
     const QString unread = std::exchange(readFailure, QString());
+    const experimentsfile::ReadFailure unreadKind = std::exchange(readFailureKind, experimentsfile::ReadFailure::None);
     if (!initWithExperimentsFileatPath(QString()))
         return false;
     // A store that could be neither read nor set aside is never written over: saves then go
@@ -188,7 +189,7 @@ bool ExperimentsStore::loadAtSetUp()
     if (!QFileInfo::exists(path))
         currentFile = path;
     if (exists)
-        tellUnreadableStore(path, unread, kept);
+        tellUnreadableStore(path, unread, unreadKind, kept);
     return true;
 }
 
@@ -208,22 +209,40 @@ QString ExperimentsStore::setAsideUnreadableStore(const QString& path)
 }
 
 // The designer now shows the demos only: every experiment of the user's seems gone. The user is
-// told where the file is kept and how to have the experiments back, from the newest backup archive
-// on the Desktop (where Backup Experiments… writes them) when there is one.
-void ExperimentsStore::tellUnreadableStore(const QString& path, const QString& reason, const QString& kept)
+// told what was wrong with the file, where it is kept and how to have the experiments back, from
+// the newest backup archive on the Desktop (where Backup Experiments… writes them) when there is
+// one. Mending a copy by hand is offered only where there is XML to mend.
+void ExperimentsStore::tellUnreadableStore(const QString& path, const QString& reason,
+                                           experimentsfile::ReadFailure failure, const QString& kept)
 {
+    using experimentsfile::ReadFailure;
     QStringList told;
-    const QString why = reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason);
+    QString what;
+    switch (failure) {
+    case ReadFailure::Folder: what = QStringLiteral("is a folder, not a file"); break;
+    case ReadFailure::Empty: what = QStringLiteral("is empty: it holds no experiments"); break;
+    case ReadFailure::NotExperiments:
+        what = QStringLiteral("is a property list but holds no experiments tree (%1)").arg(reason);
+        break;
+    default:
+        what = reason.isEmpty() ? QStringLiteral("could not be read")
+                                : QStringLiteral("could not be read (%1)").arg(reason);
+        break;
+    }
     if (kept.isEmpty()) {
-        told.append(QStringLiteral("Your experiments file '%1' could not be read%2, and it could not be set "
-                                   "aside either: it stays as it is, it will not be written over, and nothing "
-                                   "you change in the designer is saved until it is moved away.")
-                        .arg(path, why));
+        told.append(QStringLiteral("Your experiments file '%1' %2, and it could not be set aside either: it stays "
+                                   "as it is, it will not be written over, and nothing you change in the designer "
+                                   "is saved until it is moved away.")
+                        .arg(path, what));
     } else {
-        told.append(QStringLiteral("Your experiments file '%1' could not be read%2. It is kept, byte for byte, as "
-                                   "'%3'. The designer starts with the demo experiments only: your own "
-                                   "experiments are not shown.")
-                        .arg(path, why, kept));
+        const QString keptAs = failure == ReadFailure::Folder
+                                   ? QStringLiteral("The folder is kept, whole, as '%1'.").arg(kept)
+                               : failure == ReadFailure::Empty
+                                   ? QStringLiteral("The empty file is kept as '%1'.").arg(kept)
+                                   : QStringLiteral("It is kept, byte for byte, as '%1'.").arg(kept);
+        told.append(QStringLiteral("Your experiments file '%1' %2. %3 The designer starts with the demo "
+                                   "experiments only: your own experiments are not shown.")
+                        .arg(path, what, keptAs));
     }
     const QString desktop = paths::desktop();
     const QString restored = desktop + QStringLiteral("/Library/Application Support/Tessaphorine");
@@ -243,7 +262,7 @@ void ExperimentsStore::tellUnreadableStore(const QString& path, const QString& r
                                    "in '%2'.")
                         .arg(desktop, restored));
     }
-    if (!kept.isEmpty())
+    if (!kept.isEmpty() && experimentsfile::isMendableInTextEditor(failure))
         told.append(QStringLiteral("The kept file is an XML property list: a copy of it mended in a text editor, "
                                    "its name ending in .etspx, can be opened with Experiments > Import "
                                    "Experiments… as well."));
@@ -256,9 +275,10 @@ bool ExperimentsStore::initWithExperimentsFileatPath(const QString& path)
     std::shared_ptr<SimpleTreeNode> tree;
     const bool fromFile = !path.isEmpty();
     readFailure.clear();
+    readFailureKind = experimentsfile::ReadFailure::None;
     if (fromFile) {
         QString reason;
-        const std::optional<Dictionary> contents = experimentsfile::read(path, &reason);
+        const std::optional<Dictionary> contents = experimentsfile::read(path, &reason, &readFailureKind);
         if (!contents) {
             log.LogError(QStringLiteral("Cannot open experiment file at path: %1").arg(path));
             appLog(QStringLiteral("Error in initWithExperimentsFileatPath: %1").arg(reason));
@@ -270,7 +290,8 @@ bool ExperimentsStore::initWithExperimentsFileatPath(const QString& path)
         tree = emptyTree();
     }
     if (!hasRootName(tree)) {
-        readFailure = QStringLiteral("it does not hold an experiments tree");
+        readFailure = QStringLiteral("its root is not the group \"%1\"").arg(QLatin1String(rootGroupName));
+        readFailureKind = experimentsfile::ReadFailure::NotExperiments;
         log.LogError(
             QStringLiteral("Cannot create a valid representation of the experiment file at path: %1")
                 .arg(path));

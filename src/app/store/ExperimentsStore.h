@@ -15,6 +15,10 @@
 
 namespace tp {
 
+namespace experimentsfile {
+enum class ReadFailure;
+}  // namespace experimentsfile
+
 class DesignerDialogs;
 class DesignerLog;
 class SessionInformationDataSource;
@@ -134,7 +138,8 @@ private:
     QString setAsideUnreadableStore(const QString& path);
     // One alert at start: the store could not be read, where it is kept and how to get the
     // experiments back.
-    void tellUnreadableStore(const QString& path, const QString& reason, const QString& kept);
+    void tellUnreadableStore(const QString& path, const QString& reason, experimentsfile::ReadFailure failure,
+                             const QString& kept);
     // A set or package name that names one file; otherwise the invalid-name alert.
     bool acceptsName(const QString& name);
     bool writeRootForm(const QString& target, const TreeNode::List& nodes, const char* whatKind);
@@ -147,6 +152,7 @@ private:
     TreeNode::Ptr trash;
     QString currentFile;
     QString readFailure;  // why the last experiments file could not be read
+    experimentsfile::ReadFailure readFailureKind{};
     ExperimentTreeObserver* observer = nullptr;
 };
 

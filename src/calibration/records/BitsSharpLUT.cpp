@@ -57,9 +57,27 @@ GunFit fitOf(const Dictionary& sets, const ExaminedSet& examined)
     return fit;
 }
 
-QString describeParameters(const GunFit& fit)
+// The fits of the guns that have one, by their letter ("R (2.2, 0.95)"), and the letters of those
+// that have none.
+QString gunFitsLine(const GunFit* fits, const int* guns, int count)
 {
-    return fit.parameters ? describe(*fit.parameters) : QStringLiteral("(null)");
+    QStringList found;
+    QStringList missing;
+    for (int i = 0; i < count; ++i) {
+        const GunFit& fit = fits[guns[i]];
+        const QLatin1String letter(kExaminedSets[guns[i]].letter);
+        if (fit.parameters) {
+            QStringList values;
+            for (const Value& value : *fit.parameters)
+                values.append(value.toString());
+            found.append(QStringLiteral("%1 (%2)").arg(letter, values.join(QStringLiteral(", "))));
+        } else
+            missing.append(letter);
+    }
+    QString line = QStringLiteral("FitParams missing for %1").arg(missing.join(QStringLiteral(", ")));
+    if (!found.isEmpty())
+        line += QStringLiteral("; FitParams = %1").arg(found.join(QStringLiteral(", ")));
+    return line;
 }
 
 }  // namespace
@@ -119,15 +137,16 @@ bool writeBitsSharpTable(const Dictionary& gammaCalibration, const QString& file
     std::array<float, 3> exponent{}, maximum{};
     if (mono) {
         if (!fits[3].parameters) {
-            appLog(QStringLiteral("WFitParams = %1").arg(describeParameters(fits[3])));
+            constexpr int white[] = {3};
+            appLog(gunFitsLine(fits, white, 1));
             return false;
         }
         exponent.fill(fits[3].exponent);
         maximum.fill(fits[3].maximum);
     } else {
         if (!fits[0].parameters || !fits[1].parameters || !fits[2].parameters) {
-            appLog(QStringLiteral("FitParams = %1, %2, %3")
-                       .arg(describeParameters(fits[0]), describeParameters(fits[1]), describeParameters(fits[2])));
+            constexpr int colours[] = {0, 1, 2};
+            appLog(gunFitsLine(fits, colours, 3));
             return false;
         }
         for (int gun = 0; gun < 3; ++gun) {

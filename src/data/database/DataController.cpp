@@ -54,9 +54,10 @@ void selectRows(QItemSelectionModel& selection, const QList<int>& rows)
     selection.select(chosen, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
+// A folder that took the data file's name is no data file.
 bool hasDataFile(const SessionEntry& session)
 {
-    return !session.path.isEmpty() && QFileInfo::exists(paths::resolve(session.path) + QStringLiteral(".dtspx"));
+    return !session.path.isEmpty() && QFileInfo(paths::resolve(session.path) + QStringLiteral(".dtspx")).isFile();
 }
 
 // The import alert's message for importDataFile's answer.
@@ -274,7 +275,7 @@ bool DataController::markSessionBegun(SessionEntry& session)
         return false;
     }
     session = begun;
-    sessions->updateRow(begun);
+    showSessionChange(begun);
     return true;
 }
 
@@ -742,18 +743,10 @@ bool DataController::changeSession(const SessionEntry& session)
         return false;
     }
     const int row = sessions->rowOf(session.id);
-    if (row >= 0 && sessions->rows()[std::size_t(row)].session.path != session.path) {
+    if (row >= 0 && sessions->rows()[std::size_t(row)].session.path != session.path)
         reloadSessions();  // found again, or lost, at its new path
-    } else if (row >= 0) {
-        // The run writes the session's files after its entry was listed: the row says what they hold
-        // now.
-        SessionRow changed = sessions->rows()[std::size_t(row)];
-        changed.session = session;
-        changed.filesFound = hasDataFile(session);
-        changed.estimateNotes =
-            changed.filesFound ? estimateNotes->notesOf(paths::resolve(session.path) + QStringLiteral(".dtspx")) : QString();
-        sessions->replaceRow(changed);
-    }
+    else
+        showSessionChange(session);
     return true;
 }
 
@@ -873,7 +866,7 @@ void DataController::switchSessionsStatus()
             showStoreError(QStringLiteral("The session #%1 could not be changed.").arg(session.index));
             break;
         }
-        sessions->updateRow(session);
+        showSessionChange(session);
     }
 }
 
@@ -1030,16 +1023,43 @@ void DataController::reloadSessions()
     std::vector<SessionRow> rows = database->sessionsOfSubjects(selectedSubjectIDs());
     if (!database->lastError().isEmpty())
         storeFailure(QStringLiteral("reloadSessions"));
-    for (SessionRow& row : rows) {
-        row.filesFound = hasDataFile(row.session);
-        if (row.filesFound)
-            row.estimateNotes = estimateNotes->notesOf(paths::resolve(row.session.path) + QStringLiteral(".dtspx"));
-    }
+    for (SessionRow& row : rows)
+        readSessionFiles(row);
     sessions->setRows(std::move(rows));
     QList<int> kept;
     for (const qint64 id : selected)
         kept.append(sessions->rowOf(id));
     selectRows(*sessionSelection, kept);
+}
+
+void DataController::readSessionFiles(SessionRow& row)
+{
+    row.filesFound = hasDataFile(row.session);
+    row.estimateNotes.clear();
+    if (row.filesFound)
+        row.estimateNotes = estimateNotes->notesOf(paths::resolve(row.session.path) + QStringLiteral(".dtspx"));
+}
+
+void DataController::showSessionChange(const SessionEntry& session)
+{
+    const int row = sessions->rowOf(session.id);
+    if (row < 0)
+        return;
+    SessionRow changed = sessions->rows()[std::size_t(row)];
+    changed.session = session;
+    readSessionFiles(changed);
+    sessions->replaceRow(row, std::move(changed));
+}
+
+void DataController::lookAgainAtListedFiles()
+{
+    const std::vector<SessionRow>& listed = sessions->rows();
+    for (std::size_t row = 0; row < listed.size(); ++row) {
+        SessionRow looked = listed[row];
+        readSessionFiles(looked);
+        if (looked.filesFound != listed[row].filesFound || looked.estimateNotes != listed[row].estimateNotes)
+            sessions->replaceRow(int(row), std::move(looked));
+    }
 }
 
 }  // namespace tp

@@ -171,6 +171,9 @@ public:
 
     // Reads every list again from the store, keeping the selections.
     void reloadLists();
+    // Looks again at the files of the listed sessions, each row staying where it is: a run writes
+    // its files after the session sheet listed its entry, and the user may move them.
+    void lookAgainAtListedFiles();
 
     // The clock of dates and ages; the current time unless a test sets another.
     void setClock(std::function<QDateTime()> clock) { now = std::move(clock); }
@@ -188,6 +191,10 @@ private:
     void reloadSubjects();
     void reloadGroups();
     void reloadSessions();
+    // A listed session's entry changed: its row shows it, with its files looked at again.
+    void showSessionChange(const SessionEntry& session);
+    // Whether the row's data file is at its path, and the notes of its estimates.
+    void readSessionFiles(SessionRow& row);
     QList<qint64> selectedSubjectIDs() const;
     QList<qint64> selectedGroupIDs() const;
     QList<qint64> selectedSessionIDs() const;

@@ -64,13 +64,10 @@ public:
         list[std::size_t(row)].*entry = changed;
         rowChanged(row);
     }
-    // The whole row of its entry, with what the list shows beside the entry.
-    void replaceRow(const Row& changed)
+    // The row at that place, changed where it is.
+    void replaceRow(int row, Row changed)
     {
-        const int row = rowOf((changed.*entry).id);
-        if (row < 0)
-            return;
-        list[std::size_t(row)] = changed;
+        list.at(std::size_t(row)) = std::move(changed);
         rowChanged(row);
     }
 

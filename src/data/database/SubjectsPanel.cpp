@@ -310,6 +310,12 @@ bool SubjectsPanel::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void SubjectsPanel::showEvent(QShowEvent* event)
+{
+    controller.lookAgainAtListedFiles();
+    QWidget::showEvent(event);
+}
+
 void SubjectsPanel::storeNotes(const QString& notes)
 {
     // Read-only while the database is locked or no single entry is selected.

@@ -52,6 +52,8 @@ public Q_SLOTS:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Shown again, the panel looks at the listed sessions' files again: they may have been moved.
+    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* makeListsArea();

@@ -173,7 +173,9 @@ void addScoringWords(Dictionary& properties, const TreeNode::Ptr& method)
     QString scored = QStringLiteral("correct responses");
     QString floor = QStringLiteral("chance level");
     if (yesNo && hasYesRule(procedure->properties())) {
-        scored = QStringLiteral("hits (yes answers where a yes was correct)");
+        scored = QStringLiteral("hits");
+        // Said once, where hits are first named.
+        properties.setValue(reportKey("SCOREDGLOSS"), QStringLiteral("yes answers where a yes was correct"));
         floor = QStringLiteral("floor");
         properties.setValue(reportKey("SCORINGNOTE"),
                             QStringLiteral("Only hits counted as successes: a trial where a yes was not correct "
@@ -194,6 +196,175 @@ void addScoringWords(Dictionary& properties, const TreeNode::Ptr& method)
     }
     properties.setValue(reportKey("SCORED"), scored);
     properties.setValue(reportKey("FLOOR"), floor);
+}
+
+// How a multimedia event takes the next of several entries, by its "PresentationMode" (any other
+// text, or none, is a random choice, as the run reads it).
+struct EntryOrderWords {
+    const char* mode;
+    const char* words;
+};
+constexpr EntryOrderWords entryOrderWords[] = {
+    {"Random & reshuffle", "taken at random, reshuffled once all were shown"},
+    {"Random w/o repeat", "taken in a random order without repeats"},
+    {"Random Sequence", "taken in a random order without repeats"},
+    {"Sequential", "taken in the order listed"},
+    {"Predefined Sequence", "taken in the order listed"},
+    {"Reverse Sequential", "taken in the reverse of the order listed"},
+};
+
+// A text of the subject's screen as HTML that no later step reads as a variable's name.
+QString shownText(const QString& text)
+{
+    return QStringLiteral("\u201C%1\u201D")
+        .arg(htmlText(text).replace(u'[', QLatin1String("&#91;")).replace(u']', QLatin1String("&#93;")));
+}
+
+// "TEXTWORDS": what a text event shows, its one text quoted, or how many texts it takes one of (or
+// shows at once) with the first of them quoted; the template closes it with a comma where more
+// follows. HTML, so the caller lists it among the markup.
+void addTextWords(Dictionary& properties)
+{
+    if (properties.stringValue(reportKey("MultimediaName")) != QLatin1String("Text"))
+        return;
+    QStringList texts;
+    for (const Value& entry : properties.arrayValue(reportKey("TextList")))
+        if (const QString text = entry.toDictionary().stringValue(reportKey("textName")).simplified(); !text.isEmpty())
+            texts.append(text);
+    if (texts.isEmpty())
+        return;
+    if (texts.size() == 1) {
+        properties.setValue(reportKey("TEXTWORDS"), QStringLiteral("a text, %1").arg(shownText(texts.first())));
+        return;
+    }
+    constexpr qsizetype quotedAtMost = 3;
+    QStringList quoted;
+    for (qsizetype i = 0; i < std::min(texts.size(), quotedAtMost); ++i)
+        quoted.append(shownText(texts.at(i)));
+    if (texts.size() > quotedAtMost)
+        quoted.append(QStringLiteral("%1 more").arg(texts.size() - quotedAtMost));
+    const QString mode = properties.stringValue(reportKey("PresentationMode"));
+    if (mode == QLatin1String("All Simultaneous")) {
+        properties.setValue(reportKey("TEXTWORDS"),
+                            QStringLiteral("%1 texts at once (%2)").arg(texts.size()).arg(proseList(quoted)));
+        return;
+    }
+    QString order = QStringLiteral("taken at random");
+    for (const EntryOrderWords& row : entryOrderWords)
+        if (mode == QLatin1String(row.mode))
+            order = QLatin1String(row.words);
+    properties.setValue(reportKey("TEXTWORDS"),
+                        QStringLiteral("one of %1 texts (%2), %3").arg(texts.size()).arg(proseList(quoted), order));
+}
+
+// A plate's pair of colours as the run draws them: the figure's disks in the first colour ("Light")
+// at its intensity, the ground's in the second ("Dark") at its own; neither is lighter for its
+// name. Each colour is told by the coordinates the intensity leaves (x and y of xyY, whose Y is
+// the luminance), or as set by each condition when a variable gives it.
+struct PlatePair {
+    const char* lighting[2];
+    const char* intensity;  // "luminance" or "contrast"
+    const char* keys[2];    // the figure's and the ground's intensity
+    const char* colours[2];
+};
+constexpr PlatePair platePairs[] = {
+    {{"Light Luminance", "Dark Luminance"}, "luminance", {"LightLuminance", "DarkLuminance"},
+     {"LightLuminanceColorSpace", "DarkLuminanceColorSpace"}},
+    {{"Light Contrast", "Dark Contrast"}, "contrast", {"LightContrast", "DarkContrast"},
+     {"LightContrastColorSpace", "DarkContrastColorSpace"}},
+};
+
+const QString setByCondition = QStringLiteral("the colour each condition set");
+
+// The colour by the coordinates the intensity leaves; setByCondition when a variable gives one of
+// them; empty when the stimulus names no colour.
+QString plateColourWords(const Dictionary& colour)
+{
+    const QString space = colour.stringValue(reportKey("Name"));
+    if (space.isEmpty())
+        return {};
+    QList<int> indices = {0, 1, 2};
+    if (space == QLatin1String("xyY"))
+        indices = {0, 1};
+    else if (space == QLatin1String("Yu'v'"))
+        indices = {1, 2};
+    QStringList values;
+    for (const int index : indices) {
+        const QString text = colour.stringValue(QStringLiteral("Val%1").arg(index + 1)).trimmed();
+        if (text.contains(u'['))
+            return setByCondition;
+        if (text.isEmpty())
+            return {};
+        values.append(htmlText(tidyNumberText(text)));
+    }
+    QString name = colourCoordinatesName(space, indices);
+    if (name.isEmpty())
+        name = htmlText(space);
+    return QStringLiteral("%1 (%2)").arg(name, values.join(QStringLiteral(", ")));
+}
+
+// The sentence on a plate's two colours at their intensities: one clause when they share it.
+QString plateColourSentence(const QString& intensity, const QString (&values)[2], const QString (&colours)[2])
+{
+    if (!values[0].isEmpty() && values[0] == values[1]) {
+        const QString same =
+            QStringLiteral("Its figure and its ground were drawn at the same %1, %2").arg(intensity, values[0]);
+        if (colours[0] == setByCondition && colours[1] == setByCondition)
+            return same + QStringLiteral(", each in the colour its condition set.");
+        if (colours[0].isEmpty() || colours[1].isEmpty())
+            return same + u'.';
+        return same + QStringLiteral(": the figure in %1 and the ground in %2.").arg(colours[0], colours[1]);
+    }
+    QStringList clauses;
+    for (int i = 0; i < 2; ++i) {
+        QStringList parts;
+        if (!colours[i].isEmpty())
+            parts.append(QStringLiteral("in %1").arg(colours[i]));
+        if (values[i].startsWith(QLatin1String("given by ")))
+            parts.append(QStringLiteral("at a %1 %2").arg(intensity, values[i]));
+        else if (!values[i].isEmpty())
+            parts.append(QStringLiteral("at a %1 of %2").arg(intensity, values[i]));
+        if (!parts.isEmpty())
+            clauses.append((i == 0 ? QStringLiteral("its figure was drawn ") : QStringLiteral("its ground "))
+                           + parts.join(u' '));
+    }
+    if (clauses.isEmpty())
+        return {};
+    if (clauses.size() == 1 && clauses.first().startsWith(QLatin1String("its ground ")))
+        clauses.first().replace(0, 11, QStringLiteral("its ground was drawn "));
+    QString sentence = clauses.join(QStringLiteral(", and ")) + u'.';
+    sentence[0] = sentence[0].toUpper();
+    return sentence;
+}
+
+// "PLATECOLOURS": the sentence on a plate's two colours (HTML, with the run's variables in
+// emphasis; the caller lists it among the markup).
+void addPlateColourWords(Dictionary& properties)
+{
+    const bool plate = properties.stringValue(reportKey("VisualName")) == QLatin1String("Ishihara")
+                       || properties.stringValue(reportKey("MiscName")) == QLatin1String("Ishihara");
+    if (!plate)
+        return;
+    const QString lighting = properties.stringValue(reportKey("ContrastLuminanceType"));
+    for (const PlatePair& pair : platePairs) {
+        if (lighting != QLatin1String(pair.lighting[0]) && lighting != QLatin1String(pair.lighting[1]))
+            continue;
+        const Dictionary runTime = properties.dictionaryValue(reportKey("RUNTIME"));
+        QString values[2];  // "40 %", "given by the variable <em>L</em> (in %)"
+        QString colours[2];
+        for (int i = 0; i < 2; ++i) {
+            const QString key = QLatin1String(pair.keys[i]);
+            if (const QString words = runTime.stringValue(key); !words.isEmpty())
+                values[i] = QStringLiteral("given by %1 (in %)").arg(words);
+            else if (properties.contains(key))
+                values[i] = QStringLiteral("%1 %").arg(htmlText(tidyNumberText(properties.stringValue(key).trimmed())));
+            colours[i] = plateColourWords(properties.dictionaryValue(QLatin1String(pair.colours[i])));
+        }
+        if (const QString sentence = plateColourSentence(QLatin1String(pair.intensity), values, colours);
+            !sentence.isEmpty())
+            properties.setValue(reportKey("PLATECOLOURS"), sentence);
+        return;
+    }
 }
 
 // A stimulus on a timeline begins where its onset places it: after the start of the timeline, or
@@ -371,6 +542,10 @@ std::optional<QString> ReportController::generateReportForEvent(const TreeNode::
         addScoringWords(properties, node);
     addTimelineOnset(properties, node);
     markup.insert(reportKey("TIMELINEONSET"));
+    addTextWords(properties);
+    markup.insert(reportKey("TEXTWORDS"));
+    addPlateColourWords(properties);
+    markup.insert(reportKey("PLATECOLOURS"));
 
     const QString subCategory = !subCategoryKey.isEmpty() && properties.contains(subCategoryKey)
                                     ? properties.stringValue(subCategoryKey)

@@ -1,6 +1,7 @@
 #include "data/reports/ReportDerivedValues_p.h"
 
 #include "data/reports/TemplateText_p.h"
+#include "methods/trialmethods/TrialDesignOrder.h"
 #include "model/parameters/ParameterFormat.h"
 #include "runner/experiment/CalibrationSource.h"
 
@@ -295,11 +296,6 @@ constexpr SettingWords settingWords[] = {
     {"SelectionLevel", "Uniform", "SPACINGWORDS", "equally spaced"},
     {"SelectionLevel", "Log 10", "SPACINGWORDS", "spaced in equal ratios"},
     {"SelectionLevel", "Custom", "SPACINGWORDS", "as listed"},
-    {"ConditionOrder", "Preorder", "CONDITIONORDERWORDS", "the conditions taken in the order listed"},
-    {"ConditionOrder", "RandomOnce", "CONDITIONORDERWORDS", "the conditions taken in one random order, kept for every repeat"},
-    {"ConditionOrder", "RandomEach", "CONDITIONORDERWORDS", "the conditions taken in a new random order at each repeat"},
-    {"ConditionOrder", "Interleaved", "CONDITIONORDERWORDS", "the conditions interleaved, a trial of each in turn"},
-    {"ConditionOrder", "Random", "CONDITIONORDERWORDS", "the trials of all conditions mixed in random order"},
     {"TrialOrder", "Random", "TRIALORDERWORDS", "the trials of a condition in random order"},
     {"TrialOrder", "Preorder", "TRIALORDERWORDS", "the trials of a condition in the order of its values"},
     {"ShapeMode", "Fill", "SHAPEMODEWORDS", "filled"},
@@ -307,6 +303,39 @@ constexpr SettingWords settingWords[] = {
     {"ShapeMode", "Stippled Lines", "SHAPEMODEWORDS", "drawn in a dotted outline"},
     {"ShapeMode", "Points", "SHAPEMODEWORDS", "drawn as the points of its corners"},
 };
+
+// How the run takes a design's conditions, by the order it follows (runConditionOrder): in blocks,
+// or mixed within each repeat.
+struct ConditionOrderWords {
+    long order;
+    const char* words;
+};
+constexpr ConditionOrderWords conditionOrderWords[] = {
+    {1, "the conditions taken in the order listed"},
+    {2, "the conditions taken in one random order, kept for every repeat"},
+    {3, "the conditions taken in a new random order at each repeat"},
+    {4, "the conditions interleaved, a trial of each in turn"},
+    {5, "the condition of each trial drawn at random among those with trials left"},
+};
+
+// "CONDITIONORDERWORDS" and "CONDITIONSMIXED" of a trial design, from the order its run follows;
+// a design of one condition has no order of conditions to tell.
+void addConditionOrderWords(Dictionary& properties)
+{
+    if (properties.stringValue(reportKey("MethodName")) != QLatin1String("Trial Design")
+        || properties.arrayValue(reportKey("BlockDesign")).count() < 2)
+        return;
+    const long order = runConditionOrder(properties);
+    for (const ConditionOrderWords& row : conditionOrderWords)
+        if (row.order == order) {
+            QString words = QLatin1String(row.words);
+            if (mixesConditions(order) && properties.intValue(reportKey("BlockRepeat")) > 1)
+                words += QStringLiteral(" within each repeat");
+            properties.setValue(reportKey("CONDITIONORDERWORDS"), words);
+        }
+    if (mixesConditions(order))
+        properties.setValue(reportKey("CONDITIONSMIXED"), reportKey("Yes"));
+}
 
 }  // namespace
 
@@ -325,6 +354,7 @@ void addSetRunTimeValues(Dictionary set, const QString& setKey, QSet<QString>& m
 
 void addSettingWords(Dictionary& properties)
 {
+    addConditionOrderWords(properties);
     for (const SettingWords& row : settingWords)
         if (properties.stringValue(reportKey(row.key)) == QLatin1String(row.value))
             properties.setValue(reportKey(row.entry), reportKey(row.words));

@@ -56,8 +56,10 @@ void addRunTimeValues(Dictionary& properties, QSet<QString>& markupEntries);
 void addSetRunTimeValues(Dictionary set, const QString& setKey, QSet<QString>& markupEntries);
 
 // Words for settings that a stored value names: "SPACINGWORDS" ("equally spaced") from
-// "SelectionLevel", "CONDITIONORDERWORDS" and "TRIALORDERWORDS" from a design's orders,
-// "SHAPEMODEWORDS" ("filled") from a shape's drawing mode.
+// "SelectionLevel", "TRIALORDERWORDS" from a design's trial order, "SHAPEMODEWORDS" ("filled") from
+// a shape's drawing mode; and of a design of several conditions "CONDITIONORDERWORDS" from the
+// condition order its run follows, with "CONDITIONSMIXED" when the run mixes their trials rather
+// than taking them in blocks.
 void addSettingWords(Dictionary& properties);
 
 }  // namespace tp

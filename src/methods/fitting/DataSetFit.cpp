@@ -79,12 +79,10 @@ bool isValidDataSet(const Array& x, const Array& y, long tag, const Array* fixed
     return true;
 }
 
-QString describe(const Array* values)
+QString sigmaListText(const Array& values)
 {
-    if (!values)
-        return QStringLiteral("(null)");
     QStringList parts;
-    for (const Value& v : *values)
+    for (const Value& v : values)
         parts.append(v.toString());
     return QStringLiteral("(") + parts.join(QStringLiteral(", ")) + QStringLiteral(")");
 }
@@ -238,7 +236,9 @@ std::optional<Array> builtinfitDataSet(const Array& x, const Array& y, const Arr
     const std::vector<double> sigmas = sigma ? fitNumbers(*sigma, n) : std::vector<double>();
     const std::vector<double> fixedValues =
         fixed ? fitNumbers(*fixed, setup.fixedValues) : std::vector<double>();
-    appLog(QStringLiteral("stdArray: ") + describe(sigma));
+    // A fit without standard deviations has none to tell.
+    if (sigma)
+        appLog(QStringLiteral("stdArray: ") + sigmaListText(*sigma));
     const std::vector<double> weights = fitWeights(weighting, ys, sigmas);
     appLog(QString::asprintf("Method: %s nbIterations: %d", fitMethodName(method), iterations));
 

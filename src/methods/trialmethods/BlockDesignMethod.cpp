@@ -1,6 +1,7 @@
 #include "methods/trialmethods/BlockDesignMethod.h"
 
 #include "methods/procedures/InstanceChoice_p.h"
+#include "methods/trialmethods/TrialDesignOrder.h"
 #include "model/files/Log.h"
 #include "model/numerics/NumericHelpers.h"
 #include "model/parameters/Errors.h"
@@ -51,7 +52,6 @@ constexpr TrialOrderLine kTrialOrderLines[] = {
 
 // The condition orders that keep each repeat's conditions in the designed order.
 bool designedConditionOrder(long code) { return code == 1 || code == 4 || code == 5; }
-bool mixedConditionOrder(long code) { return code == 4 || code == 5; }
 
 // A trial count as the design gives it; text that is not a number, and a negative count, is 0.
 int trialCount(const Dictionary& value) { return std::max(0, value.intValue(kTrialsName)); }
@@ -76,7 +76,9 @@ void BlockDesignMethod::setUp(const Dictionary& properties)
     error = 0;
 
     BlockRepeat = properties.intValue(QStringLiteral("BlockRepeat"));
-    ConditionOrder = conditionOrderCode(properties.stringValue(QStringLiteral("ConditionOrder")));
+    // One condition taken in designed order with random trials: mixing it at random takes its trials
+    // in list order, and the enclosed methods then choose their instances at random.
+    ConditionOrder = runConditionOrder(properties);
     const QString trialOrder = properties.stringValue(QStringLiteral("TrialOrder"));
     const bool keepTogether = properties.boolValue(QStringLiteral("KeepTrialSequence"));
     TrialOrder = TrialOrderCode::None;
@@ -84,14 +86,7 @@ void BlockDesignMethod::setUp(const Dictionary& properties)
         if (trialOrder == QLatin1String(row.text))
             TrialOrder = keepTogether ? row.keptTogether : row.code;
 
-    const Array conditions = properties.arrayValue(QStringLiteral("BlockDesign"));
-    // One condition taken in designed order with random trials: mixing it at random takes its trials
-    // in list order, and the enclosed methods then choose their instances at random.
-    if (conditions.count() == 1 && ConditionOrder == 1
-        && (TrialOrder == TrialOrderCode::Random || TrialOrder == TrialOrderCode::RandomTogether))
-        ConditionOrder = 5;
-
-    setTrialsListwithBlockDesign(conditions);
+    setTrialsListwithBlockDesign(properties.arrayValue(QStringLiteral("BlockDesign")));
     if (error == 0 && TrialsList->isEmpty())
         runContext()->LogError(
             QStringLiteral("Error in Trial Design event '%1': the block design yields no trial (BlockRepeat '%2', "
@@ -241,7 +236,7 @@ long BlockDesignMethod::setTrialsListwithBlockDesign(const Array& conditions)
             for (const Value& position : order)
                 counts.push_back(addConditionTrials(conditions.at(position.toInt()).toDictionary()));
         }
-        if (mixedConditionOrder(ConditionOrder))
+        if (mixesConditions(ConditionOrder))
             TrialsList = mixRepeats(counts, c);
     }
     if (error == kFaultyDesign)

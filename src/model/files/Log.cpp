@@ -12,6 +12,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -110,11 +111,10 @@ void keepLogWithinBound()
 
 // Here rather than in a file of its own: the small program that shows the first window compiles this
 // file and no other of the log.
-void runLogBoundWatch(LogBoundWatchPort& port, bool notified)
+void runLogBoundWatch(LogBoundWatchPort& port)
 {
-    const int timeout = notified ? kLogBoundFallbackMs : kLogBoundPollMs;
     for (;;) {
-        const LogBoundWake wake = port.wait(timeout);
+        const LogBoundWake wake = port.wait(port.folderWatched() ? kLogBoundFallbackMs : kLogBoundPollMs);
         if (wake == LogBoundWake::Stop)
             return;
         // Only a write is followed by a rest: a look that no write asked for needs none.
@@ -129,6 +129,14 @@ void runLogBoundWatch(LogBoundWatchPort& port, bool notified)
 }
 
 namespace {
+
+std::atomic<LogFolderWatchCall> folderWatchCall{nullptr};
+
+int watchFolder(int notify, const char* folder, std::uint32_t events)
+{
+    const LogFolderWatchCall call = folderWatchCall.load();
+    return call ? call(notify, folder, events) : ::inotify_add_watch(notify, folder, events);
+}
 
 // Keeps the bound whoever writes to the log: a library writes to standard error without a line of
 // ours, so a thread of its own looks at the log's size each time a file of the log's folder is
@@ -164,16 +172,27 @@ public:
             owner = ::getpid();
             thread = std::thread([this] {
                 ::pthread_setname_np(::pthread_self(), "log bound");
-                runLogBoundWatch(*this, notify >= 0);
+                runLogBoundWatch(*this);
             });
         }
-        if (notify < 0)
-            return;
-        if (watched >= 0)
-            ::inotify_rm_watch(notify, watched);
+        const int previous = watched.exchange(-1);
+        if (previous >= 0)
+            ::inotify_rm_watch(notify, previous);
         // The folder rather than the file: the fresh file after a move is watched as well.
-        watched = ::inotify_add_watch(notify, folder.constData(), IN_MODIFY);
+        const int added = notify >= 0 ? watchFolder(notify, folder.constData(), IN_MODIFY) : -1;
+        const int failure = notify >= 0 ? errno : ENOSYS;
+        watched.store(added);
+        if (added >= 0)
+            return;
+        // Standard error is on the log already: the line says why the watch wakes so often.
+        std::fprintf(stderr,
+                     "Warning in appLog: the log's folder '%s' cannot be watched (%s): its size is looked at every "
+                     "%d ms\n",
+                     folder.constData(), std::strerror(failure), kLogBoundPollMs);
+        std::fflush(stderr);
     }
+
+    bool folderWatched() const override { return watched.load() >= 0; }
 
 private:
     LogBoundWake wait(int timeoutMs) override
@@ -213,7 +232,7 @@ private:
 
     int notify = -1;
     int wake = -1;
-    int watched = -1;
+    std::atomic<int> watched{-1};
     pid_t owner = 0;
     std::thread thread;
 };
@@ -222,6 +241,16 @@ private:
 BoundWatch boundWatch;
 
 }  // namespace
+
+void setLogFolderWatchCall(LogFolderWatchCall call)
+{
+    folderWatchCall.store(call);
+}
+
+bool isLogFolderWatched()
+{
+    return boundWatch.folderWatched();
+}
 
 // Where the lines go: the active capture, else standard error. Called with logMutex held.
 class LogSink {

@@ -70,39 +70,63 @@ TEST_F(RunDisplaySettingsTest, AnExperimentWithoutCalibrationRunsWithTheDefaultO
     EXPECT_FALSE(designer.experimentSheet()->setDefaultExperimentDisplaySettings(settings)) << "consistent now";
 }
 
+// Nothing ran, and the alert says so with the cause: the mode when no display offers it, the
+// settings themselves, or the Display Preferences that could not complete them. Its buttons each
+// open what they name, the experiment's settings those of the experiment that was to run, on the
+// display tab, whatever the outline has chosen since.
 TEST_F(RunDisplaySettingsTest, SettingsThatCannotBeRepairedStopTheRunWithTheWaysToMendThem)
 {
+    workstation.addCalibration("Lab", 0, "1366 x 768  32 bits  60 Hz");
+    const Dictionary laptop{{"DisplayIndex", "0"},     {"ResolutionIndex", "0"},       {"DisplayWidth", "1366"},
+                            {"DisplayHeight", "768"},  {"DisplayBitsPerPixel", "32"}, {"DisplayFrameRate", "60"},
+                            {"CalibrationName", "Lab"}};
     struct Case {
         const char* what;
+        Dictionary properties;
         std::deque<int> answers;  // the repair question, then the critical alert
-        const char* line;         // of the message shown
+        const char* title;
+        const char* line;  // of the message shown
         const char* signal;
     };
     const Case cases[] = {
-        {"Abort, then the calibration panel", {1, 1}, "- cannot default to missing calibration;",
-         "calibrationPanelRequested"},
-        {"Run without any calibration, then the display preferences", {0, 2},
+        {"Abort, then the calibration panel", Dictionary(), {1, 1},
+         "The experiment was not run: its display settings are inconsistent",
+         "- cannot default to missing calibration;", "calibrationPanelRequested"},
+        {"Run without any calibration, then the display preferences", Dictionary(), {0, 2},
+         "The experiment was not run: the Display Preferences do not complete its display settings",
          "- calibration named 'undefined' not found", "preferencesRequested"},
+        {"Abort at a laptop's mode, then the experiment's settings", laptop, {1, 0},
+         "The experiment was not run: its display mode 1366 x 768  32 bits  60 Hz is not available on this computer",
+         "- the display mode 1366 x 768  32 bits  60 Hz of display 0 is not available on this computer's displays;",
+         "propertiesSheetRequested"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        simpleNodeData(experiment)->setProperties(Dictionary());
+        simpleNodeData(experiment)->setProperties(c.properties.deepMutableCopy());
         dialogs.alerts.clear();
         dialogs.alertAnswers = c.answers;
         QSignalSpy calibration(&designer.runHandOff(), &RunHandOff::calibrationPanelRequested);
         QSignalSpy preferences(&designer.runHandOff(), &RunHandOff::preferencesRequested);
+        QSignalSpy sheet(&designer.runHandOff(), &RunHandOff::propertiesSheetRequested);
         designer.designerLog().LogClean();
 
         designer.runHandOff().startExperiment(experiment, true);
         ASSERT_EQ(dialogs.alerts.size(), 2u);
-        EXPECT_EQ(dialogs.alerts[1].title, "The session aborted because of missing calibration information");
-        EXPECT_TRUE(dialogs.alerts[1].message.contains(QLatin1String(c.line)));
+        EXPECT_EQ(dialogs.alerts[1].title, c.title);
+        EXPECT_TRUE(dialogs.alerts[1].message.contains(QLatin1String(c.line))) << dialogs.alerts[1].message.toStdString();
+        EXPECT_FALSE(dialogs.alerts[1].title.contains("session")) << "no session was made";
         EXPECT_EQ(dialogs.alerts[1].buttons, QStringList({"Experiment Settings", "Calibration", "Display Prefs"}));
         EXPECT_TRUE(dialogs.sessionSheets.empty());
         EXPECT_TRUE(designer.designerLog().plainText().contains("Some inconsistencies in display settings"))
             << "the inconsistencies are in the designer log";
-        EXPECT_EQ(calibration.count(), QLatin1String(c.signal) == QLatin1String("calibrationPanelRequested") ? 1 : 0);
-        EXPECT_EQ(preferences.count(), QLatin1String(c.signal) == QLatin1String("preferencesRequested") ? 1 : 0);
+        const QLatin1String signal(c.signal);
+        EXPECT_EQ(calibration.count(), signal == QLatin1String("calibrationPanelRequested") ? 1 : 0);
+        EXPECT_EQ(preferences.count(), signal == QLatin1String("preferencesRequested") ? 1 : 0);
+        ASSERT_EQ(sheet.count(), signal == QLatin1String("propertiesSheetRequested") ? 1 : 0);
+        if (sheet.count() == 1) {
+            EXPECT_EQ(sheet.at(0).at(0).value<TreeNode::Ptr>(), experiment);
+            EXPECT_EQ(properties().stringValue("SettingsName"), "Display");
+        }
     }
 }
 

@@ -54,6 +54,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSqlDatabase>
@@ -62,6 +63,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <map>
 #include <thread>
 
 #include "support/runs/SessionSubject.h"
@@ -280,6 +282,7 @@ TEST(DesignerRunEndToEnd, SessionsRunFromTheRunButtonAndTheMenuAreSavedAndShown)
         QString designerLog;
         QStringList alerts;
         QStringList lastLines;  // of the application log, to explain a failure
+        std::map<QString, QString> listedFiles;  // the Files cell of each session the subjects panel lists
     };
     std::vector<Outcome> runs;
     int analysedSessions = -1;
@@ -311,6 +314,21 @@ TEST(DesignerRunEndToEnd, SessionsRunFromTheRunButtonAndTheMenuAreSavedAndShown)
             // Full screen: the display-mode button off, as the experimenter leaves it for a session.
             page.presentationModeButton()->setChecked(false);
 
+            // The subjects panel, never shown here, lists each session as the session sheet
+            // registered it, before its run wrote a file: the end of the run looks again.
+            const QAbstractItemModel& listed = *database.sessionsSelection().model();
+            const auto listedFilesNow = [&listed] {
+                std::map<QString, int> columns;
+                for (int column = 0; column < listed.columnCount(); ++column)
+                    columns[listed.headerData(column, Qt::Horizontal).toString()] = column;
+                const auto cell = [&](int row, const char* title) {
+                    return listed.index(row, columns[QLatin1String(title)]).data().toString();
+                };
+                std::map<QString, QString> files;
+                for (int row = 0; row < listed.rowCount(); ++row)
+                    files[cell(row, "Exp ID") + " #" + cell(row, "Session")] = cell(row, "Files");
+                return files;
+            };
             const auto run = [&](bool stopEarly, const QString& alertButton, const std::function<void()>& start) {
                 log.clear();
                 lastCode = -1;
@@ -328,6 +346,7 @@ TEST(DesignerRunEndToEnd, SessionsRunFromTheRunButtonAndTheMenuAreSavedAndShown)
                 outcome.buttonEnabled = page.runButton()->isEnabled() && !page.runButton()->isChecked();
                 outcome.designerLog = designer.designerLog().plainText();
                 outcome.lastLines = log.lines().mid(std::max<qsizetype>(0, log.lines().size() - 40));
+                outcome.listedFiles = listedFilesNow();
                 runs.push_back(outcome);
             };
             const auto pressRun = [&] { QTest::mouseClick(page.runButton(), Qt::LeftButton); };
@@ -417,6 +436,17 @@ TEST(DesignerRunEndToEnd, SessionsRunFromTheRunButtonAndTheMenuAreSavedAndShown)
     for (const char* kept : {"ANN_1", "ANN_2", "ANN_4", "ANN_5"})
         EXPECT_TRUE(analysedPaths.contains(subjectFolder + kept)) << kept << " " << analysedPaths.join(", ").toStdString();
     EXPECT_FALSE(analysedPaths.contains(subjectFolder + "ANN_3")) << "the declined session is not analysed";
+    // Each session kept is found as soon as its run has ended; session 6, whose data file could not
+    // be written, is not.
+    const QString study = QLatin1String(experimentID);
+    EXPECT_EQ(runs[0].listedFiles, (std::map<QString, QString>{{study + " #1", ""}}));
+    EXPECT_EQ(runs[1].listedFiles, (std::map<QString, QString>{{study + " #1", ""}, {study + " #2", ""}}));
+    EXPECT_EQ(runs[6].listedFiles, (std::map<QString, QString>{{study + " #1", ""},
+                                                               {study + " #2", ""},
+                                                               {study + " #4", ""},
+                                                               {study + " #5", ""},
+                                                               {study + " #6", "not found"},
+                                                               {"00A02 #1", ""}}));
 
     // The first session's files: every trial in the data file, the events report and the log.
     const QString data = sessionFile(QStringLiteral("ANN_1.dtspx"));

@@ -190,13 +190,13 @@ TEST_F(BitsSharpTable, WhatEachModeNeeds)
         {"colour without a blue fit",
          Dictionary{{"ChromaticMode", "Color Bits#"},
                     {"ReadingSets", Dictionary{{"R", gun}, {"G", gun}, {"B", Dictionary{{"GammaValue", 2.0}}}}}},
-         false, false, "BFitData missing"},
+         false, false, "FitParams missing for B; FitParams = R (2.2, 1), G (2.2, 1)"},
         {"colour with its three fits, no white set",
          Dictionary{{"ChromaticMode", "Color Bits#"}, {"ReadingSets", Dictionary{{"R", gun}, {"G", gun}, {"B", gun}}}},
          true, true, "WCalibration missing"},
         {"mono without a white fit",
          Dictionary{{"ChromaticMode", "Mono Bits#"}, {"ReadingSets", Dictionary{{"R", gun}, {"G", gun}, {"B", gun}}}},
-         false, false, "WFitParams = (null)"},
+         false, false, "FitParams missing for W"},
         {"no reading sets", Dictionary{{"ChromaticMode", "Mono Bits#"}}, false, false, "ReadingSets missing"},
         {"RGB", Dictionary{{"ChromaticMode", "RGB"}}, true, false, "No need to save corrected LUT to Bits# for 'RGB'"},
     };
@@ -207,6 +207,7 @@ TEST_F(BitsSharpTable, WhatEachModeNeeds)
         EXPECT_EQ(writeBitsSharpTable(c.record, "table.lut"), c.result);
         EXPECT_EQ(QFile::exists(bitsSharpFolder() + "table.lut"), c.written);
         EXPECT_TRUE(log.contains(c.logged)) << log.lines().join('\n').toStdString();
+        EXPECT_FALSE(log.contains("(null)")) << log.lines().join('\n').toStdString();
     }
 }
 

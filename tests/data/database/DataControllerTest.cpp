@@ -15,6 +15,7 @@
 #include "widgets/tables/KeyedRowsModel.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QSqlDatabase>
@@ -553,6 +554,49 @@ TEST(SubjectDatabase, ASessionRecoveredWithoutAnEntryIsGivenOne)
     // The next start finds it whole and changes nothing.
     EXPECT_TRUE(f.controller.recoverInterruptedSessions(f.home.file("Data")).empty());
     EXPECT_EQ(f.sessionsOf(ann).size(), 1u);
+}
+
+// The panel lists a session when the session sheet registers it, before its run has written a
+// file. Once the run has written them and the panel looks again (at the run's end, or when it is
+// shown), its row says they are found, in its place and with the selection kept; a change of the
+// entry looks at them as well.
+TEST(SubjectDatabase, ASessionListedBeforeItsRunWroteItsFilesIsFoundOnceTheyAreThere)
+{
+    SubjectDatabaseFixture f;
+    const SubjectEntry ann = f.subject("Ann");
+    const GroupEntry controls = f.group("Controls");
+    const ExperimentEntry contrast = f.experiment("00001", "Contrast");
+    const QString folder = f.home.file("Data/Exp_00001/Subject_Ann");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    selectRow(f.controller.subjectsSelection(), 0);  // the panel was opened once, Ann chosen
+    const std::optional<SessionEntry> earlier = f.session(ann, controls, contrast, 1, QDir(folder).filePath("ANN_1"));
+    ASSERT_TRUE(earlier);
+    f.home.writeFile("Data/Exp_00001/Subject_Ann/ANN_1.dtspx", "");
+    std::optional<SessionEntry> running = f.session(ann, controls, contrast, 2, QDir(folder).filePath("ANN_2"));
+    ASSERT_TRUE(running);
+    SessionListModel& listed = f.controller.getSubjectSessionsController();
+    ASSERT_EQ(listed.rowCount(), 2);
+    const auto files = [&listed](qint64 id) {
+        return listed.index(listed.rowOf(id), SessionListModel::Files).data().toString();
+    };
+    selectRow(f.controller.sessionsSelection(), listed.rowOf(earlier->id));
+    EXPECT_EQ(files(running->id), "not found") << "registered before its run wrote anything";
+
+    ASSERT_TRUE(f.controller.markSessionBegun(*running));  // its first trial: no data file yet
+    EXPECT_EQ(files(running->id), "not found");
+    for (const char* extension : {"dtspx", "rtspx", "ltspx"})
+        f.home.writeFile(QStringLiteral("Data/Exp_00001/Subject_Ann/ANN_2.%1").arg(QLatin1String(extension)), "");
+    f.controller.lookAgainAtListedFiles();
+    EXPECT_EQ(files(running->id), "");
+    EXPECT_EQ(files(earlier->id), "");
+    EXPECT_EQ(f.controller.sessionsSelection().selectedRows().size(), 1);
+    EXPECT_TRUE(f.controller.sessionsSelection().isRowSelected(listed.rowOf(earlier->id)));
+
+    ASSERT_TRUE(QFile::remove(QDir(folder).filePath("ANN_2.dtspx")));
+    SessionEntry noted = *running;
+    noted.notes = QStringLiteral("moved away");
+    ASSERT_TRUE(f.controller.changeSession(noted));
+    EXPECT_EQ(files(running->id), "not found");
 }
 
 // A kept session whose files were moved by hand stays in the database, marked and told once at

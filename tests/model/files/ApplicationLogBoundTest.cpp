@@ -1,12 +1,15 @@
 #include "model/files/Log.h"
+#include "model/files/LogBoundWatch_p.h"
 #include "model/files/StandardError.h"
 
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 
@@ -18,10 +21,10 @@ namespace {
 constexpr qint64 kBound = 4096;
 constexpr const char* kMovedNote = "Warning in appLog: the log reached its bound";
 
-// Waits up to five seconds for what another thread does.
-bool eventually(const std::function<bool()>& done)
+// Waits up to five seconds (or the milliseconds given) for what another thread does.
+bool eventually(const std::function<bool()>& done, int ms = 5000)
 {
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < ms / 5; ++i) {
         if (done())
             return true;
         ::usleep(5000);
@@ -101,6 +104,37 @@ TEST_F(ApplicationLogBound, BytesWrittenPastTheBoundMoveTheLogWithoutALineOfOurs
     appLog(QStringLiteral("the next line"));
     std::fflush(stderr);
     EXPECT_TRUE(test::readFile(path).endsWith("\nthe next line\n"));
+}
+
+// A folder that cannot be watched (the user's inotify watches used up by other programs) wakes the
+// watch with no write: it looks often, so that bytes past the bound are moved well before the rare
+// look it takes while watched, and the log says why. Watched again, it sleeps again.
+TEST_F(ApplicationLogBound, BytesPastTheBoundAreMovedSoonWhenTheFolderCannotBeWatched)
+{
+    struct RestoredWatchCall {
+        ~RestoredWatchCall() { setLogFolderWatchCall(nullptr); }
+    } restored;
+    setLogFolderWatchCall([](int, const char*, std::uint32_t) {
+        errno = ENOSPC;
+        return -1;
+    });
+    ASSERT_TRUE(redirectStandardErrorTo(path, kBound));
+    EXPECT_FALSE(isLogFolderWatched());
+    std::fflush(stderr);
+    EXPECT_TRUE(test::readFile(path).startsWith("Warning in appLog: the log's folder '" +
+                                                QFile::encodeName(QFileInfo(path).absolutePath()) +
+                                                "' cannot be watched (No space left on device)"))
+        << test::readFile(path).toStdString();
+
+    const QByteArray foreign(int(kBound), 'f');
+    ASSERT_EQ(::write(STDERR_FILENO, foreign.constData(), size_t(foreign.size())), foreign.size());
+    // Well within the look a watched folder takes in case an event was lost.
+    EXPECT_TRUE(eventually([&] { return test::readFile(path).startsWith(kMovedNote); }, kLogBoundFallbackMs / 2))
+        << sizeOf(path);
+
+    setLogFolderWatchCall(nullptr);
+    ASSERT_TRUE(redirectStandardErrorTo(path, kBound));
+    EXPECT_TRUE(isLogFolderWatched());
 }
 
 // A library that writes a megabyte in small pieces (a chatty driver) while the program writes

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 namespace tp {
@@ -45,11 +46,15 @@ public:
             ++taken;
     }
     void look() override { ++looks; }
+    // Watched until watchLostAt (a new folder whose watch failed), and again from watchBackAt.
+    bool folderWatched() const override { return now < watchLostAt || now >= watchBackAt; }
 
     int wakeUps = 0;
     int rests = 0;
     int looks = 0;
     std::vector<int> timeouts;
+    long watchLostAt = std::numeric_limits<long>::max();
+    long watchBackAt = std::numeric_limits<long>::max();
 
 private:
     long nextWrite() const { return taken < writes.size() ? writes[taken] : -1; }
@@ -65,7 +70,7 @@ private:
 TEST(LogBoundWatch, TenSecondsWithNothingWrittenWakeItOnlyForTheRareLook)
 {
     SimulatedLog log({}, 10'001);
-    runLogBoundWatch(log, true);
+    runLogBoundWatch(log);
     EXPECT_EQ(log.wakeUps, 2 + 1);  // the last is the stop
     EXPECT_EQ(log.looks, 2);
     EXPECT_EQ(log.rests, 0);
@@ -81,20 +86,36 @@ TEST(LogBoundWatch, ABurstOfLinesIsLookedAtOncePerRest)
     for (long t = 1000; t < 2000; ++t)
         burst.push_back(t);
     SimulatedLog log(burst, 3000);
-    runLogBoundWatch(log, true);
+    runLogBoundWatch(log);
     EXPECT_EQ(log.rests, log.looks);
     EXPECT_GE(log.looks, 1000 / (kLogBoundRestMs + 1));
     EXPECT_LE(log.looks, 1000 / kLogBoundRestMs + 1);
 }
 
-// Without inotify no write wakes the watch: it looks as often as it must to keep the bound.
-TEST(LogBoundWatch, WithoutNotificationsTheWatchPolls)
+// Where the folder is not watched (no inotify, or the user's watches used up) no write wakes the
+// watch: it looks as often as it must to keep the bound.
+TEST(LogBoundWatch, WithoutAWatchedFolderTheWatchPolls)
 {
     SimulatedLog log({}, 1000);
-    runLogBoundWatch(log, false);
+    log.watchLostAt = 0;
+    runLogBoundWatch(log);
     EXPECT_EQ(log.looks, 1000 / kLogBoundPollMs - 1);
     for (const int timeout : log.timeouts)
         EXPECT_EQ(timeout, kLogBoundPollMs);
+}
+
+// The watch asks at each wait: once the folder is no longer watched it polls, and it sleeps again
+// once it is.
+TEST(LogBoundWatch, TheWatchPollsWhileItsFolderIsNotWatched)
+{
+    SimulatedLog log({}, 20'001);
+    log.watchLostAt = 5000;
+    log.watchBackAt = 6000;
+    runLogBoundWatch(log);
+    const std::vector<int> expected = {kLogBoundFallbackMs, kLogBoundPollMs, kLogBoundPollMs, kLogBoundPollMs,
+                                       kLogBoundPollMs,     kLogBoundFallbackMs, kLogBoundFallbackMs,
+                                       kLogBoundFallbackMs};
+    EXPECT_EQ(log.timeouts, expected);
 }
 
 }  // namespace

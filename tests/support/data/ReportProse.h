@@ -7,7 +7,8 @@
 // takes a plural ("1 element sets"); a stored word for "none" stands as a value ("undefined s"); a
 // line ends on a comma or a colon with nothing after it; a count stands as a code ("(#4)") or a
 // stored kind as a unit ("Relative steps"); a setting's stored word stands for what the run did
-// ("(Troughs)", "Play until"), a range of 0 is given, or a jitter lacks its unit.
+// ("(Troughs)", "Play until"), a range of 0 is given, or a jitter lacks its unit; an aside follows
+// another, or the same aside comes twice in a line.
 
 #include <QDir>
 #include <QFile>
@@ -35,6 +36,10 @@ inline QStringList reportProseLines(QString html)
     html.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
     html.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
     html.replace(QStringLiteral("&#39;"), QStringLiteral("'"));
+    // A character given by its number ("&#91;" for "[", which a variable's name would otherwise claim).
+    static const QRegularExpression numbered(QStringLiteral("&#(\\d+);"));
+    for (QRegularExpressionMatch match = numbered.match(html); match.hasMatch(); match = numbered.match(html))
+        html.replace(match.capturedStart(), match.capturedLength(), QChar(match.captured(1).toInt()));
     html.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
     QStringList lines;
     for (const QString& line : html.split(u'\n')) {
@@ -79,6 +84,9 @@ inline QStringList reportProseFaults(const QString& html)
         "\\((Troughs|Peaks|Fused|Temporal Frequency|Contrast Reversal|On-Off)\\b|\\b(Normal|Back and Forth) order\\b|"
         "\\bPlay (until|once)\\b|Its steps \\(|\\(range 0\\b|range 0,|between -0 and 0\\b|levels of the stimulus level|"
         "jitter of -?\\d+(\\.\\d+)?(?![\\d.]| deg)"));
+    // An aside of words (not the argument of a function: "abs(Coherence) (in %)" is sound).
+    static const QRegularExpression aside(QStringLiteral("\\(([^()]{12,})\\)"));
+    static const QRegularExpression asideAfterAside(QStringLiteral("\\([^()]{12,}\\) \\("));
     static const QRegularExpression bracketedName(QStringLiteral("\\[\\s*[A-Za-z_$][\\w]*\\s*(:[^\\]]*)?\\]"));
     for (const QString& line : reportProseLines(html)) {
         for (const char* slot : emptySlots)
@@ -98,6 +106,16 @@ inline QStringList reportProseFaults(const QString& html)
             fault(QStringLiteral("a clause left open"), line);
         if (const QRegularExpressionMatch match = storedCode.match(line); match.hasMatch())
             fault(QStringLiteral("'%1' as words").arg(match.captured(0)), line);
+        // One aside right after another, or the same aside twice: a gloss said once is enough.
+        if (const QRegularExpressionMatch match = asideAfterAside.match(line); match.hasMatch())
+            fault(QStringLiteral("two asides back to back"), line);
+        QStringList asides;
+        for (auto match = aside.globalMatch(line); match.hasNext();) {
+            const QString text = match.next().captured(1);
+            if (asides.contains(text))
+                fault(QStringLiteral("'(%1)' twice").arg(text), line);
+            asides.append(text);
+        }
     }
     return faults;
 }

@@ -57,6 +57,7 @@ std::map<QString, QWidget*> DesignerPanels::make()
                      &MainToolBar::showCalibrationPanel);
     QObject::connect(&runs, &RunHandOff::preferencesRequested, &parts.preferencePanes.window(),
                      &PreferencesWindow::setupPreferences);
+    QObject::connect(&runs, &RunHandOff::propertiesSheetRequested, designer, &DesignerPage::openPropertiesSheetOf);
     return {{QStringLiteral("Designer"), designer}, {QStringLiteral("Client"), new ClientWindow(controller)}};
 }
 
