@@ -48,8 +48,10 @@ void BM_AppLogfLine(benchmark::State& state)
 {
     LogOnFile log;
     int n = 0;
-    for (auto _ : state)
-        tp::appLogf("Trial %d: response %d at %.4f s", ++n, n % 4, 0.5 + n * 1e-4);
+    for (auto _ : state) {
+        ++n;
+        tp::appLogf("Trial %d: response %d at %.4f s", n, n % 4, 0.5 + n * 1e-4);
+    }
 }
 BENCHMARK(BM_AppLogfLine);
 

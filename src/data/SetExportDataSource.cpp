@@ -2,6 +2,7 @@
 
 #include "model/files/Paths.h"
 #include "model/services/AppServices.h"
+#include "model/settings/PreferenceNames.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -69,7 +70,7 @@ void SetExportDataSource::pathChosenInPanel(const QString& folder)
     if (folder.isEmpty())
         return;
     const QString stored = abbreviatedWithTilde(folder);
-    appServices().setPrefsObject(stored, QStringLiteral("defaultsetdirectory"));
+    appServices().setPrefsObject(stored, QLatin1String(preference::defaultSetDirectory));
     if (!folderItems.contains(stored))
         folderItems.append(stored);
     folderText = stored;

@@ -154,7 +154,7 @@ TEST_F(DesignerPageTest, LeavingClosesDrawersUnlessTheyAreDetached)
     page.closeAllDrawer();
     EXPECT_TRUE(page.logDrawer()->isHidden());
 
-    prefs.setObject(true, QLatin1String(DesignerPage::detachDrawersKey));
+    prefs.setObject(true, QStringLiteral("DetachDrawers"));
     page.openLogDrawer();
     EXPECT_TRUE(page.logDrawer()->isFloating());
     page.closeAllDrawer();

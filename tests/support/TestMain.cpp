@@ -35,6 +35,12 @@ using TestApplication = QGuiApplication;
 #include <cstring>
 #include <memory>
 
+// This file is built without the tests' precompiled header: GoogleTest alone must have brought the
+// project's printers (support/Printers.h), as it does for every test file.
+#ifndef TP_TEST_PRINTERS
+#error "GoogleTest does not include the project's printers: support/gtest-custom must come first on the include path"
+#endif
+
 namespace {
 
 const char* const kProcessHomeVariable = "TP_TESTS_IN_TEMPORARY_HOME";

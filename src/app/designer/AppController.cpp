@@ -31,6 +31,7 @@
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
 #include "model/services/AppServices.h"
+#include "model/settings/PreferenceNames.h"
 #include "model/tree/ParentExperimentNode.h"
 #include "model/values/SoundExtensions.h"
 #include "widgets/tables/KeyedRowsModel.h"
@@ -269,7 +270,7 @@ void AppController::exportExperiments()
     exportList->setExpList(rows);
     if (exportList->dirName().isEmpty()) {
         QString folder =
-            appServices().getPrefsForKey(QStringLiteral("defaultsetdirectory")).toString();
+            appServices().getPrefsForKey(QLatin1String(preference::defaultSetDirectory)).toString();
         if (folder.isEmpty())
             folder = paths::desktop();
         exportList->setDirName(folder);

@@ -13,6 +13,7 @@
 #include "data/reports/ReportController.h"
 #include "data/reports/ReportPane.h"
 #include "model/files/Log.h"
+#include "model/settings/PreferenceNames.h"
 #include "model/settings/UserDefaults.h"
 #include "model/tree/ParentExperimentNode.h"
 
@@ -276,7 +277,7 @@ DesignerPage::~DesignerPage()
 
 bool DesignerPage::detached() const
 {
-    return prefs.objectForKey(QLatin1String(detachDrawersKey)).toBool();
+    return prefs.objectForKey(QLatin1String(preference::detachDrawers)).toBool();
 }
 
 void DesignerPage::showDrawer(QDockWidget* drawer)

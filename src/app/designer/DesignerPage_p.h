@@ -33,8 +33,6 @@ class DesignerPage : public QMainWindow, public RunControls {
     Q_OBJECT
 
 public:
-    static constexpr const char* detachDrawersKey = "DetachDrawers";
-
     DesignerPage(AppController& controller, const UserDefaults& prefs, Preferences& preferences,
                  QWidget* parent = nullptr);
     ~DesignerPage() override;

@@ -314,6 +314,16 @@ constexpr bool everyNameIsARow(std::span<const PreferenceKey> rows, std::span<co
 }
 static_assert(everyNameIsARow(preferencetable::rows, preference::allNames));
 
+// The keys that other subsystems keep for themselves are no row: a reset leaves them, and nothing
+// here writes them.
+constexpr bool noNameIsARow(std::span<const PreferenceKey> rows, std::span<const char* const> names)
+{
+    return std::ranges::none_of(names, [rows](std::string_view name) {
+        return std::ranges::any_of(rows, [name](const PreferenceKey& row) { return name == row.key; });
+    });
+}
+static_assert(noNameIsARow(preferencetable::rows, preference::keptByTheirSubsystems));
+
 // A key that is saved but never applied would be written at quit from a control that never showed
 // its stored value: its default would replace what the user chose.
 constexpr bool everySavedKeyIsApplied(std::span<const PreferenceKey> rows)

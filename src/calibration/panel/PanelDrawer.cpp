@@ -1,6 +1,7 @@
 #include "calibration/panel/PanelDrawer_p.h"
 
 #include "model/services/AppServices.h"
+#include "model/settings/PreferenceNames.h"
 
 #include <QBoxLayout>
 #include <QVBoxLayout>
@@ -25,7 +26,7 @@ PanelDrawer::~PanelDrawer()
 
 bool PanelDrawer::detachDrawers()
 {
-    return appServices().getPrefsForKey(QStringLiteral("DetachDrawers")).toBool();
+    return appServices().getPrefsForKey(QLatin1String(preference::detachDrawers)).toBool();
 }
 
 void PanelDrawer::moveInto(bool detached)

@@ -8,6 +8,7 @@
 #include "data/tables/Spreadsheet_p.h"
 #include "model/files/Paths.h"
 #include "model/services/AppServices.h"
+#include "model/settings/PreferenceNames.h"
 #include "model/values/DataSummaryText.h"
 #include "widgets/tables/TableViewItem.h"
 
@@ -51,7 +52,7 @@ int levelOf(QModelIndex index)
 
 bool detachDrawers()
 {
-    return appServices().getPrefsForKey(QLatin1String(AnalysisWindow::detachDrawersKey)).toBool();
+    return appServices().getPrefsForKey(QLatin1String(preference::detachDrawers)).toBool();
 }
 
 }  // namespace

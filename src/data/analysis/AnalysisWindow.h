@@ -33,7 +33,6 @@ class AnalysisWindow : public QMainWindow, public ResultsOutline, public EnterOr
     Q_OBJECT
 
 public:
-    static constexpr const char* detachDrawersKey = "DetachDrawers";
     static constexpr const char* plotHeaderImageName = "images/SmallGraphing.tiff";
 
     explicit AnalysisWindow(QWidget* parent = nullptr);

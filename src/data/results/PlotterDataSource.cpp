@@ -122,7 +122,7 @@ void PlotterDataSource::awakeFromNib()
                                               {"YExpression", QString::fromUtf8(f.yExpression)},
                                               {"UserDefined", false}});
     nbBuiltins = int(customFunctionsList.count());
-    const Value stored = appServices().getPrefsForKey(QStringLiteral("CustomFittingFunctions"));
+    const Value stored = appServices().getPrefsForKey(QLatin1String(preference::customFittingFunctions));
     if (stored.isArray()) {
         for (const Value& function : stored.toArray())
             if (function.isDictionary())
@@ -1170,7 +1170,7 @@ void PlotterDataSource::storeCustomFunctions()
     Array userDefined;
     for (qsizetype i = nbBuiltins; i < customFunctionsList.count(); ++i)
         userDefined.append(customFunctionsList.at(i).toDictionary().deepMutableCopy());
-    appServices().setPrefsObject(userDefined, QStringLiteral("CustomFittingFunctions"));
+    appServices().setPrefsObject(userDefined, QLatin1String(preference::customFittingFunctions));
 }
 
 void PlotterDataSource::updateCustomFitting(std::optional<AnalysisControl> sender)

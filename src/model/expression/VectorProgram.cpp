@@ -141,8 +141,19 @@ void VectorProgram::run()
     const int end = int(nodes.size());
     if (firstWaiting >= end)
         return;
+    orderWhatMustRun(end);
+    const ImageUses uses = usesOfWaitingImages(end);
+    placeImages(uses);
+    const quint32 extent = assignRegisters(uses);
+    runTiles(extent);
+    for (int i : order)
+        nodes[std::size_t(i)].reg = -1;
+    firstWaiting = end;
+}
 
-    // What must run: assignments, images the parser holds, and what they are made of.
+// What must run: assignments, images the parser holds, and what they are made of.
+void VectorProgram::orderWhatMustRun(int end)
+{
     std::vector<char> needed(std::size_t(end - firstWaiting), 0);
     const auto isNeeded = [&](int i) -> char& { return needed[std::size_t(i - firstWaiting)]; };
     for (int i = end - 1; i >= firstWaiting; --i) {
@@ -158,35 +169,46 @@ void VectorProgram::run()
     for (int i = firstWaiting; i < end; ++i)
         if (isNeeded(i))
             order.push_back(i);
+}
 
-    // Consumers, and the last operation that reads each variable through its own array.
-    std::vector<int> lastUse(std::size_t(end), -1), uses(std::size_t(end), 0);
-    std::vector<std::pair<const ImageVariable*, int>> lastRead;
+// Consumers, and the last operation that reads each variable through its own array.
+VectorProgram::ImageUses VectorProgram::usesOfWaitingImages(int end) const
+{
+    ImageUses uses;
+    uses.lastUse.assign(std::size_t(end), -1);
+    uses.readers.assign(std::size_t(end), 0);
     for (int i : order) {
-        if (nodes[std::size_t(i)].kind == Kind::Load && nodes[std::size_t(i)].copy)
-            lastRead.emplace_back(nodes[std::size_t(i)].variable, i);
+        const Node& node = nodes[std::size_t(i)];
+        if (node.kind == Kind::Load && node.copy)
+            uses.variableReads.emplace_back(node.variable, i);
         for (int k = 0; k < 2; ++k) {
-            const int input = nodes[std::size_t(i)].input[k];
-            if (input < 0 || (k == 1 && input == nodes[std::size_t(i)].input[0]))
+            const int input = node.input[k];
+            if (input < 0 || (k == 1 && input == node.input[0]))
                 continue;
-            lastUse[std::size_t(input)] = i;
-            ++uses[std::size_t(input)];
+            uses.lastUse[std::size_t(input)] = i;
+            ++uses.readers[std::size_t(input)];
             const Node& read = nodes[std::size_t(input)];
             if (read.kind == Kind::Load && !read.copy)
-                lastRead.emplace_back(read.variable, i);
+                uses.variableReads.emplace_back(read.variable, i);
         }
     }
-    const auto lastReadOf = [&](const ImageVariable* variable) {
-        int last = -1;
-        for (const auto& [v, at] : lastRead)
-            if (v == variable)
-                last = std::max(last, at);
-        return last;
-    };
+    return uses;
+}
 
-    // Where each image goes: held ones whole, reads of variables in their own arrays, a value
-    // assigned to a variable straight into it when nothing reads the old values afterwards, the
-    // rest in registers.
+int VectorProgram::ImageUses::lastReadOf(const ImageVariable* variable) const
+{
+    int last = -1;
+    for (const auto& [v, at] : variableReads)
+        if (v == variable)
+            last = std::max(last, at);
+    return last;
+}
+
+// Where each image goes: held ones whole, reads of variables in their own arrays, a value assigned
+// to a variable straight into it when nothing reads the old values afterwards, the rest in
+// registers (assignRegisters).
+void VectorProgram::placeImages(const ImageUses& uses)
+{
     for (int i : order) {
         Node& node = nodes[std::size_t(i)];
         if (node.kind == Kind::Load && !node.copy) {
@@ -196,7 +218,8 @@ void VectorProgram::run()
             if (value >= firstWaiting) {
                 Node& source = nodes[std::size_t(value)];
                 const bool computed = source.kind != Kind::Load && source.kind != Kind::Store;
-                if (computed && !source.held && uses[std::size_t(value)] == 1 && lastReadOf(node.variable) <= value)
+                if (computed && !source.held && uses.readers[std::size_t(value)] == 1 &&
+                    uses.lastReadOf(node.variable) <= value)
                     source.direct = node.variable->data;
             }
         } else if (node.held) {
@@ -206,6 +229,12 @@ void VectorProgram::run()
             node.data = node.buffer.get();
         }
     }
+}
+
+// Gives each image that has no place yet a register, reusing one whose image has been read for the
+// last time; answers the largest count of the operations that run.
+quint32 VectorProgram::assignRegisters(const ImageUses& uses)
+{
     std::vector<int> freeRegisters;
     registerCount = 0;
     quint32 extent = 0;
@@ -213,7 +242,7 @@ void VectorProgram::run()
         Node& node = nodes[std::size_t(i)];
         extent = std::max(extent, node.count);
         for (int input : node.input)
-            if (input >= 0 && nodes[std::size_t(input)].reg >= 0 && lastUse[std::size_t(input)] == i &&
+            if (input >= 0 && nodes[std::size_t(input)].reg >= 0 && uses.lastUse[std::size_t(input)] == i &&
                 std::find(freeRegisters.begin(), freeRegisters.end(), nodes[std::size_t(input)].reg) ==
                     freeRegisters.end())
                 freeRegisters.push_back(nodes[std::size_t(input)].reg);
@@ -226,7 +255,13 @@ void VectorProgram::run()
             freeRegisters.pop_back();
         }
     }
+    return extent;
+}
 
+// Runs the ordered operations over the first extent elements, tile by tile over the cores, each
+// worker with registers of its own.
+void VectorProgram::runTiles(quint32 extent)
+{
     const unsigned threads = parallelThreadCount();
     const std::size_t perWorker = std::size_t(registerCount) * kTile;
     if (c->tileRegisters.size() < perWorker * threads) {
@@ -242,10 +277,6 @@ void VectorProgram::run()
         for (std::size_t tile = first; tile < last; ++tile)
             runTile(tile * kTile, std::min(std::size_t(extent), (tile + 1) * kTile), registers + worker * perWorker);
     });
-
-    for (int i : order)
-        nodes[std::size_t(i)].reg = -1;
-    firstWaiting = end;
 }
 
 void VectorProgram::runTile(std::size_t from, std::size_t to, float* registers) const

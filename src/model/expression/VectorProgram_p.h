@@ -17,6 +17,7 @@
 #include "model/expression/ExpressionContext.h"
 #include "model/numerics/VectorMaths_p.h"
 
+#include <utility>
 #include <vector>
 
 namespace tp::expr {
@@ -81,10 +82,27 @@ private:
         float* direct = nullptr;  // a value written straight into the variable its store assigns
     };
 
+    // How the waiting images are read: by which operation last, by how many, and where variables
+    // are read through their own arrays.
+    struct ImageUses {
+        std::vector<int> lastUse;
+        std::vector<int> readers;
+        std::vector<std::pair<const ImageVariable*, int>> variableReads;
+
+        // The last operation that reads the variable's own array; -1 for none.
+        int lastReadOf(const ImageVariable* variable) const;
+    };
+
     int add(Node node);
     bool waiting(int image) const { return image >= firstWaiting; }
     void protectReadersOf(const ImageVariable& variable);
     void releaseBuffers();
+    // The steps of run, in order.
+    void orderWhatMustRun(int end);
+    ImageUses usesOfWaitingImages(int end) const;
+    void placeImages(const ImageUses& uses);
+    quint32 assignRegisters(const ImageUses& uses);
+    void runTiles(quint32 extent);
     void runTile(std::size_t from, std::size_t to, float* registers) const;
     void runNode(const Node& node, std::size_t from, std::size_t to, float* registers) const;
     const float* source(int image, std::size_t from, float* registers) const;

@@ -2,7 +2,9 @@
 // The names of the preferences that code outside the application's preference table reads or writes
 // (through the user defaults or the application services): a misspelt name does not compile. The
 // table (app/preferences/PreferenceKeys_p.h) spells these rows with the same names, and the compiler
-// checks that each one is a row of it.
+// checks that each one is a row of it. The keys that other subsystems keep in the same user defaults
+// for themselves are named here too, and checked to be no row: the application object neither
+// applies, saves nor resets them.
 
 namespace tp::preference {
 
@@ -33,5 +35,18 @@ inline constexpr const char* allNames[] = {
     oldPassword,      serialDevices,      usbDevices,      networkDevices,  shadingLanguage,
     bitsSharp,        analyzerFeature,    iOSFeature,      ishiharaFeature,
 };
+
+// ---- Kept by their own subsystems ----
+
+// The drawers' contents (the designer's log and report, the analysis window's tables, the
+// calibration panel's parts) in windows of their own: a feature switch, absent counts as off.
+inline constexpr char detachDrawers[] = "DetachDrawers";
+// The folder that exported sets go to.
+inline constexpr char defaultSetDirectory[] = "defaultsetdirectory";
+// The analysis window's user-defined fitting functions.
+inline constexpr char customFittingFunctions[] = "CustomFittingFunctions";
+
+// Every name of this group, which the table checks to be none of its rows.
+inline constexpr const char* keptByTheirSubsystems[] = {detachDrawers, defaultSetDirectory, customFittingFunctions};
 
 }  // namespace tp::preference
