@@ -23,6 +23,7 @@
 #include "runner/experiment/CalibrationSource.h"
 #include "runner/session/ExperimentLog.h"
 #include "runner/experiment/GammaCalibration.h"
+#include "runner/session/RunCodes.h"
 #include "runner/session/RunState.h"
 
 #include <QPainter>
@@ -171,7 +172,7 @@ int ExperimentDisplay::setDisplaySettings(const Dictionary& properties)
     if (properties.isEmpty()) {
         log.LogError(
             QStringLiteral("The experiment has not been correctly set up: Select the Experiment and press Ctrl+I!"));
-        return 1;
+        return runcode::displaySettingsInvalid;
     }
     appLog(QStringLiteral("%1 Properties = %2")
                .arg(properties.stringValue(QStringLiteral("SettingsName")), describe(properties)));
@@ -281,7 +282,7 @@ int ExperimentDisplay::checkFieldOfView()
         "The experiment display settings specify an invalid field of view (3 deg < valid FOV < 90 deg).\n\tSOLUTION: "
         "review the Display settings, in particular the viewing distance (click on the Experiment event, press "
         "Ctrl+I, and select the Display tab)."));
-    return 1;
+    return runcode::displaySettingsInvalid;
 }
 
 int ExperimentDisplay::openWindow(bool fullScreen, bool capturesFrames)
@@ -309,7 +310,7 @@ int ExperimentDisplay::openFullScreenWindow()
         log.LogError(
             QStringLiteral("Requested display mode not valid: check that the correct display is properly "
                            "connected or change the experiment display settings!"));
-        return 6;
+        return runcode::displayModeInvalid;
     }
     if (DisplayIndex != mainDisplayIndex())
         blankMainDisplay(appServices().getBlankingColor());
@@ -357,7 +358,7 @@ int ExperimentDisplay::openFramedWindow(bool capturesFrames)
         log.LogError(
             QStringLiteral("Requested display mode not valid: check that the correct display is properly "
                            "connected or change the experiment display settings!"));
-        return 6;
+        return runcode::displayModeInvalid;
     }
     window->setTitle(state.preview ? QStringLiteral("Previewing...") : QStringLiteral("Running..."));
     window->raise();
@@ -474,12 +475,12 @@ int ExperimentDisplay::setGammaSettings(const Dictionary& properties)
         log.LogError(
             QStringLiteral("Gamma calibration information does not match the necessary requirements of the "
                            "Chromatic Mode!"));
-        return 9;
+        return runcode::gammaNotSuited;
     }
     if (reading.status == GammaReadingStatus::Missing) {
         appLog(QStringLiteral("Error in Gamma Calibration information 1: ") + details);
         log.LogError(QStringLiteral("Some Gamma calibration information is missing!"));
-        return 9;
+        return runcode::gammaNotSuited;
     }
     appLog(QStringLiteral("Gamma Function: Gamma, Gain"));
     for (int gun = 0; gun < 3; ++gun)
@@ -493,7 +494,7 @@ int ExperimentDisplay::setGammaSettings(const Dictionary& properties)
                 .arg(QLatin1String(kGunNames[reading.invalidGun]))
                 .arg(gun.gamma)
                 .arg(gun.gain));
-        return 9;
+        return runcode::gammaNotSuited;
     }
     if (!window)
         return 0;
@@ -624,14 +625,14 @@ int ExperimentDisplay::checkVideoTiming(int repetitions)
                               "support this feature"));
     if (beamPosition == -1) {
         log.LogError(QStringLiteral("Attempt to read beam position on incorrect display"));
-        return 7;
+        return runcode::frameRateNotMeasured;
     }
     if (!met) {
         log.LogError(QStringLiteral(
             "Could not measure the display frame rate with enough accuracy: it is recommended to quit all unneeded "
             "applications\n\tthat may interfere with OpenGL timing (e.g. network or background activity).\n\tYou may "
             "also uncheck the video timing test in the Timing Preferences."));
-        return 7;
+        return runcode::frameRateNotMeasured;
     }
     window->setFrameDuration(float(estimate));
     initDefaultGL();
