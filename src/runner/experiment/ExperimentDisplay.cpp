@@ -555,46 +555,21 @@ void ExperimentDisplay::rebuildDisplayDescription()
                                        matrices[0], matrices[1], matrices[2], matrices[3], white);
 }
 
+// The frame duration as measured: through buffer swaps, or the beam position where it is steadier.
+struct ExperimentDisplay::FrameTiming {
+    double estimate = 0.0;   // seconds
+    double variation = 0.0;  // the standard deviation relative to the estimate
+    int beamPosition = 1;    // 0 measured, 1 not supported, -1 asked of the wrong display
+    int repetitions = 0;
+    bool met = false;        // the variation is under the criterion
+};
+
 int ExperimentDisplay::checkVideoTiming(int repetitions)
 {
     ShowMessage("Checking Video Timing...");
-    const int samples = DisplayFrameRate + 1;
     const double criterion = double(appServices().getPrecisionFrameDuration()) - 1.0;
-    double pause = 0.0;
-    int done = 0;
-    int beamPosition = 1;
-    double estimate = 0.0;
-    double variation = 0.0;
-    bool met = false;
-    while (done < repetitions && !met) {
-        if (done > 0)
-            pause = std::max(pause + 0.00025, 0.001);
-        getOpenGLRefreshInterval(samples, OpenGL_meanduration, OpenGL_stdduration, window->getVBLSyncing(),
-                                 window->getRealTimePriority(), float(pause));
-        OpenGL_framerate = 1.0 / OpenGL_meanduration;
-        beamPosition = window->getFrameDurationBeamPosition(DisplayIndex, samples, BeamPos_meanduration,
-                                                            BeamPos_stdduration);
-        if (beamPosition != 0)
-            BeamPos_meanduration = BeamPos_stdduration = 0.0;
-        BeamPos_framerate = beamPosition == 0 ? 1.0 / BeamPos_meanduration : 0.0;
-        const bool beamIsBetter = beamPosition == 0 && BeamPos_stdduration != 0.0
-                                  && BeamPos_stdduration < OpenGL_stdduration;
-        estimate = beamIsBetter ? BeamPos_meanduration : OpenGL_meanduration;
-        variation = (beamIsBetter ? BeamPos_stdduration : OpenGL_stdduration) / estimate;
-        met = variation < criterion;
-        ++done;
-    }
-    appLog(QString::asprintf("Frame Rate Estimation (repeated %d times to reach a criterion of %2.1f%%)", done,
-                             100.0 * criterion));
-    appLog(QString::asprintf("OpenGL:\t%0.2f ± %0.2f ms\t|\t%0.2f Hz", 1000.0 * OpenGL_meanduration,
-                             1000.0 * OpenGL_stdduration, OpenGL_framerate));
-    if (beamPosition == 0)
-        appLog(QString::asprintf("Beam Position:\t%0.2f ± %0.2f ms\t|\t%0.2f Hz", 1000.0 * BeamPos_meanduration,
-                                 1000.0 * BeamPos_stdduration, BeamPos_framerate));
-    else
-        appLog(QStringLiteral("Beam Position:\tNot supported!"));
-    log.LogMsg(QString::asprintf("Frame Duration:\t%0.2f ± %0.2f ms\t|\t%0.2f Hz", 1000.0 * estimate,
-                                 1000.0 * variation * estimate, 1.0 / estimate));
+    const FrameTiming timing = measureFrameDuration(repetitions, criterion);
+    logFrameTiming(timing, criterion);
 
     const int rate = DisplayFrameRate == 0 ? 60 : DisplayFrameRate;
     // Swaps that come back far faster than the display's refresh wait for no retrace at all (a
@@ -605,38 +580,82 @@ int ExperimentDisplay::checkVideoTiming(int repetitions)
         paceWithoutRetrace(QStringLiteral("buffer swaps are not held by a vertical retrace"));
         return 0;
     }
-    if (std::fabs(OpenGL_meanduration - 1.0 / rate) > OpenGL_stdduration) {
-        if (beamPosition == 0) {
-            window->setVBLSyncMechanism(1);
-            log.LogMsg(
-                QStringLiteral("OpenGL VBL synchronization is not reliable on your setup: beam position will be "
-                               "used instead!"));
-        } else {
-            log.LogMsg(
-                QString::asprintf("Frame rate measured using OpenGL VBL synchronization (%0.2f Hz) differs somewhat "
-                                  "from the frame rate reported by the system (%0.2f Hz)!",
-                                  1.0 / estimate, double(DisplayFrameRate)));
-        }
-    }
+    compareWithNominalRate(timing, rate);
     // Linux has no beam position at all: saying so on every run would turn every run's result
     // into a warning, so it stays in the application log.
-    if (beamPosition == 1)
+    if (timing.beamPosition == 1)
         appLog(QStringLiteral("Could not use beam position to estimate the display frame rate, your setup may not "
                               "support this feature"));
-    if (beamPosition == -1) {
+    if (timing.beamPosition == -1) {
         log.LogError(QStringLiteral("Attempt to read beam position on incorrect display"));
         return runcode::frameRateNotMeasured;
     }
-    if (!met) {
+    if (!timing.met) {
         log.LogError(QStringLiteral(
             "Could not measure the display frame rate with enough accuracy: it is recommended to quit all unneeded "
             "applications\n\tthat may interfere with OpenGL timing (e.g. network or background activity).\n\tYou may "
             "also uncheck the video timing test in the Timing Preferences."));
         return runcode::frameRateNotMeasured;
     }
-    window->setFrameDuration(float(estimate));
+    window->setFrameDuration(float(timing.estimate));
     initDefaultGL();
     return 0;
+}
+
+ExperimentDisplay::FrameTiming ExperimentDisplay::measureFrameDuration(int repetitions, double criterion)
+{
+    const int samples = DisplayFrameRate + 1;
+    double pause = 0.0;
+    FrameTiming timing;
+    while (timing.repetitions < repetitions && !timing.met) {
+        if (timing.repetitions > 0)
+            pause = std::max(pause + 0.00025, 0.001);
+        getOpenGLRefreshInterval(samples, OpenGL_meanduration, OpenGL_stdduration, window->getVBLSyncing(),
+                                 window->getRealTimePriority(), float(pause));
+        OpenGL_framerate = 1.0 / OpenGL_meanduration;
+        timing.beamPosition = window->getFrameDurationBeamPosition(DisplayIndex, samples, BeamPos_meanduration,
+                                                                   BeamPos_stdduration);
+        if (timing.beamPosition != 0)
+            BeamPos_meanduration = BeamPos_stdduration = 0.0;
+        BeamPos_framerate = timing.beamPosition == 0 ? 1.0 / BeamPos_meanduration : 0.0;
+        const bool beamIsBetter = timing.beamPosition == 0 && BeamPos_stdduration != 0.0
+                                  && BeamPos_stdduration < OpenGL_stdduration;
+        timing.estimate = beamIsBetter ? BeamPos_meanduration : OpenGL_meanduration;
+        timing.variation = (beamIsBetter ? BeamPos_stdduration : OpenGL_stdduration) / timing.estimate;
+        timing.met = timing.variation < criterion;
+        ++timing.repetitions;
+    }
+    return timing;
+}
+
+void ExperimentDisplay::logFrameTiming(const FrameTiming& timing, double criterion)
+{
+    appLog(QString::asprintf("Frame Rate Estimation (repeated %d times to reach a criterion of %2.1f%%)",
+                             timing.repetitions, 100.0 * criterion));
+    appLog(QString::asprintf("OpenGL:\t%0.2f ± %0.2f ms\t|\t%0.2f Hz", 1000.0 * OpenGL_meanduration,
+                             1000.0 * OpenGL_stdduration, OpenGL_framerate));
+    if (timing.beamPosition == 0)
+        appLog(QString::asprintf("Beam Position:\t%0.2f ± %0.2f ms\t|\t%0.2f Hz", 1000.0 * BeamPos_meanduration,
+                                 1000.0 * BeamPos_stdduration, BeamPos_framerate));
+    else
+        appLog(QStringLiteral("Beam Position:\tNot supported!"));
+    log.LogMsg(QString::asprintf("Frame Duration:\t%0.2f ± %0.2f ms\t|\t%0.2f Hz", 1000.0 * timing.estimate,
+                                 1000.0 * timing.variation * timing.estimate, 1.0 / timing.estimate));
+}
+
+void ExperimentDisplay::compareWithNominalRate(const FrameTiming& timing, int rate)
+{
+    if (std::fabs(OpenGL_meanduration - 1.0 / rate) <= OpenGL_stdduration)
+        return;
+    if (timing.beamPosition == 0) {
+        window->setVBLSyncMechanism(1);
+        log.LogMsg(QStringLiteral("OpenGL VBL synchronization is not reliable on your setup: beam position will be "
+                                  "used instead!"));
+    } else {
+        log.LogMsg(QString::asprintf("Frame rate measured using OpenGL VBL synchronization (%0.2f Hz) differs "
+                                     "somewhat from the frame rate reported by the system (%0.2f Hz)!",
+                                     1.0 / timing.estimate, double(DisplayFrameRate)));
+    }
 }
 
 void ExperimentDisplay::restoreDisplay(bool fullScreen)

@@ -131,7 +131,14 @@ private:
     // Whether a colour space of the experiment converts through the matrix or white (its name in
     // the run-log warning); true when the experiment's colour spaces are not known.
     bool colourSpacesNeed(const char* matrix) const;
+    // Measures the frame duration (repeated until steady enough, at most the repetitions) and
+    // gives it to the window: 0, or 7 after a run error; a display without a retrace is paced.
+    struct FrameTiming;
     int checkVideoTiming(int repetitions);
+    FrameTiming measureFrameDuration(int repetitions, double criterion);
+    void logFrameTiming(const FrameTiming& timing, double criterion);
+    // The run-log note when the swaps' duration is off the display's nominal rate.
+    void compareWithNominalRate(const FrameTiming& timing, int rate);
     // Paces the window's frames at the nominal rate when the display has no vertical retrace to
     // wait for; the reason goes to the run log.
     void paceWithoutRetrace(const QString& reason);
