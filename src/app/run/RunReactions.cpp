@@ -101,7 +101,7 @@ QString entryNote(const ReactionRow& row, const SessionEnding& ending)
     return QString::fromLatin1(row.noteWithoutDataFile) + u' ' + where;
 }
 
-QString alertText(RunReaction::Alert alert, const SessionEnding& ending)
+QString reactionAlertText(RunReaction::Alert alert, const SessionEnding& ending)
 {
     switch (alert) {
     case A::None:
@@ -150,7 +150,7 @@ RunReaction runReaction(const SessionEnding& ending, bool recording)
         reaction.alert = A::None;
     if (reaction.alert != A::None) {
         reaction.alertTitle = row.alertTitle ? QString::fromLatin1(row.alertTitle) : reaction.text;
-        reaction.alertText = alertText(reaction.alert, ending);
+        reaction.alertText = reactionAlertText(reaction.alert, ending);
     }
     reaction.recheckTree = row.recheckTree;
     reaction.database = recording ? row.database : D::Save;
