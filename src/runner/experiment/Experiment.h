@@ -239,7 +239,8 @@ public:
     bool InitWithMessage(const char* message);
     bool CloseWithMessage(const char* message);
     void DisplayPatch(int size, const float* backColor, const float* foreColor);
-    // Finds or adds the window's keyboard and watches it for Escape: 0, or 5 without a keyboard.
+    // Finds or adds the window's keyboard and watches it for Escape: 0, or deviceNotOpened without
+    // a keyboard.
     int attachEscapeKeyboards();
     // One sample of the watched keyboards: Escape down, or termination requested.
     bool isEscapeDown();
