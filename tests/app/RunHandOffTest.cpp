@@ -1,7 +1,7 @@
-// The run hand-off without a run: the reactions to the runner's codes as one table, the commands
-// that refuse to start or stop before the runner, the Experiments menu's path, the session sheet's
-// codes, a session folder that cannot be made, and the question when an experiment with recorded
-// sessions is renamed.
+// The run hand-off without a run: the reactions to the runner's endings as one table, each ending
+// told from its record by every reader, the commands that refuse to start or stop before the
+// runner, the Experiments menu's path, the session sheet's codes, a session folder that cannot be
+// made, and the question when an experiment with recorded sessions is renamed.
 
 #include "app/common/DesignerLog.h"
 #include "app/designer/AppController.h"
@@ -17,6 +17,8 @@
 #include "model/files/Log.h"
 #include "model/files/Paths.h"
 #include "model/settings/UserDefaults.h"
+#include "runner/session/SessionEnding.h"
+#include "runner/session/SessionJournal.h"
 #include "support/app/ExperimentTrees.h"
 #include "support/app/ScriptedDesignerDialogs.h"
 #include "support/data/SubjectDatabaseFixture.h"
@@ -33,14 +35,38 @@ using namespace tp;
 
 namespace {
 
-TEST(RunReactions, EachCodeGivesItsLineQuestionDatabaseActionAndCheck)
+// A session's ending as the runner records it.
+SessionEnding recorded(SessionEnding::Way way, SessionEnding::DataFile dataFile, int trials,
+                       const QString& journalNote = QString(), const QString& firstError = QString())
 {
+    SessionEnding ending;
+    ending.way = way;
+    ending.dataFile = dataFile;
+    ending.finishedTrials = trials;
+    ending.journalNote = journalNote;
+    ending.firstError = firstError;
+    return ending;
+}
+
+SessionEnding endingOf(SessionEnding::Way way, int setUpCode = 0, bool warned = false)
+{
+    SessionEnding ending;
+    ending.way = way;
+    ending.setUpCode = setUpCode;
+    ending.warned = warned;
+    return ending;
+}
+
+TEST(RunReactions, EachEndingGivesItsCodeLineQuestionDatabaseActionAndCheck)
+{
+    using W = SessionEnding::Way;
     using L = RunReaction::Line;
     using A = RunReaction::Alert;
     using D = RunReaction::Database;
     struct Case {
-        int code;
+        SessionEnding ending;
         bool recording;
+        int code;
         L line;
         const char* text;
         A alert;
@@ -48,27 +74,33 @@ TEST(RunReactions, EachCodeGivesItsLineQuestionDatabaseActionAndCheck)
         bool recheck;
     };
     const Case cases[] = {
-        {0, true, L::None, "", A::None, D::Save, false},
-        {0, false, L::None, "", A::None, D::Save, false},
-        {0xFF01, true, L::Warning, "Be careful: Some warnings have been emitted while the experiment was running!",
-         A::None, D::Save, false},
-        {0xFF00, true, L::Warning, "The experiment has been stopped by the user!", A::KeepSessionData, D::AskKeep,
-         false},
+        {endingOf(W::Ended), true, 0, L::None, "", A::None, D::Save, false},
+        {endingOf(W::Ended), false, 0, L::None, "", A::None, D::Save, false},
+        {endingOf(W::Ended, 0, true), true, 0xFF01, L::Warning,
+         "Be careful: Some warnings have been emitted while the experiment was running!", A::None, D::Save, false},
+        {endingOf(W::StoppedByUser, 0, true), true, 0xFF00, L::Warning, "The experiment has been stopped by the user!",
+         A::KeepSessionData, D::AskKeep, false},
         // A test run has no data to keep: nothing is asked and the database is saved.
-        {0xFF00, false, L::Warning, "The experiment has been stopped by the user!", A::None, D::Save, false},
+        {endingOf(W::StoppedByUser), false, 0xFF00, L::Warning, "The experiment has been stopped by the user!",
+         A::None, D::Save, false},
         // A failed run says why in an alert too, recording or not.
-        {0xFFFF, true, L::Error, "The experiment aborted due to some fatal error", A::RunFailed, D::Delete, true},
-        {0xFFFF, false, L::Error, "The experiment aborted due to some fatal error", A::RunFailed, D::Save, true},
-        {6, true, L::None, "", A::DisplayModeInvalid, D::Delete, false},
-        {5, true, L::Error, "The experiment aborted due to a fatal error (code 5)", A::RunFailed, D::Delete, true},
-        {9, false, L::Error, "The experiment aborted due to a fatal error (code 9)", A::RunFailed, D::Save, true},
+        {endingOf(W::FailedOnError, 0, true), true, 0xFFFF, L::Error, "The experiment aborted due to some fatal error",
+         A::RunFailed, D::NoteOrDelete, true},
+        {endingOf(W::FailedOnError), false, 0xFFFF, L::Error, "The experiment aborted due to some fatal error",
+         A::RunFailed, D::Save, true},
+        {endingOf(W::SetUpFailed, 6), true, 6, L::None, "", A::DisplayModeInvalid, D::NoteOrDelete, false},
+        {endingOf(W::SetUpFailed, 5), true, 5, L::Error, "The experiment aborted due to a fatal error (code 5)",
+         A::RunFailed, D::NoteOrDelete, true},
+        {endingOf(W::SetUpFailed, 9), false, 9, L::Error, "The experiment aborted due to a fatal error (code 9)",
+         A::RunFailed, D::Save, true},
         // A session refused because its files cannot be written: the tree is not at fault.
-        {10, true, L::Error, "The session could not start: its files cannot be written", A::RunFailed, D::Delete,
-         false},
+        {endingOf(W::Refused, 10), true, 10, L::Error, "The session could not start: its files cannot be written",
+         A::RunFailed, D::NoteOrDelete, false},
     };
     for (const Case& c : cases) {
-        const RunReaction reaction = runReaction(c.code, c.recording);
+        const RunReaction reaction = runReaction(c.ending, c.recording);
         SCOPED_TRACE(testing::Message() << std::hex << c.code << (c.recording ? " recording" : " test"));
+        EXPECT_EQ(c.ending.code(), c.code);
         EXPECT_EQ(reaction.line, c.line);
         EXPECT_EQ(reaction.text, QString::fromLatin1(c.text));
         EXPECT_EQ(reaction.alert, c.alert);
@@ -249,6 +281,91 @@ TEST_F(RunHandOffTest, RenamingAnExperimentWithRecordedSessionsAsks)
     ASSERT_TRUE(tree().renameNode(study, "Study 2"));
     EXPECT_EQ(simpleNodeData(study)->name(), "Study 2");
     EXPECT_EQ(database.fetchExperimentWithID("00001")->name, "Study 2");
+}
+
+// The four endings of a session, as the runner records them, each told from that one record by
+// every reader: the stimulus screen's closing message, the designer log's line, the alert or
+// question, and the note of the session's entry in the subject database.
+TEST_F(RunHandOffTest, EachEndingIsToldByEveryReaderFromItsRecord)
+{
+    using Way = SessionEnding::Way;
+    using DataFile = SessionEnding::DataFile;
+    const QString folder = QDir(paths::desktop()).filePath("MyExperiments/Study");
+    const QString safe = SessionJournal::keptSentence(3, folder + "/Ann_1.journal");
+    const QString journalFailed = "The session journal '" + folder + "/Ann_1.journal' could not be written: No "
+                                  "space left on device. The session stops at trial 4; the 3 trials finished "
+                                  "before it are safe in the journal.";
+    const QString dataFileFailed = "The session data file '" + folder + "/Ann_1.dtspx' could not be written: "
+                                   "Filename refers to a directory";
+    const QString logShows = "The designer log shows the run's messages.";
+    struct Case {
+        const char* what;
+        SessionEnding ending;
+        const char* closing;
+        QString line;
+        QString alertTitle;
+        QString alertText;
+        QString note;
+    };
+    const Case cases[] = {
+        {"ended", recorded(Way::Ended, DataFile::InPlace, 2),
+         "Experiment ended. Press the ESC key.", "", "", "", ""},
+        {"stopped by the user", recorded(Way::StoppedByUser, DataFile::InPlace, 2),
+         "Experiment aborted. Press the ESC key.", "The experiment has been stopped by the user!",
+         "The experiment has been stopped by the user!", "Would you like to keep the Session data?",
+         "Ended early (stopped by the user) after 2 trials."},
+        {"stopped by a journal that failed",
+         recorded(Way::StoppedByJournal, DataFile::Unwritten, 3, safe, journalFailed + "\n"),
+         "Experiment stopped: its trials could no longer be saved. Press the ESC key.",
+         "The experiment aborted due to some fatal error", "The experiment aborted due to some fatal error",
+         journalFailed + "\n\n" + safe + "\n\n" + logShows,
+         "Ended early (stopped on an error). Its data file could not be written. " + safe},
+        {"ended without its data file",
+         recorded(Way::EndedWithoutDataFile, DataFile::Unwritten, 3, safe, dataFileFailed),
+         "Experiment ended. Press the ESC key.", "The experiment aborted due to some fatal error",
+         "The session ended, but its data file could not be written", dataFileFailed + "\n\n" + safe + "\n\n" + logShows,
+         "Ended after its last trial, but its data file could not be written. " + safe},
+    };
+
+    const SubjectEntry ann = subject("Ann");
+    const GroupEntry controls = group("Controls");
+    SessionInformationDataSource& sheet = designer.getSessionInformationDataSource();
+    sheet.awakeFromNib();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sheet.setSessionInformation(Dictionary{
+            {"ExpID", "00001"}, {"ExpTitle", "Study"}, {"DisplayViewingDistance", "600"}, {"ExpParameters", Array()}});
+        sheet.selectSubject(ann.id);
+        sheet.selectGroup(controls.id);
+        ASSERT_EQ(sheet.checkSessionInformation(), SessionInformationDataSource::sessionRegistered);
+        const qint64 entry = sheet.getCurrentSession()->id;
+        designerDialogs.alerts.clear();
+        designerDialogs.alertAnswers = {0};
+        const QString logBefore = designer.designerLog().plainText();
+
+        designer.runHandOff().reactTo(c.ending, Dictionary(), top("Study"));
+
+        EXPECT_EQ(QString::fromLatin1(closingMessage(c.ending.way)), QLatin1String(c.closing));
+        const QString logged = designer.designerLog().plainText().mid(logBefore.size());
+        if (c.line.isEmpty())
+            EXPECT_TRUE(logged.trimmed().isEmpty()) << logged.toStdString();
+        else
+            EXPECT_TRUE(logged.startsWith(c.line) || logged.contains("\n" + c.line)) << logged.toStdString();
+        if (c.alertTitle.isEmpty()) {
+            EXPECT_TRUE(designerDialogs.alerts.empty());
+        } else {
+            ASSERT_EQ(designerDialogs.alerts.size(), 1u);
+            EXPECT_EQ(designerDialogs.alerts[0].title, c.alertTitle);
+            EXPECT_EQ(designerDialogs.alerts[0].message, c.alertText);
+        }
+        std::optional<SessionEntry> kept;
+        for (const SessionEntry& session : database.fetchSessionWithAttributes(
+                 std::nullopt, ann, controls, *database.fetchExperimentWithID("00001")))
+            if (session.id == entry)
+                kept = session;
+        ASSERT_TRUE(kept.has_value()) << "the entry is kept";
+        EXPECT_EQ(kept->notes, c.note);
+    }
 }
 
 TEST_F(RunHandOffTest, TheClientWindowRunsTheChosenExperimentFullScreen)

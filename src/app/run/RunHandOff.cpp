@@ -20,6 +20,7 @@
 #include "model/tree/SimpleTreeNode.h"
 #include "runner/experiment/Experiment.h"
 #include "runner/session/ResultsView.h"
+#include "runner/session/SessionEnding.h"
 #include "runner/session/SessionFiles.h"
 
 #include <QFile>
@@ -391,12 +392,14 @@ int RunHandOff::startExperimentSession(std::optional<Dictionary> session, const 
     runner->setLogView(nullptr);
     if (controls)
         controls->reloadOutline();
-    reactTo(code, session, node);
+    // A copy: the alerts wait for the user, who may start another run meanwhile.
+    const SessionEnding ending = runner->ending();
+    reactTo(ending, session, node);
     // The session's files were written after the session sheet listed its entry.
     DataController* database = sessions.dataController();
     if (session && database)
         database->lookAgainAtListedFiles();
-    if (code == runcode::sessionFilesRefused && session)
+    if (ending.way == SessionEnding::Way::Refused && session)
         applicationLog.emptyLogToRemove = sessionFilePath(*session, QStringLiteral("ltspx"));
     nameSessionFiles(session);
     stepRunButtonBack();
@@ -404,155 +407,85 @@ int RunHandOff::startExperimentSession(std::optional<Dictionary> session, const 
     return code;
 }
 
-void RunHandOff::reactTo(int code, const std::optional<Dictionary>& session, const TreeNode::Ptr& node)
+void RunHandOff::reactTo(const SessionEnding& ending, const std::optional<Dictionary>& session,
+                         const TreeNode::Ptr& node)
 {
-    const RunReaction reaction = runReaction(code, session.has_value());
+    const RunReaction reaction = runReaction(ending, session.has_value());
     if (reaction.line == RunReaction::Line::Error)
         designer.designerLog().LogError(reaction.text);
     else if (reaction.line == RunReaction::Line::Warning)
         designer.designerLog().LogWarning(reaction.text);
     if (reaction.recheckTree)
         designer.checkGroupEvent(node);
-    // A session that ran to its end but could not write its data file did not stop: it ended.
-    const bool endedWithoutDataFile = runner && runner->endedWithoutItsDataFile();
-    if (reaction.alert == RunReaction::Alert::RunFailed) {
-        // The run's first error (the one that stopped it, or the data file its close could not
-        // write): the experimenter reads it without searching the log.
-        QStringList told;
-        if (const QString reason = runner ? runner->firstRunError().trimmed() : QString(); !reason.isEmpty())
-            told.append(reason);
-        // Where the trials are when the files could not all be written.
-        if (const QString kept = runner ? runner->sessionJournalNote() : QString(); !kept.isEmpty())
-            told.append(kept);
-        told.append(QStringLiteral("The designer log shows the run's messages."));
-        dialogs.runAlert(endedWithoutDataFile
-                             ? QStringLiteral("The session ended, but its data file could not be written")
-                             : reaction.text,
-                         told.join(QStringLiteral("\n\n")), {QStringLiteral("OK")});
-    }
+    if (reaction.alert == RunReaction::Alert::RunFailed)
+        dialogs.runAlert(reaction.alertTitle, reaction.alertText, {QStringLiteral("OK")});
     if (reaction.alert == RunReaction::Alert::DisplayModeInvalid) {
-        const int answer = dialogs.runAlert(
-            QStringLiteral("Experiment aborted"),
-            QStringLiteral("Requested display mode not valid: check that the correct display is properly connected "
-                           "or change the experiment display settings!"),
-            {QStringLiteral("Change Settings"), QStringLiteral("Abort")});
+        const int answer = dialogs.runAlert(reaction.alertTitle, reaction.alertText,
+                                            {QStringLiteral("Change Settings"), QStringLiteral("Abort")});
         if (answer == 0) {
             propertiesOf(node).setValue(QStringLiteral("SettingsName"), QStringLiteral("Display"));
             Q_EMIT propertiesSheetRequested(node);
         }
     }
-    DataController* database = sessions.dataController();
     switch (reaction.database) {
     case RunReaction::Database::Save:
-        noteEstimatesNotReached(session);
-        if (database)
+        noteEstimatesNotReached(ending);
+        if (DataController* database = sessions.dataController())
             database->saveManagedObjectContext();
         break;
-    case RunReaction::Database::Delete:
-        if (endedWithoutDataFile)
-            keepSessionWithoutDataFile(
-                session, QStringLiteral("Ended after its last trial, but its data file could not be written."),
-                QString());
-        else
-            keepEndedSession(session, QStringLiteral("stopped on an error"), QString());
+    case RunReaction::Database::NoteOrDelete:
+        keepNotedSession(reaction.note, ending, QString());
         break;
     case RunReaction::Database::AskKeep:
-        askToKeepStoppedSession(session);
+        askToKeepStoppedSession(reaction, ending, session);
         break;
     }
 }
 
-void RunHandOff::askToKeepStoppedSession(const std::optional<Dictionary>& session)
+void RunHandOff::askToKeepStoppedSession(const RunReaction& reaction, const SessionEnding& ending,
+                                         const std::optional<Dictionary>& session)
 {
-    const QString how = QStringLiteral("stopped by the user");
     // Should the program end while the question is shown, the entry already says what is known.
-    const QString unanswered = endedEarlyNote(how).chopped(1)
-                               + QStringLiteral("; its files are whole, but the program ended before the question "
-                                                "whether to keep it was answered.");
-    const bool noted = hasDataInPlace(session) && sessions.getCurrentSession();
+    const bool noted = !reaction.unansweredNote.isEmpty() && sessions.getCurrentSession();
     if (noted) {
-        sessions.noteCurrentSession(unanswered);
+        sessions.noteCurrentSession(reaction.unansweredNote);
         if (DataController* database = sessions.dataController())
             database->saveManagedObjectContext();
     }
-    const QString kept = runner ? runner->sessionJournalNote() : QString();
-    // The journal is kept for the file that could not be written: the data file, or its events report.
-    const QString unwritten = hasDataInPlace(session) ? QStringLiteral("Its events report could not be written.")
-                                                      : QStringLiteral("Its data file could not be written.");
     // Keeping is the default: a Return pressed on the way out of the run never drops a session.
-    const int answer = dialogs.runAlert(
-        QStringLiteral("The experiment has been stopped by the user!"),
-        kept.isEmpty() ? QStringLiteral("Would you like to keep the Session data?")
-                       : QStringLiteral("%1 %2\n\nWould you like to keep the Session data?").arg(unwritten, kept),
-        {QStringLiteral("Yes"), QStringLiteral("No")});
+    const int answer =
+        dialogs.runAlert(reaction.alertTitle, reaction.alertText, {QStringLiteral("Yes"), QStringLiteral("No")});
     if (answer == 1)
         declineSession(session);
     else
-        keepEndedSession(session, how, noted ? unanswered : QString());
+        keepNotedSession(reaction.note, ending, noted ? reaction.unansweredNote : QString());
 }
 
-void RunHandOff::noteEstimatesNotReached(const std::optional<Dictionary>& session)
+void RunHandOff::noteEstimatesNotReached(const SessionEnding& ending)
 {
-    if (!runner || !hasDataInPlace(session) || !sessions.getCurrentSession())
+    if (!runner || !ending.dataFileInPlace() || !sessions.getCurrentSession())
         return;
     for (const QString& note : estimatesNotReachedNotes(runner->getResultsList()))
         sessions.noteCurrentSession(note);
 }
 
-QString RunHandOff::endedEarlyNote(const QString& how) const
-{
-    const int trials = runner ? runner->finishedTrials() : 0;
-    return QStringLiteral("Ended early (%1) after %2 %3.")
-        .arg(how)
-        .arg(trials)
-        .arg(trials == 1 ? QStringLiteral("trial") : QStringLiteral("trials"));
-}
-
-bool RunHandOff::hasDataInPlace(const std::optional<Dictionary>& session)
-{
-    return session && QFileInfo(sessionFilePath(*session, QStringLiteral("dtspx"))).isFile();
-}
-
-void RunHandOff::keepEndedSession(const std::optional<Dictionary>& session, const QString& how,
-                                  const QString& replacedNote)
+void RunHandOff::keepNotedSession(const QString& note, const SessionEnding& ending, const QString& replacedNote)
 {
     if (!sessions.getCurrentSession())
         return;
-    if (hasDataInPlace(session)) {
-        const QString note = endedEarlyNote(how);
-        sessions.noteCurrentSession(note, replacedNote);
-        if (DataController* database = sessions.dataController())
-            database->saveManagedObjectContext();
-        designer.designerLog().LogMessage(
-            QStringLiteral("%1 Its data file and its entry in the subject database keep its finished trials.")
-                .arg(note));
-        return;
-    }
-    keepSessionWithoutDataFile(
-        session, QStringLiteral("Ended early (%1). Its data file could not be written.").arg(how), replacedNote);
-}
-
-void RunHandOff::keepSessionWithoutDataFile(const std::optional<Dictionary>& session, const QString& ending,
-                                            const QString& replacedNote)
-{
-    if (!sessions.getCurrentSession())
-        return;
-    // Trials on disk without the data file (in the journal, or the live events report) keep the entry
-    // until the next start writes the files or the user removes it.
-    QString where = runner ? runner->sessionJournalNote() : QString();
-    const QString report = session ? sessionFilePath(*session, QStringLiteral("rtspx")) : QString();
-    if (where.isEmpty() && !report.isEmpty() && QFileInfo(report).size() > 0)
-        where = QStringLiteral("Its events report '%1' keeps its trials.").arg(report);
-    if (where.isEmpty()) {
+    // Without its data file, a session is kept only while its trials are on disk (in its journal or
+    // its live events report), until the next start writes its files or the user removes it.
+    if (note.isEmpty()) {
         sessions.cleanSessionInformation();
         return;
     }
-    // The trials counted are those on disk, not those the run finished.
-    const QString note = ending + u' ' + where;
     sessions.noteCurrentSession(note, replacedNote);
     if (DataController* database = sessions.dataController())
         database->saveManagedObjectContext();
-    designer.designerLog().LogMessage(note + QStringLiteral(" Its entry in the subject database is kept."));
+    designer.designerLog().LogMessage(
+        note + (ending.dataFileInPlace()
+                    ? QStringLiteral(" Its data file and its entry in the subject database keep its finished trials.")
+                    : QStringLiteral(" Its entry in the subject database is kept.")));
 }
 
 void RunHandOff::declineSession(const std::optional<Dictionary>& session)

@@ -2,7 +2,7 @@
 // The run hand-off: one experiment of the designer's tree taken to the runner and back. It checks
 // the selection, asks for the session through the session sheet (a full-screen run), sends standard
 // error to the session's log, makes a new runner, runs it with the designer log as the run's log,
-// reacts to the runner's code (RunReactions: log line, question, the session's database entry, a new
+// reacts to how the run ended (RunReactions: log line, question, the session's database entry, a new
 // check of the tree), names the session's files in the log and gives standard error back to the
 // application log. The buttons and the selection are the designer's (RunControls). Everything runs
 // on the main thread; the runner call blocks until the run has ended.
@@ -20,6 +20,8 @@
 namespace tp {
 
 class RunHost;
+struct RunReaction;
+struct SessionEnding;
 class DataController;
 class DesignerDialogs;
 class Experiment;
@@ -87,6 +89,9 @@ public:
     // Returns the runner's code.
     int startExperimentSession(std::optional<Dictionary> session, const TreeNode::Ptr& node, int options);
     Experiment* experiment() const { return runner.get(); }
+    // What the designer does once a run has ended, read off its ending alone (RunReactions): the
+    // log line, the alert or question, the session's entry and its note, a new check of the tree.
+    void reactTo(const SessionEnding& ending, const std::optional<Dictionary>& session, const TreeNode::Ptr& node);
     bool isRunning() const { return running; }
 
     bool getPresentationMode() const;
@@ -112,21 +117,14 @@ private:
     // The chosen node run at full screen (asking for the session first when withSheet) or in a window,
     // as the designer is set; a node that is no experiment steps the Run button back.
     void runNode(const TreeNode::Ptr& node, bool withSheet);
-    void reactTo(int code, const std::optional<Dictionary>& session, const TreeNode::Ptr& node);
     // "Would you like to keep the Session data?" after the user stopped a recording run.
-    void askToKeepStoppedSession(const std::optional<Dictionary>& session);
-    // "Ended early (<how>) after <n> trials.", n the trials the run finished.
-    QString endedEarlyNote(const QString& how) const;
+    void askToKeepStoppedSession(const RunReaction& reaction, const SessionEnding& ending,
+                                 const std::optional<Dictionary>& session);
     // The session's entry notes each estimate its run did not reach, as the analysis window says it.
-    void noteEstimatesNotReached(const std::optional<Dictionary>& session);
-    static bool hasDataInPlace(const std::optional<Dictionary>& session);
-    // A session that ended early keeps its entry when its finished trials are in its data file; its
-    // notes say so, in place of the replaced note when they end with it.
-    void keepEndedSession(const std::optional<Dictionary>& session, const QString& how, const QString& replacedNote);
-    // A session without its data file keeps its entry while its trials are on disk (in its journal or
-    // its live events report); its notes begin with the ending and say where the trials are.
-    void keepSessionWithoutDataFile(const std::optional<Dictionary>& session, const QString& ending,
-                                    const QString& replacedNote);
+    void noteEstimatesNotReached(const SessionEnding& ending);
+    // The session's entry takes the note (in place of the replaced note when they end with it), or,
+    // without a note (nothing of the session on disk), is deleted.
+    void keepNotedSession(const QString& note, const SessionEnding& ending, const QString& replacedNote);
     // A session the user declined to keep: no entry, not listed in the analysis window, its files
     // moved whole into the declined-sessions folder beside them.
     void declineSession(const std::optional<Dictionary>& session);

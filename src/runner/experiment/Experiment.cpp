@@ -18,6 +18,7 @@
 #include "runner/experiment/ExperimentWaits.h"
 #include "runner/experiment/LogoAnimation.h"
 #include "runner/session/ResultsView.h"
+#include "runner/session/RunCodes.h"
 #include "runner/session/RunVariables_p.h"
 #include "runner/session/SessionFiles.h"
 #include "runner/session/SessionInformationSource.h"
@@ -32,10 +33,6 @@
 
 namespace tp {
 namespace {
-
-constexpr int kStoppedByUser = 0xFF00;
-constexpr int kWarnings = 0xFF01;
-constexpr int kFailed = 0xFFFF;
 
 // Every event that runs trials and had not finished when the run stopped states what it has.
 void tellUnfinishedEvents(const EventList& events, EarlyEnd how)
@@ -139,7 +136,7 @@ int Experiment::initExperiment(const ExperimentNode& node, bool withFullScreen)
     initEventsReport(session);
     // Before the display is taken: a session whose trials could not be kept costs the subject nothing.
     if (!openJournal(node, properties, session))
-        return failSetUp(node, withFullScreen, sessionFilesRefused);
+        return failSetUp(node, withFullScreen, runcode::sessionFilesRefused);
 
     if (const int code = initDisplay(node, withFullScreen))
         return failSetUp(node, withFullScreen, code);
@@ -197,87 +194,126 @@ void Experiment::forgetWindowDevices()
 int Experiment::processExperiment(const ExperimentNode& node, bool withFullScreen, QTextDocument* withLogView,
                                   const std::optional<Dictionary>& withPreviewInfo, int withOptions)
 {
-    setLogView(withLogView);
-    grabbedImages.clear();
-    endedWithoutDataFile = false;
-    state.fullScreen = withFullScreen;
-    state.preview = withPreviewInfo.has_value();
-    if (withPreviewInfo)
-        setPreviewSize(withPreviewInfo->intValue(QStringLiteral("Size")),
-                       withPreviewInfo->floatValue(QStringLiteral("ScalingFactor")));
-
-    const SimpleNodeData* data = simpleNodeData(node);
+    beginRun(withFullScreen, withLogView, withPreviewInfo);
     const MonotonicTime start = MonotonicClock::now();
+    logRunHeader(node);
+    SuspendedApplications suspended(!state.preview && appServices().isSuspendingApps());
+
+    if (const int code = initExperiment(node, withFullScreen)) {
+        sessionEnding.setUpCode = code;
+        return endRun(code == runcode::sessionFilesRefused ? SessionEnding::Way::Refused
+                                                           : SessionEnding::Way::SetUpFailed);
+    }
+    const std::optional<EventList> events = buildEvents(node);
+    if (!events) {
+        closeExperiment(node, nullptr, withFullScreen);
+        x11input::ringBell();
+        return endRun(SessionEnding::Way::FailedOnError);
+    }
+    const bool started = waitForStart(start);
+    initDefaultGL();
+    appLog(QStringLiteral("List of Variables: %1").arg(describe(variables->tagsList())));
+    if (started)
+        runTrials(*events, withOptions);
+    initDefaultGL();
+    endTrials(started);
+    if (!state.preview)
+        LogTitle(QStringLiteral("SESSION SUMMARY"));
+    const bool ranToItsEnd = started && !state.preview && sessionEnding.way == SessionEnding::Way::Ended;
+    closeExperiment(node, &*events, withFullScreen);
+    if (!state.preview) {
+        suspended.resume();
+        LogFinish(start);
+    }
+    if (sessionEnding.way != SessionEnding::Way::Ended)
+        return endRun(sessionEnding.way);
+    // A session that ran to its end and then could not write its data file did not stop: its trials
+    // wait in its journal.
+    if (ranToItsEnd && sessionEnding.dataFile == SessionEnding::DataFile::Unwritten
+        && !sessionEnding.journalNote.isEmpty())
+        return endRun(SessionEnding::Way::EndedWithoutDataFile);
+    return endRun(IsError() ? SessionEnding::Way::FailedOnError : SessionEnding::Way::Ended);
+}
+
+void Experiment::beginRun(bool fullScreen, QTextDocument* logView, const std::optional<Dictionary>& previewInfo)
+{
+    setLogView(logView);
+    grabbedImages.clear();
+    sessionEnding = SessionEnding();
+    state.fullScreen = fullScreen;
+    state.preview = previewInfo.has_value();
+    if (previewInfo)
+        setPreviewSize(previewInfo->intValue(QStringLiteral("Size")),
+                       previewInfo->floatValue(QStringLiteral("ScalingFactor")));
+}
+
+void Experiment::logRunHeader(const ExperimentNode& node)
+{
+    const SimpleNodeData* data = simpleNodeData(node);
     if (!state.preview)
         LogClean(data ? data->name() : QString());
     logSessionSummary(experimentProperties(node).value(QStringLiteral("Session")));
-    SuspendedApplications suspended(!state.preview && appServices().isSuspendingApps());
+}
 
-    if (const int code = initExperiment(node, withFullScreen))
-        return code;
+std::optional<EventList> Experiment::buildEvents(const ExperimentNode& node)
+{
     if (!state.preview) {
         appServices().setRunningStatus(true);
         LogTitle(QStringLiteral("PRECOMPUTING SUMMARY"));
         ShowMessage("Precomputing...");
     }
     setHasAborted(false);
-    const std::optional<EventList> events = processGroupEvent(node);
-    if (!events) {
-        closeExperiment(node, nullptr, withFullScreen);
-        x11input::ringBell();
-        return kFailed;
-    }
+    return processGroupEvent(node);
+}
 
-    bool started = true;
-    if (!state.preview) {
-        LogMsg(QString::asprintf("Initialization took: %0.3f seconds", GetSecsSince(start)));
-        initDefaultGL();
-        started = InitWithMessage("Press the ESC key to start.");
-        LogTitle(QStringLiteral("RUN-TIME"));
-        if (!started)
-            LogMsg(QStringLiteral("The session did not start: Escape was not pressed within 30 seconds of \"Press "
-                                  "the ESC key to start.\". No trial was run; run the experiment again to start "
-                                  "a session."));
-    }
+bool Experiment::waitForStart(MonotonicTime start)
+{
+    if (state.preview)
+        return true;
+    LogMsg(QString::asprintf("Initialization took: %0.3f seconds", GetSecsSince(start)));
     initDefaultGL();
-    appLog(QStringLiteral("List of Variables: %1").arg(describe(variables->tagsList())));
-    if (started)
-        trialLoop->runTrials(*events, withOptions);
+    const bool started = InitWithMessage("Press the ESC key to start.");
+    LogTitle(QStringLiteral("RUN-TIME"));
+    if (!started)
+        LogMsg(QStringLiteral("The session did not start: Escape was not pressed within 30 seconds of \"Press the ESC "
+                              "key to start.\". No trial was run; run the experiment again to start a session."));
+    return started;
+}
+
+void Experiment::runTrials(const EventList& events, int options)
+{
+    trialLoop->runTrials(events, options);
     // A session cut short keeps what its methods had: their standing goes to the data file.
-    if (started && !state.preview && (state.aborted || IsError()))
-        tellUnfinishedEvents(*events, state.aborted ? EarlyEnd::StoppedByUser : EarlyEnd::StoppedByError);
+    if (!state.preview && (state.aborted || IsError()))
+        tellUnfinishedEvents(events, state.aborted ? EarlyEnd::StoppedByUser : EarlyEnd::StoppedByError);
+}
 
-    initDefaultGL();
-    int status = 0;
-    if (started && !state.preview) {
-        if (!state.aborted) {
-            // A session that stopped because its trials could no longer be kept must not read as
-            // one that ran to its end; the alert in the designer's window says the rest.
-            CloseWithMessage(journal->failedDuringSession()
-                                 ? "Experiment stopped: its trials could no longer be saved. Press the ESC key."
-                                 : "Experiment ended. Press the ESC key.");
-        } else {
-            CloseWithMessage("Experiment aborted. Press the ESC key.");
-            appLog(QStringLiteral("error when abortion: logerror = %1 logwarning = %2")
-                       .arg(int(IsError()))
-                       .arg(int(IsWarning())));
-            status = kStoppedByUser;
-        }
-    }
-    if (!state.preview)
-        LogTitle(QStringLiteral("SESSION SUMMARY"));
-    const bool ranToItsEnd = started && !state.preview && !state.aborted && !IsError();
-    closeExperiment(node, &*events, withFullScreen);
-    endedWithoutDataFile = ranToItsEnd && !dataFileInPlace && !journal->keptNote().isEmpty();
-    if (!state.preview) {
-        suspended.resume();
-        LogFinish(start);
-    }
-    if (status == kStoppedByUser)
-        return kStoppedByUser;
-    if (IsError())
-        return kFailed;
-    return IsWarning() ? kWarnings : 0;
+void Experiment::endTrials(bool started)
+{
+    using Way = SessionEnding::Way;
+    const bool session = started && !state.preview;
+    if (session && state.aborted)
+        sessionEnding.way = Way::StoppedByUser;
+    else if (session && journal->failedDuringSession())
+        sessionEnding.way = Way::StoppedByJournal;
+    else
+        sessionEnding.way = IsError() ? Way::FailedOnError : Way::Ended;
+    if (!session)
+        return;
+    CloseWithMessage(closingMessage(sessionEnding.way));
+    if (sessionEnding.way == Way::StoppedByUser)
+        appLog(QStringLiteral("error when abortion: logerror = %1 logwarning = %2")
+                   .arg(int(IsError()))
+                   .arg(int(IsWarning())));
+}
+
+int Experiment::endRun(SessionEnding::Way way)
+{
+    sessionEnding.way = way;
+    sessionEnding.warned = IsWarning();
+    sessionEnding.finishedTrials = trialLoop->finishedTrials();
+    sessionEnding.firstError = runLog->firstErrorText();
+    return sessionEnding.code();
 }
 
 void Experiment::logSessionSummary(const Value& session)
@@ -309,7 +345,9 @@ void Experiment::closeExperiment(const ExperimentNode& node, const EventList* wi
     const Value sessionValue = properties.value(QStringLiteral("Session"));
     const bool hasSession = sessionValue.isDictionary();
     const Dictionary session = sessionValue.toDictionary();
-    bool dataInPlace = true;
+    using DataFile = SessionEnding::DataFile;
+    DataFile& dataFile = sessionEnding.dataFile;
+    dataFile = DataFile::None;
     if (results->getResultsList().isEmpty()) {
         if (hasSession && sessionInformationController)
             sessionInformationController->cleanSessionInformation();
@@ -317,11 +355,11 @@ void Experiment::closeExperiment(const ExperimentNode& node, const EventList* wi
             LogMsg(QStringLiteral("No data was produced during this session!"));
     } else {
         if (hasSession)
-            dataInPlace = writeSessionDataFile(node, session);
+            dataFile = writeSessionDataFile(node, session) ? DataFile::InPlace : DataFile::Unwritten;
         if (resultsOutlineView) {
             Dictionary header = sessionHeader(properties, sessionValue);
             // A session whose data file is in place can be read again from its files.
-            if (hasSession && dataInPlace)
+            if (dataFile == DataFile::InPlace)
                 header.setValue(QStringLiteral("SessionPath"), sessionFilesBase(session));
             resultsOutlineView->setResultsListWith(results->getResultsList(), header, reports);
         }
@@ -331,11 +369,14 @@ void Experiment::closeExperiment(const ExperimentNode& node, const EventList* wi
                 resultsOutlineView->saveSessionDataForPath(textPath);
         }
     }
-    dataFileInPlace = dataInPlace;
     // Until both files are whole in place the journal is what keeps the session's trials.
-    journal->close(dataInPlace && eventsReport->isWhole());
-    if (!journal->keptNote().isEmpty())
-        LogMsg(journal->keptNote());
+    journal->close(dataFile != DataFile::Unwritten && eventsReport->isWhole());
+    sessionEnding.journalNote = journal->keptNote();
+    if (!sessionEnding.journalNote.isEmpty())
+        LogMsg(sessionEnding.journalNote);
+    const QString report = hasSession ? sessionFilePath(session, QStringLiteral("rtspx")) : QString();
+    if (!report.isEmpty() && QFileInfo(report).isFile() && QFileInfo(report).size() > 0)
+        sessionEnding.eventsReportOnDisk = report;
     runCloseHooks();
 }
 
@@ -392,9 +433,6 @@ void Experiment::appendTextToLog(const QString& text, const QColor& color, bool 
 }
 bool Experiment::IsError() const { return runLog->IsError(); }
 
-QString Experiment::firstRunError() const { return runLog->firstErrorText(); }
-int Experiment::finishedTrials() const { return trialLoop->finishedTrials(); }
-QString Experiment::sessionJournalNote() const { return journal->keptNote(); }
 bool Experiment::IsWarning() const { return runLog->IsWarning(); }
 int Experiment::errorCount() const { return runLog->errorCount(); }
 int Experiment::warningCount() const { return runLog->warningCount(); }

@@ -25,6 +25,7 @@
 #include "runner/events/EventList_p.h"
 #include "runner/events/RunContext.h"
 #include "runner/session/RunState.h"
+#include "runner/session/SessionEnding.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -143,25 +144,24 @@ public:
     // Runs one session (or, with preview information {"Size", "ScalingFactor"}, an OpenGL preview in
     // a window) of the experiment tree: set-up, events, the start key, the trial loop, the close
     // with its results and files, and the run log. Options bit 0 runs the top-level list again and
-    // again until the user aborts. Answers 0; 0xFF01 when warnings were logged; 0xFF00 when the user
-    // stopped a session (before errors and warnings; never for a preview); 0xFFFF when the events
-    // could not be built or an error was logged; or the code of a failed set-up, when nothing was
-    // built and no session file written. Whatever way the call ends, the applications stopped for
-    // it are resumed.
+    // again until the user aborts. Answers the code of how the run ended (ending().code(),
+    // RunCodes): 0; 0xFF01 when warnings were logged; 0xFF00 when the user stopped a session (before
+    // errors and warnings; never for a preview); 0xFFFF when the events could not be built or an
+    // error was logged; or the code of a failed set-up, when nothing was built and no session file
+    // written. Whatever way the call ends, the applications stopped for it are resumed.
     int processExperiment(const ExperimentNode& node, bool withFullScreen, QTextDocument* withLogView,
                           const std::optional<Dictionary>& withPreviewInfo, int withOptions);
+    // How the last run ended, for whoever tells it (the designer's reactions, the session's entry).
+    const SessionEnding& ending() const { return sessionEnding; }
 
     // ---- Run set-up ----
-    // The set-up's code for a session whose journal cannot be opened or written in its folder: it is
-    // refused before anything is shown, and its first run error names the folder and the system's
-    // error.
-    static constexpr int sessionFilesRefused = 10;
     // Prepares a run before its events are built: clock, random generator, variable store, live
     // events report, stimulus window and display, reserved display variables, devices, the Escape
     // keyboards, control settings, default trial and session variables. 0 when the run is ready,
-    // else the code of the failing step (1 display settings, 4 control settings, 5 a device or a
-    // keyboard, 6 display mode, 7 frame rate, 9 gamma calibration, sessionFilesRefused); the display
-    // is then restored, and the devices opened so far and the live events report are closed.
+    // else the code of the failing step (RunCodes; a session whose journal cannot be opened or
+    // written in its folder is refused before anything is shown, its first run error naming the
+    // folder and the system's error); the display is then restored, and the devices opened so far
+    // and the live events report are closed.
     int initExperiment(const ExperimentNode& node, bool withFullScreen);
     // Closes the experiment's non-HID devices that this run opened (ExperimentDevices).
     void closeIODevices(const ExperimentNode& node);
@@ -239,7 +239,8 @@ public:
     bool InitWithMessage(const char* message);
     bool CloseWithMessage(const char* message);
     void DisplayPatch(int size, const float* backColor, const float* foreColor);
-    // Finds or adds the window's keyboard and watches it for Escape: 0, or 5 without a keyboard.
+    // Finds or adds the window's keyboard and watches it for Escape: 0, or deviceNotOpened without
+    // a keyboard.
     int attachEscapeKeyboards();
     // One sample of the watched keyboards: Escape down, or termination requested.
     bool isEscapeDown();
@@ -262,16 +263,6 @@ public:
     void LogFinish(MonotonicTime start);
     void appendTextToLog(const QString& text, const QColor& color, bool isBold);
     bool IsError() const override;
-    // The first error of the last run, the one that stopped it; empty when it had none.
-    QString firstRunError() const;
-    // The trials the last run finished: those the trial loop ended, less the one a stop cut short.
-    int finishedTrials() const;
-    // After the close of a session whose files are not all written: where its journal keeps its
-    // finished trials, one sentence for the user; empty when the journal was removed.
-    QString sessionJournalNote() const;
-    // After a session that ran to its end, stopped neither by the user nor by an error, whose data
-    // file alone could not be written at the close: its trials wait in its journal for the next start.
-    bool endedWithoutItsDataFile() const { return endedWithoutDataFile; }
     bool IsWarning() const;
     int errorCount() const;
     int warningCount() const;
@@ -325,7 +316,21 @@ private:
     int failSetUp(const ExperimentNode& node, bool fullScreen, int code);
     // Drops every reference into the window's device list, before the window closes.
     void forgetWindowDevices();
+    // The steps of the run call, in order.
+    void beginRun(bool fullScreen, QTextDocument* logView, const std::optional<Dictionary>& previewInfo);
+    void logRunHeader(const ExperimentNode& node);
     void logSessionSummary(const Value& session);
+    // Tells the application that a session runs, then builds the run-time events; none when they
+    // cannot be built.
+    std::optional<EventList> buildEvents(const ExperimentNode& node);
+    // Waits for Escape on "Press the ESC key to start." (a preview starts at once); false when it
+    // was not pressed in time.
+    bool waitForStart(MonotonicTime start);
+    void runTrials(const EventList& events, int options);
+    // How the trials ended, told on the stimulus screen of a session that started.
+    void endTrials(bool started);
+    // How the run ended once it is closed; the rest of the ending is read off the run. Answers its code.
+    int endRun(SessionEnding::Way way);
     bool writeSessionDataFile(const ExperimentNode& node, const Dictionary& session);
     // Starts the session's journal (a full session only, not a preview); false, with the run error
     // that names the folder, when it cannot be opened or written.
@@ -348,9 +353,7 @@ private:
     std::unique_ptr<ExperimentFactory> factory;
 
     QList<QImage> grabbedImages;  // openglImages
-    // Whether the last close put the session's data file in place (true when it had none to write).
-    bool dataFileInPlace = true;
-    bool endedWithoutDataFile = false;
+    SessionEnding sessionEnding;
 
     // Links to the rest of the application.
     ResultsView* resultsOutlineView = nullptr;

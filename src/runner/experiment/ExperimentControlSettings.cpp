@@ -12,6 +12,7 @@
 #include "presentation/window/GLWindow.h"
 #include "runner/experiment/ExperimentDisplay.h"
 #include "runner/session/ExperimentLog.h"
+#include "runner/session/RunCodes.h"
 #include "runner/session/RunVariables_p.h"
 
 #include <cerrno>
@@ -162,7 +163,7 @@ int ExperimentControlSettings::setFixationColours(const Dictionary& properties)
     for (const FixationColour& colour : kFixationColours) {
         const QString key = QLatin1String(colour.key);
         if (!properties.contains(key))
-            return 4;
+            return runcode::controlSettingsIncomplete;
         float rgba[4];
         getRGBAGLfloatfromString(properties.stringValue(key), rgba);
         (window->*colour.set)(rgba);
@@ -174,7 +175,7 @@ int ExperimentControlSettings::setFixationMarks(const Dictionary& properties)
 {
     GLWindow* window = display.getGLWindow();
     if (!properties.contains(QStringLiteral("FixationMark")))
-        return 4;
+        return runcode::controlSettingsIncomplete;
     const QString marks = properties.stringValue(QStringLiteral("FixationMark"));
     if (const std::optional<QByteArray> codes = CheckMultipleFixationMarks(marks)) {
         window->setFixationMark(codes->at(0));
@@ -185,7 +186,7 @@ int ExperimentControlSettings::setFixationMarks(const Dictionary& properties)
     }
     if (!properties.contains(QStringLiteral("PreFixationMark"))
         || !properties.contains(QStringLiteral("PostFixationMark")))
-        return 4;
+        return runcode::controlSettingsIncomplete;
     window->setPreFixationMark(CheckFixationMark(properties.stringValue(QStringLiteral("PreFixationMark"))));
     window->setPostFixationMark(CheckFixationMark(properties.stringValue(QStringLiteral("PostFixationMark"))));
     return 0;
@@ -242,7 +243,7 @@ int ExperimentControlSettings::setNextTrialInput(const Dictionary& properties)
             QStringLiteral("'%1' device specified for self-paced trial not found: it may have been disconnected "
                            "or disabled,\n\tcheck your connection and go to the 'Response Devices' Preferences!")
                 .arg(deviceName));
-        return 5;
+        return runcode::deviceNotOpened;
     }
     next.device = window->GetIOAtIndex(unsigned(index));
     next.input = properties.stringValue(QStringLiteral("NextTrialInput"));

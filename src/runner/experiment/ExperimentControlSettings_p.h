@@ -44,8 +44,8 @@ public:
     ExperimentControlSettings& operator=(const ExperimentControlSettings&) = delete;
 
     // Fixation colours, marks, font and position on the run's window, the reserved control
-    // variables, the feedback sounds and the next-trial input: 0, 4 (a colour or mark key missing)
-    // or 5 (next-trial device not found).
+    // variables, the feedback sounds and the next-trial input: 0, controlSettingsIncomplete (a
+    // colour or mark key missing) or deviceNotOpened (next-trial device not found) (RunCodes).
     int setControlSettings(const Dictionary& properties);
     // One fixation mark as its ISO 8859-2 (Latin-2) code: a blank for an empty text, "?" after a
     // run error for a longer text or a character Latin-2 lacks.

@@ -7,6 +7,7 @@
 #include "presentation/window/GLWindow.h"
 #include "runner/experiment/ExperimentDisplay.h"
 #include "runner/session/ExperimentLog.h"
+#include "runner/session/RunCodes.h"
 #include "runner/trial/stimulusTrial.h"
 
 namespace tp {
@@ -119,7 +120,7 @@ int ExperimentDevices::attachDevice(const QString& type, int windowIndex)
                                 "disabled,\n\tcheck your connection and rescan the devices in the Response Devices "
                                 "Preferences!")
                      .arg(type));
-    return 5;
+    return runcode::deviceNotOpened;
 }
 
 int ExperimentDevices::openOtherDevice(const QString& type, const QString& deviceName, const QString& label)
@@ -146,7 +147,7 @@ int ExperimentDevices::openOtherDevice(const QString& type, const QString& devic
         log.LogError(
             QStringLiteral("Failed to open the device '%1': Check the %2 connection and settings for the device!")
                 .arg(deviceName, type));
-        return 5;
+        return runcode::deviceNotOpened;
     }
     // Listed as soon as it is open, so that a failure from here on closes it.
     IODevicesList.append(deviceName);

@@ -23,8 +23,9 @@ class ExperimentDevices {
 public:
     ExperimentDevices(ExperimentLog& log, ExperimentDisplay& display);
 
-    // Opens the experiment's "Devices" entries in their order: 0, or 5 when one cannot be attached
-    // or opened (the devices opened so far stay listed, so that closing them undoes the set-up).
+    // Opens the experiment's "Devices" entries in their order: 0, or deviceNotOpened (RunCodes) when
+    // one cannot be attached or opened (the devices opened so far stay listed, so that closing them
+    // undoes the set-up).
     int openExperimentDevices(const Array& devices);
     // Closes the experiment's non-HID devices that this run opened.
     void closeIODevices(const Dictionary& properties);

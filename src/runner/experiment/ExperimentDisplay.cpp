@@ -23,6 +23,7 @@
 #include "runner/experiment/CalibrationSource.h"
 #include "runner/session/ExperimentLog.h"
 #include "runner/experiment/GammaCalibration.h"
+#include "runner/session/RunCodes.h"
 #include "runner/session/RunState.h"
 
 #include <QPainter>
@@ -171,7 +172,7 @@ int ExperimentDisplay::setDisplaySettings(const Dictionary& properties)
     if (properties.isEmpty()) {
         log.LogError(
             QStringLiteral("The experiment has not been correctly set up: Select the Experiment and press Ctrl+I!"));
-        return 1;
+        return runcode::displaySettingsInvalid;
     }
     appLog(QStringLiteral("%1 Properties = %2")
                .arg(properties.stringValue(QStringLiteral("SettingsName")), describe(properties)));
@@ -281,7 +282,7 @@ int ExperimentDisplay::checkFieldOfView()
         "The experiment display settings specify an invalid field of view (3 deg < valid FOV < 90 deg).\n\tSOLUTION: "
         "review the Display settings, in particular the viewing distance (click on the Experiment event, press "
         "Ctrl+I, and select the Display tab)."));
-    return 1;
+    return runcode::displaySettingsInvalid;
 }
 
 int ExperimentDisplay::openWindow(bool fullScreen, bool capturesFrames)
@@ -309,7 +310,7 @@ int ExperimentDisplay::openFullScreenWindow()
         log.LogError(
             QStringLiteral("Requested display mode not valid: check that the correct display is properly "
                            "connected or change the experiment display settings!"));
-        return 6;
+        return runcode::displayModeInvalid;
     }
     if (DisplayIndex != mainDisplayIndex())
         blankMainDisplay(appServices().getBlankingColor());
@@ -357,7 +358,7 @@ int ExperimentDisplay::openFramedWindow(bool capturesFrames)
         log.LogError(
             QStringLiteral("Requested display mode not valid: check that the correct display is properly "
                            "connected or change the experiment display settings!"));
-        return 6;
+        return runcode::displayModeInvalid;
     }
     window->setTitle(state.preview ? QStringLiteral("Previewing...") : QStringLiteral("Running..."));
     window->raise();
@@ -474,12 +475,12 @@ int ExperimentDisplay::setGammaSettings(const Dictionary& properties)
         log.LogError(
             QStringLiteral("Gamma calibration information does not match the necessary requirements of the "
                            "Chromatic Mode!"));
-        return 9;
+        return runcode::gammaNotSuited;
     }
     if (reading.status == GammaReadingStatus::Missing) {
         appLog(QStringLiteral("Error in Gamma Calibration information 1: ") + details);
         log.LogError(QStringLiteral("Some Gamma calibration information is missing!"));
-        return 9;
+        return runcode::gammaNotSuited;
     }
     appLog(QStringLiteral("Gamma Function: Gamma, Gain"));
     for (int gun = 0; gun < 3; ++gun)
@@ -493,7 +494,7 @@ int ExperimentDisplay::setGammaSettings(const Dictionary& properties)
                 .arg(QLatin1String(kGunNames[reading.invalidGun]))
                 .arg(gun.gamma)
                 .arg(gun.gain));
-        return 9;
+        return runcode::gammaNotSuited;
     }
     if (!window)
         return 0;
@@ -554,46 +555,21 @@ void ExperimentDisplay::rebuildDisplayDescription()
                                        matrices[0], matrices[1], matrices[2], matrices[3], white);
 }
 
+// The frame duration as measured: through buffer swaps, or the beam position where it is steadier.
+struct ExperimentDisplay::FrameTiming {
+    double estimate = 0.0;   // seconds
+    double variation = 0.0;  // the standard deviation relative to the estimate
+    int beamPosition = 1;    // 0 measured, 1 not supported, -1 asked of the wrong display
+    int repetitions = 0;
+    bool met = false;        // the variation is under the criterion
+};
+
 int ExperimentDisplay::checkVideoTiming(int repetitions)
 {
     ShowMessage("Checking Video Timing...");
-    const int samples = DisplayFrameRate + 1;
     const double criterion = double(appServices().getPrecisionFrameDuration()) - 1.0;
-    double pause = 0.0;
-    int done = 0;
-    int beamPosition = 1;
-    double estimate = 0.0;
-    double variation = 0.0;
-    bool met = false;
-    while (done < repetitions && !met) {
-        if (done > 0)
-            pause = std::max(pause + 0.00025, 0.001);
-        getOpenGLRefreshInterval(samples, OpenGL_meanduration, OpenGL_stdduration, window->getVBLSyncing(),
-                                 window->getRealTimePriority(), float(pause));
-        OpenGL_framerate = 1.0 / OpenGL_meanduration;
-        beamPosition = window->getFrameDurationBeamPosition(DisplayIndex, samples, BeamPos_meanduration,
-                                                            BeamPos_stdduration);
-        if (beamPosition != 0)
-            BeamPos_meanduration = BeamPos_stdduration = 0.0;
-        BeamPos_framerate = beamPosition == 0 ? 1.0 / BeamPos_meanduration : 0.0;
-        const bool beamIsBetter = beamPosition == 0 && BeamPos_stdduration != 0.0
-                                  && BeamPos_stdduration < OpenGL_stdduration;
-        estimate = beamIsBetter ? BeamPos_meanduration : OpenGL_meanduration;
-        variation = (beamIsBetter ? BeamPos_stdduration : OpenGL_stdduration) / estimate;
-        met = variation < criterion;
-        ++done;
-    }
-    appLog(QString::asprintf("Frame Rate Estimation (repeated %d times to reach a criterion of %2.1f%%)", done,
-                             100.0 * criterion));
-    appLog(QString::asprintf("OpenGL:\t%0.2f ± %0.2f ms\t|\t%0.2f Hz", 1000.0 * OpenGL_meanduration,
-                             1000.0 * OpenGL_stdduration, OpenGL_framerate));
-    if (beamPosition == 0)
-        appLog(QString::asprintf("Beam Position:\t%0.2f ± %0.2f ms\t|\t%0.2f Hz", 1000.0 * BeamPos_meanduration,
-                                 1000.0 * BeamPos_stdduration, BeamPos_framerate));
-    else
-        appLog(QStringLiteral("Beam Position:\tNot supported!"));
-    log.LogMsg(QString::asprintf("Frame Duration:\t%0.2f ± %0.2f ms\t|\t%0.2f Hz", 1000.0 * estimate,
-                                 1000.0 * variation * estimate, 1.0 / estimate));
+    const FrameTiming timing = measureFrameDuration(repetitions, criterion);
+    logFrameTiming(timing, criterion);
 
     const int rate = DisplayFrameRate == 0 ? 60 : DisplayFrameRate;
     // Swaps that come back far faster than the display's refresh wait for no retrace at all (a
@@ -604,38 +580,82 @@ int ExperimentDisplay::checkVideoTiming(int repetitions)
         paceWithoutRetrace(QStringLiteral("buffer swaps are not held by a vertical retrace"));
         return 0;
     }
-    if (std::fabs(OpenGL_meanduration - 1.0 / rate) > OpenGL_stdduration) {
-        if (beamPosition == 0) {
-            window->setVBLSyncMechanism(1);
-            log.LogMsg(
-                QStringLiteral("OpenGL VBL synchronization is not reliable on your setup: beam position will be "
-                               "used instead!"));
-        } else {
-            log.LogMsg(
-                QString::asprintf("Frame rate measured using OpenGL VBL synchronization (%0.2f Hz) differs somewhat "
-                                  "from the frame rate reported by the system (%0.2f Hz)!",
-                                  1.0 / estimate, double(DisplayFrameRate)));
-        }
-    }
+    compareWithNominalRate(timing, rate);
     // Linux has no beam position at all: saying so on every run would turn every run's result
     // into a warning, so it stays in the application log.
-    if (beamPosition == 1)
+    if (timing.beamPosition == 1)
         appLog(QStringLiteral("Could not use beam position to estimate the display frame rate, your setup may not "
                               "support this feature"));
-    if (beamPosition == -1) {
+    if (timing.beamPosition == -1) {
         log.LogError(QStringLiteral("Attempt to read beam position on incorrect display"));
-        return 7;
+        return runcode::frameRateNotMeasured;
     }
-    if (!met) {
+    if (!timing.met) {
         log.LogError(QStringLiteral(
             "Could not measure the display frame rate with enough accuracy: it is recommended to quit all unneeded "
             "applications\n\tthat may interfere with OpenGL timing (e.g. network or background activity).\n\tYou may "
             "also uncheck the video timing test in the Timing Preferences."));
-        return 7;
+        return runcode::frameRateNotMeasured;
     }
-    window->setFrameDuration(float(estimate));
+    window->setFrameDuration(float(timing.estimate));
     initDefaultGL();
     return 0;
+}
+
+ExperimentDisplay::FrameTiming ExperimentDisplay::measureFrameDuration(int repetitions, double criterion)
+{
+    const int samples = DisplayFrameRate + 1;
+    double pause = 0.0;
+    FrameTiming timing;
+    while (timing.repetitions < repetitions && !timing.met) {
+        if (timing.repetitions > 0)
+            pause = std::max(pause + 0.00025, 0.001);
+        getOpenGLRefreshInterval(samples, OpenGL_meanduration, OpenGL_stdduration, window->getVBLSyncing(),
+                                 window->getRealTimePriority(), float(pause));
+        OpenGL_framerate = 1.0 / OpenGL_meanduration;
+        timing.beamPosition = window->getFrameDurationBeamPosition(DisplayIndex, samples, BeamPos_meanduration,
+                                                                   BeamPos_stdduration);
+        if (timing.beamPosition != 0)
+            BeamPos_meanduration = BeamPos_stdduration = 0.0;
+        BeamPos_framerate = timing.beamPosition == 0 ? 1.0 / BeamPos_meanduration : 0.0;
+        const bool beamIsBetter = timing.beamPosition == 0 && BeamPos_stdduration != 0.0
+                                  && BeamPos_stdduration < OpenGL_stdduration;
+        timing.estimate = beamIsBetter ? BeamPos_meanduration : OpenGL_meanduration;
+        timing.variation = (beamIsBetter ? BeamPos_stdduration : OpenGL_stdduration) / timing.estimate;
+        timing.met = timing.variation < criterion;
+        ++timing.repetitions;
+    }
+    return timing;
+}
+
+void ExperimentDisplay::logFrameTiming(const FrameTiming& timing, double criterion)
+{
+    appLog(QString::asprintf("Frame Rate Estimation (repeated %d times to reach a criterion of %2.1f%%)",
+                             timing.repetitions, 100.0 * criterion));
+    appLog(QString::asprintf("OpenGL:\t%0.2f ± %0.2f ms\t|\t%0.2f Hz", 1000.0 * OpenGL_meanduration,
+                             1000.0 * OpenGL_stdduration, OpenGL_framerate));
+    if (timing.beamPosition == 0)
+        appLog(QString::asprintf("Beam Position:\t%0.2f ± %0.2f ms\t|\t%0.2f Hz", 1000.0 * BeamPos_meanduration,
+                                 1000.0 * BeamPos_stdduration, BeamPos_framerate));
+    else
+        appLog(QStringLiteral("Beam Position:\tNot supported!"));
+    log.LogMsg(QString::asprintf("Frame Duration:\t%0.2f ± %0.2f ms\t|\t%0.2f Hz", 1000.0 * timing.estimate,
+                                 1000.0 * timing.variation * timing.estimate, 1.0 / timing.estimate));
+}
+
+void ExperimentDisplay::compareWithNominalRate(const FrameTiming& timing, int rate)
+{
+    if (std::fabs(OpenGL_meanduration - 1.0 / rate) <= OpenGL_stdduration)
+        return;
+    if (timing.beamPosition == 0) {
+        window->setVBLSyncMechanism(1);
+        log.LogMsg(QStringLiteral("OpenGL VBL synchronization is not reliable on your setup: beam position will be "
+                                  "used instead!"));
+    } else {
+        log.LogMsg(QString::asprintf("Frame rate measured using OpenGL VBL synchronization (%0.2f Hz) differs "
+                                     "somewhat from the frame rate reported by the system (%0.2f Hz)!",
+                                     1.0 / timing.estimate, double(DisplayFrameRate)));
+    }
 }
 
 void ExperimentDisplay::restoreDisplay(bool fullScreen)

@@ -83,22 +83,23 @@ public:
     void useColourSpaces(const QStringList& names) { colourSpaces = names; }
 
     // Reads the display settings of the experiment's properties and works out the geometry (from
-    // the named calibration, else the settings): 0, or 1 after a run error (no settings, or a field
-    // of view outside 3 to 90 degrees).
+    // the named calibration, else the settings): 0, or displaySettingsInvalid (RunCodes) after a
+    // run error (no settings, or a field of view outside 3 to 90 degrees).
     int setDisplaySettings(const Dictionary& properties);
     // The display and mode of a run without experiment settings (a calibration run): the window
     // then opens on that display, in that mode and chromatic mode.
     void useDisplayMode(int display, int width, int height, int bitsPerPixel, int frameRate, long chromaticMode);
     // Opens the stimulus window full screen in the settings' mode, or framed on the main display
-    // (a preview that captures frames in a square of the preview's size): 0, or 6 when the display
-    // mode cannot be set.
+    // (a preview that captures frames in a square of the preview's size): 0, or displayModeInvalid
+    // when the display mode cannot be set.
     int openWindow(bool fullScreen, bool capturesFrames);
     // The display set-up of a run: settings, window, gamma (full screen), colour matrices, the
     // display description, OpenGL state and the frame duration (measured when the application
-    // asks for it). 0, or the first non-zero code of its steps (7: frame rate not measurable).
+    // asks for it). 0, or the first non-zero code of its steps (frameRateNotMeasured: the video
+    // timing check failed).
     int initDisplay(const Dictionary& properties, bool fullScreen, bool capturesFrames);
     // Linearises the display with the named calibration's gamma fits, as the chromatic mode asks:
-    // 0, or 9 after a run error (no calibration suited to the mode, a gun without parameters, or
+    // 0, or gammaNotSuited after a run error (no calibration suited to the mode, a gun without parameters, or
     // parameters that are not finite and positive).
     int setGammaSettings(const Dictionary& properties);
     // Closes the window, restores every display's gamma and the captured displays, and writes the
@@ -131,7 +132,15 @@ private:
     // Whether a colour space of the experiment converts through the matrix or white (its name in
     // the run-log warning); true when the experiment's colour spaces are not known.
     bool colourSpacesNeed(const char* matrix) const;
+    // Measures the frame duration (repeated until steady enough, at most the repetitions) and
+    // gives it to the window: 0, or frameRateNotMeasured after a run error; a display without a
+    // retrace is paced.
+    struct FrameTiming;
     int checkVideoTiming(int repetitions);
+    FrameTiming measureFrameDuration(int repetitions, double criterion);
+    void logFrameTiming(const FrameTiming& timing, double criterion);
+    // The run-log note when the swaps' duration is off the display's nominal rate.
+    void compareWithNominalRate(const FrameTiming& timing, int rate);
     // Paces the window's frames at the nominal rate when the display has no vertical retrace to
     // wait for; the reason goes to the run log.
     void paceWithoutRetrace(const QString& reason);

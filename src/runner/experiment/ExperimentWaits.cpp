@@ -10,6 +10,7 @@
 #include "runner/experiment/ExperimentDisplay.h"
 #include "runner/experiment/LogoAnimation.h"
 #include "runner/session/ExperimentLog.h"
+#include "runner/session/RunCodes.h"
 #include "runner/session/RunState.h"
 
 namespace tp {
@@ -50,7 +51,7 @@ int ExperimentWaits::attachEscapeKeyboards()
             log.LogError(
                 QStringLiteral("No Keyboard device found (Mandatory for Escape): it may have been disconnected or "
                                "disabled,\n\tcheck your connection and go to the Keyboard/Mouse Preferences!"));
-            return 5;
+            return runcode::deviceNotOpened;
         }
         if (!state.preview)
             log.LogWarning(QStringLiteral("Keyboard device '%1' set as default (Mandatory for Escape) because none has "

@@ -26,7 +26,7 @@ public:
     ExperimentWaits& operator=(const ExperimentWaits&) = delete;
 
     // Makes the Escape keyboard and finds a keyboard in the window's list, adding one when the
-    // experiment lists none: 0, or 5 when no keyboard can be found.
+    // experiment lists none: 0, or deviceNotOpened (RunCodes) when no keyboard can be found.
     int attachEscapeKeyboards();
     // The keyboard watched for Escape: the one made for the run, else one of the window.
     InputOutput* GetKeyboardHID() const { return escapeHID; }

@@ -15,6 +15,8 @@
 #include "presentation/input/X11Input.h"
 #include "runner/experiment/Experiment.h"
 #include "runner/experiment/SessionRecovery.h"
+#include "runner/session/RunCodes.h"
+#include "runner/session/SessionEnding.h"
 #include "runner/startup/RunCloseHooks.h"
 #include "support/runs/ExperimentSettings.h"
 #include "support/runs/SessionFixtures.h"
@@ -229,7 +231,7 @@ TEST_F(RunCall, ASessionWhoseJournalCannotBeWrittenIsRefusedBeforeItsFirstTrial)
         SCOPED_TRACE(c.what);
         settings.setValue("Session", test::sessionIn(c.folder));
         built = 0;
-        EXPECT_EQ(call(tree({staircase({nAFC()})})), Experiment::sessionFilesRefused);
+        EXPECT_EQ(call(tree({staircase({nAFC()})})), runcode::sessionFilesRefused);
         EXPECT_EQ(built, 0);
         EXPECT_TRUE(shown.empty());
         EXPECT_FALSE(logText().contains("Initialization took")) << "nothing was shown to the subject";
@@ -237,12 +239,12 @@ TEST_F(RunCall, ASessionWhoseJournalCannotBeWrittenIsRefusedBeforeItsFirstTrial)
         EXPECT_EQ(app.resumed.size(), 1u);
         app.resumed.clear();
         EXPECT_EQ(sessions.begun, 0);
-        EXPECT_EQ(run->firstRunError(),
+        EXPECT_EQ(run->ending().firstError,
                   QStringLiteral("The session cannot be kept in the folder '%1': its journal 'Ann_3.journal' cannot "
                                  "be written (%2). No trial was run. Make room in that folder, or choose another data "
                                  "folder in the session sheet, then run the session again.")
                       .arg(c.folder, QLatin1String(c.error)));
-        EXPECT_TRUE(run->sessionJournalNote().isEmpty());
+        EXPECT_TRUE(run->ending().journalNote.isEmpty());
     }
     EXPECT_TRUE(QDir(full).entryList(QDir::Files | QDir::System | QDir::Hidden).isEmpty()) << "no file is left";
     EXPECT_FALSE(QFileInfo(QDir(full).filePath("Ann_3.journal")).isSymLink());
@@ -270,12 +272,13 @@ TEST_F(RunCall, AJournalThatFailsMidSessionEndsItAtThatTrialAndKeepsTheTrialsBef
     ASSERT_LT(trials, 200) << "the full disk took every trial";
     // The subject's screen does not say that the session ended as planned.
     EXPECT_EQ(lastMessageShown(), "Experiment stopped: its trials could no longer be saved. Press the ESC key.");
-    EXPECT_FALSE(run->endedWithoutItsDataFile()) << "the session stopped: it did not end with only its data file lost";
+    EXPECT_EQ(run->ending().way, SessionEnding::Way::StoppedByJournal)
+        << "the session stopped: it did not end with only its data file lost";
     const int kept = trials - 1;
     const QString journal = disk.file("Ann_3.journal");
     const QString finished = kept == 1 ? QStringLiteral("the 1 trial finished before it is")
                                        : QStringLiteral("the %1 trials finished before it are").arg(kept);
-    EXPECT_EQ(run->firstRunError(),
+    EXPECT_EQ(run->ending().firstError,
               QStringLiteral("The session journal '%1' could not be written: No space left on device. The session "
                              "stops at trial %2; %3 safe in the journal.")
                   .arg(journal)
@@ -288,7 +291,7 @@ TEST_F(RunCall, AJournalThatFailsMidSessionEndsItAtThatTrialAndKeepsTheTrialsBef
                              .arg(kept == 1 ? QStringLiteral("Its 1 finished trial is")
                                             : QStringLiteral("Its %1 finished trials are").arg(kept),
                                   journal);
-    EXPECT_EQ(run->sessionJournalNote(), note);
+    EXPECT_EQ(run->ending().journalNote, note);
     EXPECT_TRUE(logText().contains(note));
     EXPECT_EQ(sessions.cleans, 0);
     EXPECT_EQ(view.results.size(), 1u) << "the analysis side still gets the results";
@@ -309,11 +312,12 @@ TEST_F(RunCall, ADataFileThatCannotBeWrittenLeavesEveryTrialInTheJournal)
     // A folder where the data file should be: it cannot be put in place, whoever runs the test.
     ASSERT_TRUE(QDir().mkpath(sessionFile("dtspx")));
     EXPECT_EQ(call(tree({staircase({nAFC()})})), 0xFFFF);
-    EXPECT_TRUE(run->endedWithoutItsDataFile());
+    EXPECT_EQ(run->ending().way, SessionEnding::Way::EndedWithoutDataFile);
+    EXPECT_EQ(run->ending().dataFile, SessionEnding::DataFile::Unwritten);
     EXPECT_EQ(lastMessageShown(), "Experiment ended. Press the ESC key.");
     EXPECT_TRUE(logText().contains(QStringLiteral("The session data file '%1' could not be written")
                                        .arg(sessionFile("dtspx"))));
-    EXPECT_EQ(run->sessionJournalNote(),
+    EXPECT_EQ(run->ending().journalNote,
               QStringLiteral("Its 3 finished trials are safe in the session journal '%1'; the next start writes the "
                              "session's files from it.")
                   .arg(sessionFile("journal")));
@@ -334,7 +338,7 @@ TEST_F(RunCall, AnEventsReportThatCannotBeWrittenKeepsTheJournal)
     const QString kept = QStringLiteral("Its 3 finished trials are safe in the session journal '%1'; the next "
                                         "start writes the session's files from it.")
                              .arg(sessionFile("journal"));
-    EXPECT_EQ(run->sessionJournalNote(), kept);
+    EXPECT_EQ(run->ending().journalNote, kept);
     EXPECT_TRUE(logText().contains(kept));
     ASSERT_TRUE(QFile::exists(sessionFile("journal")));
     const QByteArray closed = test::readFile(sessionFile("dtspx"));
@@ -347,27 +351,30 @@ TEST_F(RunCall, AnEventsReportThatCannotBeWrittenKeepsTheJournal)
     EXPECT_EQ(test::readFile(sessionFile("dtspx")), closed) << "the close's data file is whole: left as it is";
 }
 
-// How a session ended, as its closing message says it and as the designer asks it: only a session
+// How a session ended, as the runner records it and as its closing message says it: only a session
 // that ran to its end and then could not write its data file counts as ended without it.
 TEST_F(RunCall, TheClosingMessageAndTheEndSayHowTheSessionEnded)
 {
+    using Way = SessionEnding::Way;
+    using DataFile = SessionEnding::DataFile;
     struct Case {
         const char* name;
         std::function<void(StandInProcedure&)> script;
         bool dataFileBlocked;
         int expected;
         const char* message;
-        bool endedWithoutDataFile;
+        Way way;
+        DataFile dataFile;
     };
     const Case cases[] = {
-        {"ran to its end", nullptr, false, 0, "Experiment ended. Press the ESC key.", false},
+        {"ran to its end", nullptr, false, 0, "Experiment ended. Press the ESC key.", Way::Ended, DataFile::InPlace},
         {"ran to its end, its data file unwritten", nullptr, true, 0xFFFF, "Experiment ended. Press the ESC key.",
-         true},
+         Way::EndedWithoutDataFile, DataFile::Unwritten},
         {"stopped by an error, its data file unwritten",
          [this](StandInProcedure&) { run->LogError("Error in event 'Choice': no value"); }, true, 0xFFFF,
-         "Experiment ended. Press the ESC key.", false},
+         "Experiment ended. Press the ESC key.", Way::FailedOnError, DataFile::Unwritten},
         {"stopped by the user, its data file unwritten", [this](StandInProcedure&) { run->setHasAborted(true); },
-         true, 0xFF00, "Experiment aborted. Press the ESC key.", false},
+         true, 0xFF00, "Experiment aborted. Press the ESC key.", Way::StoppedByUser, DataFile::Unwritten},
     };
     int number = 0;
     for (const Case& c : cases) {
@@ -380,8 +387,17 @@ TEST_F(RunCall, TheClosingMessageAndTheEndSayHowTheSessionEnded)
         }
         procedureScript = c.script;
         EXPECT_EQ(call(tree({staircase({nAFC()})})), c.expected) << logText().toStdString();
+        const SessionEnding& ending = run->ending();
+        EXPECT_EQ(ending.way, c.way);
+        EXPECT_EQ(ending.code(), c.expected);
+        EXPECT_EQ(ending.dataFile, c.dataFile);
         EXPECT_EQ(lastMessageShown(), QLatin1String(c.message));
-        EXPECT_EQ(run->endedWithoutItsDataFile(), c.endedWithoutDataFile);
+        EXPECT_EQ(lastMessageShown(), QLatin1String(closingMessage(ending.way)));
+        if (c.way == Way::Ended || c.way == Way::EndedWithoutDataFile) {
+            EXPECT_EQ(ending.finishedTrials, 3);
+            // The journal keeps the trials while the data file is missing, and is gone once it is in place.
+            EXPECT_EQ(ending.journalNote.isEmpty(), c.dataFile == DataFile::InPlace) << ending.journalNote.toStdString();
+        }
     }
 }
 
