@@ -3,6 +3,8 @@
 // steady observer that says whether the design could tell one from chance, and the check that the
 // fit did not run away. The analysis window makes it once for every fit it shows.
 #include "methods/fitting/EstimateStanding.h"
+#include "methods/fitting/FitRefusals.h"
+#include "methods/fitting/StandingPhrases.h"
 
 #include <benchmark/benchmark.h>
 

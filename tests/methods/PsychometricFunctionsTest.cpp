@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <optional>
+#include <set>
 
 using namespace tp;
 
@@ -95,6 +96,23 @@ TEST(PsychometricFunctions, NamesAndTagsConvertBothWays)
     EXPECT_EQ(functionTagFullname("Decreasing Gumbel"), 8);
     EXPECT_EQ(functionTagFullname("Gumbel"), 0);
     EXPECT_EQ(functionTagFullname("increasing weibull"), 0);
+}
+
+TEST(PsychometricFunctions, DirectionAndFamilyOfEveryTagComeFromTheTable)
+{
+    const std::set<long> increasing{1, 3, 5, 7, 17, 20};
+    const std::set<long> decreasing{2, 4, 6, 8, 18, 21};
+    for (long tag = -1; tag <= 23; ++tag) {
+        SCOPED_TRACE(testing::Message() << "tag " << tag);
+        EXPECT_EQ(isIncreasingTag(tag), increasing.count(tag) == 1);
+        EXPECT_EQ(isDecreasingTag(tag), decreasing.count(tag) == 1);
+        EXPECT_EQ(isPsychometricTag(tag), increasing.count(tag) + decreasing.count(tag) == 1);
+        EXPECT_EQ(isPsychometricTag(tag), psychometricFunctionForTag(int(tag)) != nullptr);
+        // The family chosen without a direction (13) names no function to fit.
+        EXPECT_EQ(isWeibullTag(tag), tag == 1 || tag == 2);
+    }
+    EXPECT_EQ(functionName(kWeibullDistributionTag), "Weibull Distribution");
+    EXPECT_TRUE(functionName(kCustomFitTag).isNull());
 }
 
 TEST(PsychometricCriterion, WeibullThresholdAndSlopeBothDirections)

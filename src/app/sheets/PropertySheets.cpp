@@ -33,6 +33,97 @@ const SimpleNodeData* dataOf(const TreeNode::Ptr& node)
 constexpr const char* displayKeys[] = {"DisplayWidthMM", "DisplayHeightMM", "DisplayViewingDistance",
                                        "DisplayIndex",   "DisplayWidth",    "DisplayHeight"};
 
+// The display a sheet's previews and conversions take: its index, mode and size, and the viewing
+// distance.
+struct SheetDisplayFigures {
+    int displayIndex = 0;
+    int width = 0;
+    int height = 0;
+    float widthMM = 0;
+    float heightMM = 0;
+    float distance = 0;
+};
+
+// The display an experiment describes; with its calibration, a measured square sizes the screen in
+// a preview as in the run, and the calibration's colour matrices become the current ones.
+SheetDisplayFigures sheetDisplayOfExperiment(const Dictionary& properties, CalibrationSource* calibrations)
+{
+    SheetDisplayFigures figures;
+    figures.widthMM = properties.floatValue(QStringLiteral("DisplayWidthMM"));
+    figures.heightMM = properties.floatValue(QStringLiteral("DisplayHeightMM"));
+    figures.distance = properties.floatValue(QStringLiteral("DisplayViewingDistance"));
+    figures.displayIndex = properties.intValue(QStringLiteral("DisplayIndex"));
+    figures.width = properties.intValue(QStringLiteral("DisplayWidth"));
+    figures.height = properties.intValue(QStringLiteral("DisplayHeight"));
+    if (!properties.contains(QStringLiteral("CalibrationName")) || !calibrations)
+        return figures;
+    const QString resolution =
+        resolutionString(figures.width, figures.height, properties.intValue(QStringLiteral("DisplayBitsPerPixel")),
+                         properties.intValue(QStringLiteral("DisplayFrameRate")));
+    const std::optional<Dictionary> calibration = calibrations->RetrieveCalibration(
+        properties.stringValue(QStringLiteral("CalibrationName")), figures.displayIndex, resolution);
+    const DisplayGeometry geometry = displayGeometry(
+        figures.widthMM, figures.heightMM, figures.width, figures.height, figures.distance,
+        calibration ? calibration->dictionaryValue(QStringLiteral("GeometryCalibration")) : Dictionary());
+    figures.widthMM = geometry.widthMM;
+    figures.heightMM = geometry.heightMM;
+    if (calibration && calibration->contains(QStringLiteral("ColorCalibration")))
+        calibrations->updateColorimetricMatrices(calibration->dictionaryValue(QStringLiteral("ColorCalibration")));
+    return figures;
+}
+
+// The application's display, for a node outside a described experiment.
+SheetDisplayFigures sheetDisplayOfEnvironment(const ExperimentDisplayEnvironment& display)
+{
+    SheetDisplayFigures figures;
+    figures.widthMM = float(display.screenSize().width());
+    figures.heightMM = float(display.screenSize().height());
+    figures.distance = display.viewingDistance();
+    getResolutionDetails(display.selectedResolution(), &figures.width, &figures.height, nullptr, nullptr);
+    figures.displayIndex = display.selectedDisplayIndex();
+    return figures;
+}
+
+// The calibration's current colour matrices and reference white; a missing one is null.
+struct SheetColourMatrices {
+    const double* lmsToRgb = nullptr;
+    const double* rgbToLms = nullptr;
+    const double* xyzToRgb = nullptr;
+    const double* rgbToXyz = nullptr;
+    const double* xyzReference = nullptr;
+};
+
+// The matrices, each logged, or a warning on the designer's log where there is none.
+SheetColourMatrices sheetColourMatrices(CalibrationSource* calibrations, DesignerLog& log)
+{
+    SheetColourMatrices matrices;
+    if (calibrations)
+        matrices = {calibrations->returnLMStoRGB(), calibrations->returnRGBtoLMS(), calibrations->returnXYZtoRGB(),
+                    calibrations->returnRGBtoXYZ(), calibrations->returnXYZref()};
+    struct Logged {
+        const double* values;
+        const char* label;
+        const char* missing;
+    };
+    const Logged logged[] = {
+        {matrices.lmsToRgb, "LMStoRGB", "No color calibration data available for the LMS to RGB matrix!"},
+        {matrices.rgbToLms, "RGBtoLMS", "No color calibration data available for the RGB to LMS matrix!"},
+        {matrices.xyzToRgb, "XYZtoRGB", "No color calibration data available for the XYZ to RGB matrix!"},
+        {matrices.rgbToXyz, "RGBtoXYZ", "No color calibration data available for the RGB to XYZ matrix!"},
+    };
+    for (const Logged& matrix : logged) {
+        if (!matrix.values)
+            log.LogWarning(QLatin1String(matrix.missing));
+        else
+            displayMatrix(matrix.values, matrix.label);
+    }
+    if (!matrices.xyzReference)
+        log.LogWarning(QStringLiteral("No color calibration data available for the Reference White!"));
+    else
+        appLogf("XYZRef: %f %f %f", matrices.xyzReference[0], matrices.xyzReference[1], matrices.xyzReference[2]);
+    return matrices;
+}
+
 }  // namespace
 
 PropertySheets::PropertySheets(SheetsHost& designer, DesignerDialogs& dialogs, QObject* parent)
@@ -131,71 +222,21 @@ void PropertySheets::initPsychDisplay()
     for (const char* key : displayKeys)
         described = described && properties.contains(QLatin1String(key));
 
-    int displayIndex = 0, width = 0, height = 0;
-    float widthMM = 0, heightMM = 0, distance = 0;
-    if (described) {
-        widthMM = properties.floatValue(QStringLiteral("DisplayWidthMM"));
-        heightMM = properties.floatValue(QStringLiteral("DisplayHeightMM"));
-        distance = properties.floatValue(QStringLiteral("DisplayViewingDistance"));
-        displayIndex = properties.intValue(QStringLiteral("DisplayIndex"));
-        width = properties.intValue(QStringLiteral("DisplayWidth"));
-        height = properties.intValue(QStringLiteral("DisplayHeight"));
-        if (properties.contains(QStringLiteral("CalibrationName")) && calibrations) {
-            const QString resolution =
-                resolutionString(width, height, properties.intValue(QStringLiteral("DisplayBitsPerPixel")),
-                                 properties.intValue(QStringLiteral("DisplayFrameRate")));
-            const std::optional<Dictionary> calibration = calibrations->RetrieveCalibration(
-                properties.stringValue(QStringLiteral("CalibrationName")), displayIndex, resolution);
-            // A measured square sizes the screen in a preview as in the run.
-            const DisplayGeometry geometry = displayGeometry(
-                widthMM, heightMM, width, height, distance,
-                calibration ? calibration->dictionaryValue(QStringLiteral("GeometryCalibration")) : Dictionary());
-            widthMM = geometry.widthMM;
-            heightMM = geometry.heightMM;
-            if (calibration && calibration->contains(QStringLiteral("ColorCalibration")))
-                calibrations->updateColorimetricMatrices(
-                    calibration->dictionaryValue(QStringLiteral("ColorCalibration")));
-        }
-    } else if (display) {
-        widthMM = float(display->screenSize().width());
-        heightMM = float(display->screenSize().height());
-        distance = display->viewingDistance();
-        getResolutionDetails(display->selectedResolution(), &width, &height, nullptr, nullptr);
-        displayIndex = display->selectedDisplayIndex();
-    }
-
-    struct Matrix {
-        const double* values;
-        const char* label;
-        const char* missing;
-    };
-    const Matrix matrices[] = {
-        {calibrations ? calibrations->returnLMStoRGB() : nullptr, "LMStoRGB",
-         "No color calibration data available for the LMS to RGB matrix!"},
-        {calibrations ? calibrations->returnRGBtoLMS() : nullptr, "RGBtoLMS",
-         "No color calibration data available for the RGB to LMS matrix!"},
-        {calibrations ? calibrations->returnXYZtoRGB() : nullptr, "XYZtoRGB",
-         "No color calibration data available for the XYZ to RGB matrix!"},
-        {calibrations ? calibrations->returnRGBtoXYZ() : nullptr, "RGBtoXYZ",
-         "No color calibration data available for the RGB to XYZ matrix!"},
-        {calibrations ? calibrations->returnXYZref() : nullptr, "XYZRef",
-         "No color calibration data available for the Reference White!"},
-    };
-    for (const Matrix& matrix : matrices) {
-        if (!matrix.values)
-            designer.designerLog().LogWarning(QLatin1String(matrix.missing));
-        else if (QLatin1String(matrix.label) != QLatin1String("XYZRef"))
-            displayMatrix(matrix.values, matrix.label);
-        else
-            appLogf("XYZRef: %f %f %f", matrix.values[0], matrix.values[1], matrix.values[2]);
-    }
+    SheetDisplayFigures figures;
+    if (described)
+        figures = sheetDisplayOfExperiment(properties, calibrations);
+    else if (display)
+        figures = sheetDisplayOfEnvironment(*display);
+    const SheetColourMatrices matrices = sheetColourMatrices(calibrations, designer.designerLog());
 
     // A display of unknown size or mode has no pixel size; the record then converts nothing.
-    const float pixelSize = width > 0 && height > 0 ? (widthMM / float(width) + heightMM / float(height)) * 0.5f : 0.0f;
+    const bool sized = figures.width > 0 && figures.height > 0;
+    const float pixelSize =
+        sized ? (figures.widthMM / float(figures.width) + figures.heightMM / float(figures.height)) * 0.5f : 0.0f;
     thePsychDisplay = FreePsychDisplay(thePsychDisplay);
-    thePsychDisplay = CurrentPsychDisplay::Record(
-        InitPsychDisplay(displayIndex, width, height, pixelSize, distance, matrices[0].values, matrices[2].values,
-                         matrices[1].values, matrices[3].values, matrices[4].values));
+    thePsychDisplay = CurrentPsychDisplay::Record(InitPsychDisplay(
+        figures.displayIndex, figures.width, figures.height, pixelSize, figures.distance, matrices.lmsToRgb,
+        matrices.xyzToRgb, matrices.rgbToLms, matrices.rgbToXyz, matrices.xyzReference));
     if (calibrations)
         calibrations->syncWithDisplayResolution(false);
 }

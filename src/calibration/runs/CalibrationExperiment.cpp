@@ -103,6 +103,18 @@ void readPatch(const Dictionary& part, float backColor[4], unsigned& size)
     size = unsigned(part.intValue(gamma::kSquarePixelSize));
 }
 
+// Why a gamma run cannot take so many readings; empty when it can.
+QString gammaReadingCountFault(int count, int limit)
+{
+    // A negative count reads as a very large one.
+    if (count < 0 || count > limit)
+        return QString::asprintf("The number of readings is too high (no more than %d allowed)", limit);
+    // The levels are spaced 1 / (count - 1) apart and normalised between a minimum and a maximum.
+    if (count < 2)
+        return QStringLiteral("The number of readings is too low (at least 2 needed)");
+    return {};
+}
+
 }  // namespace
 
 // ---- Set-up and tear-down ----
@@ -362,51 +374,22 @@ std::optional<Dictionary> CalibrationExperiment::GammaCorrection(const Dictionar
     return result;
 }
 
-std::optional<Dictionary> CalibrationExperiment::measureGamma(CalibrationRunGuard& guard,
-                                                              const Dictionary& calibration, const double* transfer,
-                                                              const std::optional<Dictionary>& device, int mode,
-                                                              bool escapeToStart, bool escapeToFinish,
-                                                              QString& failure)
+GammaReadingLimit CalibrationExperiment::writeGammaTableBits(Dictionary& result, int mode)
 {
-    if (initCalibrationSetup(calibration, guard.isFullScreen()) != 0) {
-        failure = QString::fromLatin1(kDisplayNotValid);
-        return std::nullopt;
-    }
     GLWindow* window = display->getGLWindow();
     const int capacity = window->getGammaTableCapacity();
-    Dictionary result;
     result.setValue(gamma::kGammaBits, capacity > 0 ? int(std::ceil(std::log2(double(capacity)))) : 0);
     result.setValue(gamma::kGunBits, window->getBitsPerSample());
-    const GammaReadingLimit limit = gammaReadingLimit(display->getChromaticMode(), mode, capacity);
+    GammaReadingLimit limit = gammaReadingLimit(display->getChromaticMode(), mode, capacity);
     if (limit.specialBits)
         result.setValue(gamma::kSpecialBits, *limit.specialBits);
+    return limit;
+}
 
-    guard.backUpTransfer("Backup TransferByFormula:");
-    const Dictionary gammaPart = calibration.dictionaryValue(calibration::kGamma);
-    const int count = gammaPart.intValue(gamma::kNbReadings);
-    // A negative count reads as a very large one.
-    if (count < 0 || count > limit.readings) {
-        failure = QString::asprintf("The number of readings is too high (no more than %d allowed)", limit.readings);
-        return result;
-    }
-    // The levels are spaced 1 / (count - 1) apart and normalised between a minimum and a maximum.
-    if (count < 2) {
-        failure = QStringLiteral("The number of readings is too low (at least 2 needed)");
-        return result;
-    }
-    applyGammaTransfer(transfer, mode);
-
-    GammaRunReadings readings(count, mode, gunFactorsFor(gammaPart.stringValue(gamma::kGuns)));
-    float backColor[4];
-    unsigned size = 0;
-    readPatch(gammaPart, backColor, size);
-    if (InitCalibrationDevice(device, backColor, size, escapeToStart) != 0 && device) {
-        appLog(QStringLiteral("Failed Init Calibration Device"));
-        failure = returnedCalibrationError(*device);
-        return std::nullopt;
-    }
-    guard.logTransfer("Expected TransferByFormula:");
-
+bool CalibrationExperiment::readGammaPatches(GammaRunReadings& readings, const std::optional<Dictionary>& device,
+                                             const float* backColor, unsigned size)
+{
+    const int count = readings.count();
     char text[64];
     float patch[4];
     float reading[3] = {0.0f, 0.0f, 0.0f};
@@ -425,12 +408,15 @@ std::optional<Dictionary> CalibrationExperiment::measureGamma(CalibrationRunGuar
         }
         if (value == -1.0f) {
             appLog(QStringLiteral("Gamma measurement aborted at reading %1/%2").arg(i).arg(count));
-            return std::nullopt;
+            return false;
         }
         readings.store(i, value);
     }
-    readings.writeInto(result);
+    return true;
+}
 
+void CalibrationExperiment::showGammaReadingsDone(const float* backColor, unsigned size, bool escapeToFinish)
+{
     if (makeCurrent()) {
         DrawSquare(int(size), backColor, kBlack);
         drawText("The reading is done, remove the device head and press the ESC key to continue.", kWhite,
@@ -438,6 +424,45 @@ std::optional<Dictionary> CalibrationExperiment::measureGamma(CalibrationRunGuar
         finishFrame();
     }
     waitForEscapeWithBeep(escapeToFinish);
+}
+
+std::optional<Dictionary> CalibrationExperiment::measureGamma(CalibrationRunGuard& guard,
+                                                              const Dictionary& calibration, const double* transfer,
+                                                              const std::optional<Dictionary>& device, int mode,
+                                                              bool escapeToStart, bool escapeToFinish,
+                                                              QString& failure)
+{
+    if (initCalibrationSetup(calibration, guard.isFullScreen()) != 0) {
+        failure = QString::fromLatin1(kDisplayNotValid);
+        return std::nullopt;
+    }
+    Dictionary result;
+    const GammaReadingLimit limit = writeGammaTableBits(result, mode);
+
+    guard.backUpTransfer("Backup TransferByFormula:");
+    const Dictionary gammaPart = calibration.dictionaryValue(calibration::kGamma);
+    const int count = gammaPart.intValue(gamma::kNbReadings);
+    if (QString fault = gammaReadingCountFault(count, limit.readings); !fault.isEmpty()) {
+        failure = fault;
+        return result;
+    }
+    applyGammaTransfer(transfer, mode);
+
+    GammaRunReadings readings(count, mode, gunFactorsFor(gammaPart.stringValue(gamma::kGuns)));
+    float backColor[4];
+    unsigned size = 0;
+    readPatch(gammaPart, backColor, size);
+    if (InitCalibrationDevice(device, backColor, size, escapeToStart) != 0 && device) {
+        appLog(QStringLiteral("Failed Init Calibration Device"));
+        failure = returnedCalibrationError(*device);
+        return std::nullopt;
+    }
+    guard.logTransfer("Expected TransferByFormula:");
+    if (!readGammaPatches(readings, device, backColor, size))
+        return std::nullopt;
+    readings.writeInto(result);
+
+    showGammaReadingsDone(backColor, size, escapeToFinish);
     appLog(QStringLiteral("Restoring Gamma LUT"));
     guard.restoreTransfer();
     return result;

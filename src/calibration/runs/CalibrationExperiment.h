@@ -27,8 +27,10 @@ class ExperimentLog;
 class ExperimentWaits;
 class FrameClock;
 class GLWindow;
+class GammaRunReadings;
 class InputOutput;
 class LogoAnimation;
+struct GammaReadingLimit;
 struct RunState;
 
 class CalibrationExperiment {
@@ -96,6 +98,13 @@ private:
     std::optional<Dictionary> measureGamma(CalibrationRunGuard& guard, const Dictionary& calibration,
                                            const double* transfer, const std::optional<Dictionary>& device, int mode,
                                            bool escapeToStart, bool escapeToFinish, QString& failure);
+    // The steps of a gamma run: the bits of the gamma table and of the guns written into its result,
+    // with the limit on readings the modes set; the patches read in turn (false when the run was
+    // aborted); the screen that says the reading is done.
+    GammaReadingLimit writeGammaTableBits(Dictionary& result, int mode);
+    bool readGammaPatches(GammaRunReadings& readings, const std::optional<Dictionary>& device,
+                          const float* backColor, unsigned size);
+    void showGammaReadingsDone(const float* backColor, unsigned size, bool escapeToFinish);
     std::optional<Dictionary> measureColour(CalibrationRunGuard& guard, const Dictionary& calibration,
                                             const double* transfer, const std::optional<Dictionary>& device,
                                             QString& failure);

@@ -4,9 +4,11 @@
 #include "data/plot/PlotNames.h"
 #include "data/tables/ResultValues_p.h"
 #include "methods/fitting/DataSetFit.h"
-#include "methods/fitting/EstimateStanding.h"
 #include "methods/fitting/FitRandom.h"
+#include "methods/fitting/FitRefusals.h"
 #include "methods/fitting/PsychometricFunctions.h"
+#include "methods/fitting/StandingPhrases.h"
+#include "methods/fitting/TestedLevels.h"
 #include "model/files/Log.h"
 #include "model/values/ValueStrings.h"
 

@@ -3,8 +3,10 @@
 #include "data/plot/PlotNames.h"
 #include "data/tables/ResultValues_p.h"
 #include "methods/fitting/DataSetFit.h"
-#include "methods/fitting/EstimateStanding.h"
+#include "methods/fitting/EstimateRecord.h"
+#include "methods/fitting/FitRefusals.h"
 #include "methods/fitting/PsychometricFunctions.h"
+#include "methods/fitting/StandingPhrases.h"
 #include "model/files/Log.h"
 #include "model/values/ValueStrings.h"
 
@@ -14,8 +16,6 @@
 namespace tp {
 
 namespace {
-
-constexpr long kWeibullDistributionTag = 9;
 
 void setFitNote(Dictionary& dataSet, const QStringList& phrases)
 {
@@ -173,11 +173,9 @@ void errorFit(Dictionary dataSet, const QString& error)
 
 Array fitParameterNames(long tag)
 {
-    if (tag == 1 || tag == 2)
-        return Array{"Alpha", "Beta"};
-    if ((tag >= 3 && tag <= 8) || tag == 17 || tag == 18 || tag == 20 || tag == 21)
-        return Array{"Offset", "Std"};
-    return {};
+    if (!isPsychometricTag(tag))
+        return {};
+    return isWeibullTag(tag) ? Array{"Alpha", "Beta"} : Array{"Offset", "Std"};
 }
 
 QString criterionLegendText(double criterion, double threshold, double slope)

@@ -17,7 +17,6 @@ namespace tp {
 
 namespace {
 
-constexpr long kCustomFitTag = 12;
 // Models read up to this many parameters and fixed values; missing ones read as NaN, so that a
 // model short of values draws no curve instead of reading past the arrays.
 constexpr std::size_t kModelArgumentCount = 4;

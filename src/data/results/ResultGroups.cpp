@@ -5,8 +5,10 @@
 #include "data/results/ReactionTimes_p.h"
 #include "data/results/ReversalAnalysis_p.h"
 #include "data/tables/ResultValues_p.h"
-#include "methods/fitting/EstimateStanding.h"
+#include "methods/fitting/EstimateRecord.h"
+#include "methods/fitting/FitRefusals.h"
 #include "methods/fitting/PsychometricFunctions.h"
+#include "methods/fitting/StandingPhrases.h"
 #include "model/files/Log.h"
 #include "model/tree/CollectionExtensions.h"
 #include "model/values/NumberWords.h"
@@ -207,6 +209,34 @@ QString yesTitleOf(const Dictionary& record)
         return QStringLiteral("Percent \"%1\" Answers").arg(words.join(u' '));
     }
     return kPercentYesTitle;
+}
+
+// A constant-stimuli record's levels, scores and counts move to its model curve: the tested points
+// as a subplot over which the curve is drawn, and the columns as its raw data.
+void moveConstantLevelsToModel(Dictionary& record, Dictionary& model)
+{
+    const Array levels = columnData(record.value(QStringLiteral("Levels")));
+    model.setValue(QStringLiteral("Subplots"),
+                   Array{createXYSubPlotFromLevel(levels, columnData(record.value(QStringLiteral("Scoring"))),
+                                                  columnData(record.value(QStringLiteral("Nb Samples"))))});
+    // The curve is drawn over the levels tested, on either side of zero, as their points are.
+    std::vector<double> values;
+    for (const Value& level : levels)
+        if (level.isNumber())
+            values.push_back(level.toDouble());
+    if (!values.empty()) {
+        const auto [lowest, highest] = std::minmax_element(values.begin(), values.end());
+        model.setValue(QStringLiteral("XMin"), float(*lowest));
+        model.setValue(QStringLiteral("XMax"), float(*highest));
+    }
+    Dictionary raw;
+    for (const auto& [from, to] : {std::pair{"Variable Name", "Variable Name"}, {"Levels", "Levels"},
+                                   {"Scoring", "Scoring"}, {"Nb Samples", "# Samples"}})
+        raw.setValue(QLatin1String(to), record.contains(QLatin1String(from)) ? record.value(QLatin1String(from))
+                                                                                : Value("missing"));
+    model.setValue(QStringLiteral("RawData"), raw);
+    for (const char* n : {"Levels", "Scoring", "Nb Samples"})
+        record.remove(QLatin1String(n));
 }
 
 }  // namespace
@@ -527,18 +557,28 @@ void ResultsListBuilder::addFitting(Group& g, const Dictionary& fitting) const
         g.root.setValue(QStringLiteral("Note"), asSentence(runFitPhrases(refused, g.record, std::nullopt)));
         return;
     }
-    const double threshold = at.threshold;
-    const double slope = at.slope;
-    const QString variable = fitting.stringValue(QStringLiteral("Variable Name"));
     // The estimate the run judged: the Bayesian method's is its alpha, not the threshold drawn from it.
     const QString estimateName = judgedEstimateName(fitting);
-    const QStringList phrases =
-        runFitPhrases(fitting, g.record,
-                      estimateName == QLatin1String("alpha") ? fitting.doubleValue(QStringLiteral("Alpha")) : threshold,
-                      estimateName);
+    const double estimate =
+        estimateName == QLatin1String("alpha") ? fitting.doubleValue(QStringLiteral("Alpha")) : at.threshold;
+    const QStringList phrases = runFitPhrases(fitting, g.record, estimate, estimateName);
+    addFitSummary(g, fitting, at.threshold, at.slope, phrases);
+
+    Dictionary model = fittedModel(g, fitting, at.threshold, at.slope, phrases);
+    g.dataSets.append(model);
+    const bool constant = g.record.stringValue(QStringLiteral("Type")) == QLatin1String("Constant");
+    if (constant && g.record.contains(QStringLiteral("Levels")) && g.record.contains(QStringLiteral("Scoring"))
+        && g.record.contains(QStringLiteral("Nb Samples")))
+        moveConstantLevelsToModel(g.record, model);
+}
+
+void ResultsListBuilder::addFitSummary(Group& g, const Dictionary& fitting, double threshold, double slope,
+                                       const QStringList& phrases) const
+{
+    const QString variable = fitting.stringValue(QStringLiteral("Variable Name"));
     g.root.setValue(capitalized(QStringLiteral("%1 Threshold").arg(variable)), threshold);
     g.root.setValue(QStringLiteral("%1 Slope (% per unit)").arg(capitalized(variable)), slope * 100.0);
-    g.root.setValue(QStringLiteral("Criterion (%)"), criterion * 100.0);
+    g.root.setValue(QStringLiteral("Criterion (%)"), fitting.doubleValue(QStringLiteral("Criterion")) * 100.0);
     if (g.record.contains(QStringLiteral("MethodName")))
         g.root.setValue(QStringLiteral("Task"), g.record.value(QStringLiteral("MethodName")));
     // Every fit gives the column a cell, so that the rows of several fits stay in line.
@@ -547,7 +587,13 @@ void ResultsListBuilder::addFitting(Group& g, const Dictionary& fitting) const
         g.root.setValue(QStringLiteral("Condition"), g.conditionName);
         g.root.setValue(QStringLiteral("Variables"), g.variablesText);
     }
+}
 
+Dictionary ResultsListBuilder::fittedModel(const Group& g, const Dictionary& fitting, double threshold, double slope,
+                                           const QStringList& phrases) const
+{
+    const double criterion = fitting.doubleValue(QStringLiteral("Criterion"));
+    const int tag = fitting.intValue(QStringLiteral("FittingFunction"));
     Dictionary model = createXYFromFittingFunction(fitting);
     model.setValue(QStringLiteral("TitleName"), QStringLiteral("Model/Fit (%1)").arg(functionName(tag)));
     model.setValue(QStringLiteral("YTitle"), scoredTitle(g.record));
@@ -562,34 +608,7 @@ void ResultsListBuilder::addFitting(Group& g, const Dictionary& fitting) const
                                               QStringLiteral("Bottom Right"))}});
     if (!phrases.isEmpty())
         model.setValue(kFitNoteKey, asSentence(phrases));
-    g.dataSets.append(model);
-
-    const bool constant = g.record.stringValue(QStringLiteral("Type")) == QLatin1String("Constant");
-    if (constant && g.record.contains(QStringLiteral("Levels")) && g.record.contains(QStringLiteral("Scoring"))
-        && g.record.contains(QStringLiteral("Nb Samples"))) {
-        const Array levels = columnData(g.record.value(QStringLiteral("Levels")));
-        model.setValue(QStringLiteral("Subplots"),
-                       Array{createXYSubPlotFromLevel(levels, columnData(g.record.value(QStringLiteral("Scoring"))),
-                                                      columnData(g.record.value(QStringLiteral("Nb Samples"))))});
-        // The curve is drawn over the levels tested, on either side of zero, as their points are.
-        std::vector<double> values;
-        for (const Value& level : levels)
-            if (level.isNumber())
-                values.push_back(level.toDouble());
-        if (!values.empty()) {
-            const auto [lowest, highest] = std::minmax_element(values.begin(), values.end());
-            model.setValue(QStringLiteral("XMin"), float(*lowest));
-            model.setValue(QStringLiteral("XMax"), float(*highest));
-        }
-        Dictionary raw;
-        for (const auto& [from, to] : {std::pair{"Variable Name", "Variable Name"}, {"Levels", "Levels"},
-                                       {"Scoring", "Scoring"}, {"Nb Samples", "# Samples"}})
-            raw.setValue(QLatin1String(to), g.record.contains(QLatin1String(from)) ? g.record.value(QLatin1String(from))
-                                                                                    : Value("missing"));
-        model.setValue(QStringLiteral("RawData"), raw);
-        for (const char* n : {"Levels", "Scoring", "Nb Samples"})
-            g.record.remove(QLatin1String(n));
-    }
+    return model;
 }
 
 std::optional<Dictionary> ResultsListBuilder::makeResultWith(const Dictionary& record, const QString& type,

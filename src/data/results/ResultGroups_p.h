@@ -10,6 +10,7 @@
 #include "model/values/PropertyList.h"
 
 #include <QHash>
+#include <QStringList>
 
 #include <optional>
 
@@ -38,6 +39,12 @@ private:
     void addMeasurements(Group& group, Dictionary measurements) const;
     void addTrialHistory(Group& group, const QString& name, Dictionary dataSet) const;
     void addFitting(Group& group, const Dictionary& fitting) const;
+    // A run's fit with its threshold at the criterion: the group's summary of it, and its model curve
+    // with the threshold marked and the note of its judgement.
+    void addFitSummary(Group& group, const Dictionary& fitting, double threshold, double slope,
+                       const QStringList& phrases) const;
+    Dictionary fittedModel(const Group& group, const Dictionary& fitting, double threshold, double slope,
+                           const QStringList& phrases) const;
     void addSummaryRow(Group& group, const QString& tableName, const Dictionary& row,
                        const QStringList& columns) const;
     void reanalyseThresholdTrack(const Group& group, const Dictionary& dataSet) const;

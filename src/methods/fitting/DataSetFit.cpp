@@ -15,46 +15,39 @@ namespace tp {
 
 namespace {
 
-enum class Trend { None, Increasing, Decreasing };
-
+// What a fit of a tag needs, from the function table: a psychometric function fits its alpha and
+// beta at two fixed asymptotes and rises or falls as its tag says; the Weibull distribution fits
+// three free parameters.
 struct TagSetup {
     int freeParameters = 0;
     int fixedValues = 0;
-    Trend trend = Trend::None;
     bool psychometric = false;
 };
 
 TagSetup setupForTag(long tag)
 {
-    switch (tag) {
-    case 1: case 3: case 5: case 7: case 17: case 20:
-        return {2, 2, Trend::Increasing, true};
-    case 2: case 4: case 6: case 8: case 18: case 21:
-        return {2, 2, Trend::Decreasing, true};
-    case 9:
-        return {3, 0, Trend::None, false};
-    default:
-        return {};
-    }
+    if (isPsychometricTag(tag))
+        return {2, 2, true};
+    if (tag == kWeibullDistributionTag)
+        return {3, 0, false};
+    return {};
 }
-
-bool isWeibull(long tag) { return tag == 1 || tag == 2; }
 
 std::vector<double> startValues(long tag, const std::vector<double>& x)
 {
     const TagSetup setup = setupForTag(tag);
-    if (tag == 9)
+    if (tag == kWeibullDistributionTag)
         return {0.3, 0.1, 1.5};
     if (!setup.psychometric)
         return {};
-    return {(x.front() + x.back()) / 2, isWeibull(tag) ? 1.0 : 10.0};
+    return {(x.front() + x.back()) / 2, isWeibullTag(tag) ? 1.0 : 10.0};
 }
 
 QStringList labelsForTag(long tag)
 {
-    if (tag == 9)
+    if (tag == kWeibullDistributionTag)
         return {QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("gamma")};
-    if (isWeibull(tag))
+    if (isWeibullTag(tag))
         return {QStringLiteral("Alpha"), QStringLiteral("Beta")};
     return {QStringLiteral("Offset"), QStringLiteral("Std")};
 }
@@ -63,18 +56,18 @@ QStringList labelsForTag(long tag)
 bool isValidDataSet(const Array& x, const Array& y, long tag, const Array* fixed)
 {
     const qsizetype n = x.count();
-    if (n == 0 || y.count() < n || tag == 0 || (tag != 9 && !fixed))
+    if (n == 0 || y.count() < n || tag == 0 || (tag != kWeibullDistributionTag && !fixed))
         return false;
     const TagSetup setup = setupForTag(tag);
     if (fixed && fixed->count() < setup.fixedValues)
         return false;
-    if (isWeibull(tag) && x.at(0).toFloat() < 0)
+    if (isWeibullTag(tag) && x.at(0).toFloat() < 0)
         return false;
     const double first = y.at(0).toDouble();
     const double last = y.at(n - 1).toDouble();
-    if (setup.trend == Trend::Increasing && first > last)
+    if (isIncreasingTag(tag) && first > last)
         return false;
-    if (setup.trend == Trend::Decreasing && last > first)
+    if (isDecreasingTag(tag) && last > first)
         return false;
     return true;
 }
@@ -183,7 +176,7 @@ std::optional<Array> fitDataSet(const Array& x, const Array& y, long tag, const 
         return std::nullopt;
     }
     par[1] = std::abs(par[1]);
-    if (tag == 9) {
+    if (tag == kWeibullDistributionTag) {
         par[0] = std::abs(par[0]);
         par[2] = std::abs(par[2]);
     }

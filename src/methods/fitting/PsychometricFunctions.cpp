@@ -102,10 +102,28 @@ double PsychometricFunction(double x, double alpha, double beta, double gamma, d
     return -1.0;
 }
 
+bool isPsychometricTag(long tag)
+{
+    const TagEntry* entry = entryForTag(tag);
+    return entry && entry->function;
+}
+
+bool isIncreasingTag(long tag)
+{
+    const TagEntry* entry = entryForTag(tag);
+    return entry && entry->function && entry->direction == Direction::Increasing;
+}
+
 bool isDecreasingTag(long tag)
 {
     const TagEntry* entry = entryForTag(tag);
     return entry && entry->direction == Direction::Decreasing;
+}
+
+bool isWeibullTag(long tag)
+{
+    const TagEntry* entry = entryForTag(tag);
+    return entry && entry->function && std::string_view(entry->family) == "Weibull";
 }
 
 bool spreadInLevelUnits(long tag)
@@ -166,10 +184,6 @@ struct Criterion {
     double operator()(double x) const { return f(x, alpha, beta, gamma, delta); }
 };
 
-// Whether the function of the tag is defined on one side of zero only: a Weibull's x / alpha must
-// not be negative, so its levels lie on alpha's side of zero.
-bool onAlphasSideOnly(int tag) { return tag == 1 || tag == 2; }
-
 struct CriterionBracket {
     double a = 0.0, b = 0.0;
 };
@@ -183,7 +197,8 @@ struct CriterionBracket {
 std::optional<CriterionBracket> bracketCriterion(const Criterion& F, int tag)
 {
     const auto ends = [&](int k) -> CriterionBracket {
-        if (onAlphasSideOnly(tag))
+        // A Weibull's x / alpha must not be negative: its levels lie on alpha's side of zero.
+        if (isWeibullTag(tag))
             return {F.alpha * std::ldexp(1.0, -k), F.alpha * std::ldexp(1.0, k)};
         const double spread = std::abs(F.beta);
         const double d = std::isfinite(spread) && spread > 0.0 ? spread : std::max(std::abs(F.alpha), 1.0);

@@ -33,11 +33,24 @@ PsychometricFunctionType psychometricFunctionForTag(int tag);
 // gives -1.0.
 double PsychometricFunction(double x, double alpha, double beta, double gamma, double delta, int tag);
 
-// Whether the tag names a decreasing function (2, 4, 6, 8, 18, 21).
+// Whether the tag names a psychometric function with a direction (1-8, 17, 18, 20, 21): the ones
+// psychometricFunctionForTag gives and the built-in fits take.
+bool isPsychometricTag(long tag);
+// Whether the tag names an increasing function (1, 3, 5, 7, 17, 20) or a decreasing one (2, 4, 6,
+// 8, 18, 21).
+bool isIncreasingTag(long tag);
 bool isDecreasingTag(long tag);
+// Whether the tag names a Weibull psychometric function (1, 2): its levels lie on alpha's side of
+// zero, and its beta is an exponent.
+bool isWeibullTag(long tag);
 // Whether the tag's beta is a spread in units of the level; false for the Weibull family, whose
 // beta is an exponent. Unknown tags count as spreads.
 bool spreadInLevelUnits(long tag);
+
+// The tags of the fits that are not psychometric functions: the Weibull distribution (of reaction
+// times, three free parameters) and a user's fit program.
+inline constexpr long kWeibullDistributionTag = 9;
+inline constexpr long kCustomFitTag = 12;
 
 // The tag's name; a null string for 0, 12, negative tags and tags above 22.
 QString functionName(long tag);

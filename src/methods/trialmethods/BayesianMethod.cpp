@@ -1,7 +1,8 @@
 #include "methods/trialmethods/BayesianMethod.h"
 
-#include "methods/fitting/EstimateStanding.h"
+#include "methods/fitting/EstimateRecord.h"
 #include "methods/fitting/PsychometricFunctions.h"
+#include "methods/fitting/StandingPhrases.h"
 #include "methods/procedures/InstanceChoice_p.h"
 #include "methods/trialmethods/LevelSpacing_p.h"
 #include "methods/procedures/ProcedureResponse.h"
@@ -23,7 +24,7 @@ constexpr const char* kRangeKeys[] = {"AlphaMin", "AlphaMax", "AlphaSamples", "B
                                       "BetaSamples", "LevelMin", "LevelMax", "LevelSamples"};
 constexpr qsizetype kRangeCount = qsizetype(std::size(kRangeKeys));
 
-QString number(double value) { return QString::asprintf("%f", value); }
+QString bayesianNumber(double value) { return QString::asprintf("%f", value); }
 
 }  // namespace
 
@@ -250,7 +251,8 @@ void BayesianMethod::score(BayesianData& grid, BayesianAnswer answer, float leve
         runContext()->LogWarning(
             QStringLiteral("Warning in Bayesian event '%1': the grid gave a %2 answer at level %3 a probability "
                            "of 0; its estimate is left unchanged")
-                .arg(getEventName(), correct ? QStringLiteral("correct") : QStringLiteral("wrong"), number(level)));
+                .arg(getEventName(), correct ? QStringLiteral("correct") : QStringLiteral("wrong"),
+                     bayesianNumber(level)));
 }
 
 Dictionary BayesianMethod::fitting(const BayesianData& grid) const
@@ -316,7 +318,7 @@ Dictionary bayesianFitting(const BayesianData& grid, const BayesianFitSettings& 
 
 QString BayesianMethod::rangeText(const RangeParameter& parameter) const
 {
-    return parameter.tag ? parameter.tag->stringValue(QStringLiteral("Value")) : number(parameter.value);
+    return parameter.tag ? parameter.tag->stringValue(QStringLiteral("Value")) : bayesianNumber(parameter.value);
 }
 
 void BayesianMethod::NSLog() const

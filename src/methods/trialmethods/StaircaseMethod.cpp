@@ -77,7 +77,7 @@ constexpr LimitSide kLowerLimit{"MinimumValue",
                                 {"\t\t\tNo minimum constraint", "\t\t\tMinimum value (%1) constrained to clamping",
                                  "\t\t\tReaching minimum value (%1) triggers abortion"}};
 
-QString number(double value) { return QString::asprintf("%f", value); }
+QString staircaseNumber(double value) { return QString::asprintf("%f", value); }
 
 using Ending = StaircaseMethod::Ending;
 
@@ -234,7 +234,7 @@ float StaircaseMethod::applyLimit(Instance& s, float level, bool upper, bool war
             s.ending = upper ? Ending::AboveMaximum : Ending::BelowMinimum;
         if (warn)
             runContext()->LogWarning(
-                QString::fromLatin1(side.abortWarning).arg(getEventName(), variableName, number(limit.value)));
+                QString::fromLatin1(side.abortWarning).arg(getEventName(), variableName, staircaseNumber(limit.value)));
     }
     return level;
 }
@@ -428,16 +428,18 @@ void StaircaseMethod::NSLog() const
     line(QStringLiteral("\t\tNbWrong: %1").arg(long(NbWrong)));
     line(StepSizeType == kRelativeSteps ? QStringLiteral("\t\tRelative step size (in %):")
                                         : QStringLiteral("\t\tAbsolute step size:"));
-    line(QStringLiteral("\t\t\tIncrease Rate: %1").arg(number(IncRate)));
-    line(QStringLiteral("\t\t\tDecrease Rate After First Reversal: %1").arg(number(DecRateAfterFirstReversal)));
-    line(QStringLiteral("\t\t\tDecrease Rate Before First Reversal: %1").arg(number(DecRateBeforeFirstReversal)));
+    line(QStringLiteral("\t\t\tIncrease Rate: %1").arg(staircaseNumber(IncRate)));
+    line(QStringLiteral("\t\t\tDecrease Rate After First Reversal: %1")
+             .arg(staircaseNumber(DecRateAfterFirstReversal)));
+    line(QStringLiteral("\t\t\tDecrease Rate Before First Reversal: %1")
+             .arg(staircaseNumber(DecRateBeforeFirstReversal)));
     line(QStringLiteral("\t\tvariableName: %1").arg(variableName));
-    line(QStringLiteral("\t\t\tInitial Value: %1 ± %2").arg(number(InitValue), number(RangeValue)));
-    line(QStringLiteral("\t\t\tParamVal: %1").arg(number(instances.empty() ? 0.0f : instances[0].paramVal)));
+    line(QStringLiteral("\t\t\tInitial Value: %1 ± %2").arg(staircaseNumber(InitValue), staircaseNumber(RangeValue)));
+    line(QStringLiteral("\t\t\tParamVal: %1").arg(staircaseNumber(instances.empty() ? 0.0f : instances[0].paramVal)));
     for (auto [side, limit] : {std::pair{&kUpperLimit, &Maximum}, std::pair{&kLowerLimit, &Minimum}}) {
         const long mode = std::clamp(limit->mode, kLimitNone, kLimitAbort);
         const QString text = QString::fromLatin1(side->modeLines[mode]);
-        line(mode == kLimitNone ? text : text.arg(number(limit->value)));
+        line(mode == kLimitNone ? text : text.arg(staircaseNumber(limit->value)));
     }
     line(QStringLiteral("\t\tCatch proportion:\t%1 %").arg(CatchProportion));
 }

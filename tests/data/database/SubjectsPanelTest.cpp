@@ -3,10 +3,10 @@
 #include "data/database/SessionListModel_p.h"
 #include "data/database/SubjectListModel.h"
 #include "data/database/SubjectsPanel.h"
+#include "methods/fitting/EstimateRecord.h"
 #include "support/Pictures.h"
 #include "support/PreferenceValues.h"
 #include "support/data/SubjectDatabaseFixture.h"
-#include "methods/fitting/EstimateStanding.h"
 #include "model/values/PropertyListIO.h"
 
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #include "data/plot/PlotNames.h"
 #include "data/results/ReactionTimes_p.h"
 #include "methods/fitting/DataSetFit.h"
-#include "methods/fitting/EstimateStanding.h"
+#include "methods/fitting/EstimateRecord.h"
 #include "methods/fitting/PsychometricFunctions.h"
 #include "model/files/Log.h"
 #include "model/values/ValueStrings.h"
