@@ -14,10 +14,6 @@ import traceback
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from desktop import Desktop, Failure, Skipped, read_text, say  # noqa: E402
-# The helpers that the topic modules take from the harness (the module they are handed, or __main__).
-from desktop import (DEMOS, check, check_display_everywhere, check_log_reads, keep_picture,  # noqa: E402,F401
-                     ready_with_subject, report_text, restart, right_at_first, run_demo, run_session,
-                     run_wizard_experiment, stop_session_at_question, wait_for, wizard_experiments)
 
 # The exit status of a skipped case (CTest's SKIP_RETURN_CODE).
 SKIPPED = 77
@@ -29,17 +25,13 @@ SCREENS = {
     "experiment-made-on-another-screen": "1366x768",
     "sheet-confirmed-on-a-new-screen": "1366x768",
 }
-# Every case lives in the module of its topic, which names it in CASES, or makes it in cases(harness)
-# from the helpers the harness hands it (those of desktop.py).
+# Every case lives in the module of its topic, which names it in its CASES.
 CASES = {}
 for module_name in ("cases_startup", "cases_demos", "cases_window", "cases_store", "cases_sessions",
                     "cases_adjustment", "cases_wizard", "cases_judgement", "cases_designer", "cases_results",
                     "cases_access", "cases_data_folder", "cases_geometry", "cases_conclusions",
                     "cases_calibrations"):
-    module = __import__(module_name)
-    if hasattr(module, "cases"):
-        CASES.update(module.cases(sys.modules[__name__]))
-    CASES.update(getattr(module, "CASES", {}))
+    CASES.update(__import__(module_name).CASES)
 
 
 def main():
