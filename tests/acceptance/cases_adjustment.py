@@ -6,6 +6,8 @@ import re
 import time
 
 import observers
+from desktop import check, read_text, say
+from sessions import DEMOS, ready_with_subject
 
 # The demo's patch is a vertical grating at the middle of the screen; this strip crosses its
 # stripes right of the fixation mark, which stays out of it.
@@ -99,47 +101,43 @@ TARGET = 12.0
 STEP = 1.2  # the demo's relative step of 20 %
 
 
-def cases(run_case):
-    """The cases of this module, with the helpers of run_case (the module that runs them)."""
-    check, say, DEMOS = run_case.check, run_case.say, run_case.DEMOS
+def taps_timed_from_the_patch(user):
+    """The adjustment demo tapped up to a contrast of 12 %, then confirmed with space, every tap
+    short and late in the patch or just after it: each tap is a trial of the data file, in the
+    order tapped; none leaves the run waiting; the setting is the contrast confirmed."""
+    from user import read_data_file, record_named
 
-    def taps_timed_from_the_patch(user):
-        """The adjustment demo tapped up to a contrast of 12 %, then confirmed with space, every tap
-        short and late in the patch or just after it: each tap is a trial of the data file, in the
-        order tapped; none leaves the run waiting; the setting is the contrast confirmed."""
-        from desktop import read_text
-        from user import read_data_file, record_named
+    ready_with_subject(user)
+    user.select_in_outline(DEMOS["adjustment"])
+    user.start_run("Ada")
+    log_path = lambda: user.newest(".ltspx")  # noqa: E731
+    with observers.LogReadingObserver(user.desktop, log_path, lambda lines: None) as starter, \
+            PatchTimedAdjuster(user.desktop, log_path, TARGET, MOMENTS) as subject:
+        data_path = user.wait_for_session_end(bound=400.0)
+    for error in (starter.error, subject.error):
+        if error:
+            raise error
+    log = read_text(log_path())
+    record = record_named(read_data_file(data_path), "Adjustment")
+    shown = record.get("Threshold", {}).get("Data", [])
+    threshold = {k: v for k, v in record.get("Threshold", {}).items() if k != "Data"}
+    for contrast, key, moment, answered in subject.presses:
+        when = "%s %+.0f ms" % (moment[0], 1000 * moment[1]) if moment else "again"
+        say("  contrast %6.3f: %-5s tapped %-12s %s" % (contrast, key, when, "taken" if answered else "LOST"))
+    say("the data file's contrasts: %s" % ", ".join("%.3f" % v for v in shown))
+    say("the data file concludes: %s" % threshold)
+    lost = [p for p in subject.presses if not p[3]]
+    check(not lost, "%d of %d taps were lost, the run waiting for another: %s"
+          % (len(lost), len(subject.presses), lost))
+    check(len(shown) == len(subject.presses),
+          "%d taps, %d trials in the data file" % (len(subject.presses), len(shown)))
+    for before, after in zip(shown, shown[1:]):
+        check(abs(after - before * STEP) < 1e-3 * after, "an Up from %.3f gave %.3f" % (before, after))
+    confirmed = [p[0] for p in subject.presses if p[1] == "space"]
+    check(len(confirmed) == 1 and threshold.get("Reached") is True and threshold.get("Ending") == "Confirmed"
+          and abs(float(threshold.get("Mean", 0.0)) - confirmed[0]) < 1e-4,
+          "the space at %s is not the data file's setting %s" % (confirmed, threshold))
+    check("No response given" not in log, "the session log has a trial without an answer")
 
-        run_case.ready_with_subject(user)
-        user.select_in_outline(DEMOS["adjustment"])
-        user.start_run("Ada")
-        log_path = lambda: user.newest(".ltspx")  # noqa: E731
-        with observers.LogReadingObserver(user.desktop, log_path, lambda lines: None) as starter, \
-                PatchTimedAdjuster(user.desktop, log_path, TARGET, MOMENTS) as subject:
-            data_path = user.wait_for_session_end(bound=400.0)
-        for error in (starter.error, subject.error):
-            if error:
-                raise error
-        log = read_text(log_path())
-        record = record_named(read_data_file(data_path), "Adjustment")
-        shown = record.get("Threshold", {}).get("Data", [])
-        threshold = {k: v for k, v in record.get("Threshold", {}).items() if k != "Data"}
-        for contrast, key, moment, answered in subject.presses:
-            when = "%s %+.0f ms" % (moment[0], 1000 * moment[1]) if moment else "again"
-            say("  contrast %6.3f: %-5s tapped %-12s %s" % (contrast, key, when, "taken" if answered else "LOST"))
-        say("the data file's contrasts: %s" % ", ".join("%.3f" % v for v in shown))
-        say("the data file concludes: %s" % threshold)
-        lost = [p for p in subject.presses if not p[3]]
-        check(not lost, "%d of %d taps were lost, the run waiting for another: %s"
-              % (len(lost), len(subject.presses), lost))
-        check(len(shown) == len(subject.presses),
-              "%d taps, %d trials in the data file" % (len(subject.presses), len(shown)))
-        for before, after in zip(shown, shown[1:]):
-            check(abs(after - before * STEP) < 1e-3 * after, "an Up from %.3f gave %.3f" % (before, after))
-        confirmed = [p[0] for p in subject.presses if p[1] == "space"]
-        check(len(confirmed) == 1 and threshold.get("Reached") is True and threshold.get("Ending") == "Confirmed"
-              and abs(float(threshold.get("Mean", 0.0)) - confirmed[0]) < 1e-4,
-              "the space at %s is not the data file's setting %s" % (confirmed, threshold))
-        check("No response given" not in log, "the session log has a trial without an answer")
 
-    return {"adjustment-taps-timed-from-the-patch": taps_timed_from_the_patch}
+CASES = {"adjustment-taps-timed-from-the-patch": taps_timed_from_the_patch}

@@ -8,8 +8,10 @@ import re
 import time
 
 import accessible as a
-from desktop import (check, check_display_everywhere, report_text, run_wizard_experiment, say, subtended,
-                     wait_for, written_as)
+from desktop import check, say, wait_for
+from display_figures import check_display_everywhere, subtended, written_as
+from reports import report_text
+from wizard import run_wizard_experiment
 
 # The geometry page's square, measured with a ruler: 100 pixels are 2.5 cm, a quarter millimetre a
 # pixel.

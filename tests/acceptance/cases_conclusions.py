@@ -1,13 +1,88 @@
-"""What a session concludes where it did not reach an estimate: a staircase stopped with Escape says
-how far its track went in the data file, the session log, the analysis window and the Subjects
-panel; a session whose fit the run could not make is refitted in the analysis window, and every
-refit shows the run's reason."""
+"""What a session concludes where it did not reach an estimate: a staircase cut short at its maximum
+and an adjustment never confirmed say so in the data file, the session log, the exported text and
+the analysis window's plot; a staircase stopped with Escape says how far its track went in the data
+file, the session log, the analysis window and the Subjects panel; a session whose fit the run could
+not make is refitted in the analysis window, and every refit shows the run's reason."""
 
+import math
 import re
 
-from desktop import check, keep_picture, ready_with_subject, run_session, say, stop_session_at_question, wait_for
+from desktop import check, keep_picture, read_text, say, wait_for
+from sessions import ready_with_subject, right_at_first, run_session, stop_session_at_question
 
 STOPPED = re.compile(r"Contrast threshold not reached, after (\d+) of 4 reversals, stopped by the user")
+
+
+def estimate_row(text, variable):
+    """The first row of the variable's estimate table in an exported session text, by column title."""
+    lines = text.split("\n")
+    check(variable in lines, "the exported text has no table %r" % variable)
+    at = lines.index(variable)
+    titles, values = (line.rstrip("\t").split("\t") for line in lines[at + 1:at + 3])
+    return dict(zip(titles, values))
+
+
+def estimates_not_reached(user):
+    """The staircase demo answered right twice, then always wrong, ends at its maximum after one of
+    the four reversals it asks for; the adjustment demo pressed up only, never confirmed, runs out of
+    its steps. The data files, the analysis window's plot, the exported text and the session logs
+    say the threshold was not reached and the setting not made, and the window's estimate is the
+    data file's."""
+    import observers
+    from user import read_data_file, record_named
+    ready_with_subject(user)
+
+    def session(key, answer):
+        # The analysis window shows a tree of its own: back to the designer's.
+        user.toolbar("Designer")
+        data = read_data_file(run_session(user, key, answer))
+        log = read_text(user.newest(".ltspx"))
+        user.click(user.analysis_session_row("Ada"))
+        text = read_text(user.export_selected_session_as_text())
+        return data, log, text
+
+    data, log, text = session("staircase", observers.two_interval_observer(
+        "Contrast", "Contrast", right_at_first(2)))
+    threshold = record_named(data, "Staircase").get("Threshold", {})
+    said = {k: threshold.get(k) for k in ("Mean", "Reached", "Ending", "Reversals", "Reversals Asked", "Samples")}
+    say("the staircase's data file: %s" % said)
+    expected = {"Reached": False, "Ending": "Above maximum", "Reversals": 1, "Reversals Asked": 4, "Samples": 1}
+    check(all(said[k] == v for k, v in expected.items()),
+          "the data file does not say the threshold was cut short at its maximum: %s" % said)
+    mean = float(threshold["Mean"])
+    check(abs(mean - 10.0) < 1e-3, "the threshold of the one reversal at 10 %% reads %s" % mean)
+    warning = "Warning in Staircase 'Staircase': Contrast threshold not reached, above the maximum, " \
+              "after 1 of 4 reversals"
+    check(warning in log, "the session log does not warn that the threshold was not reached")
+    row = estimate_row(text, "Contrast")
+    say("the exported estimate: %s" % row)
+    check(row.get("Threshold") == "not reached" and row.get("Track") == "above the maximum, after 1 of 4 reversals"
+          and abs(float(row.get("Mean", "nan")) - mean) < 1e-3,
+          "the exported text does not say the threshold was not reached, or how: %s" % row)
+    legend = user.analysis_track_legend("Ada", "Staircase").split("\n")
+    say("the analysis window's plot: %s" % " / ".join(legend))
+    check(len(legend) == 2 and legend[1] == "Not reached: above the maximum, after 1 of 4 reversals",
+          "the plot does not say the threshold was not reached: %s" % legend)
+    shown = float(re.search(r"= ([-0-9.]+)", legend[0]).group(1))
+    check(abs(shown - mean) < 5e-4, "the plot's estimate %s is not the data file's %s" % (shown, mean))
+
+    data, log, text = session("adjustment", observers.random_keys(["up_arrow"], 17))
+    threshold = record_named(data, "Adjustment").get("Threshold", {})
+    say("the adjustment's data file: %s" % {k: v for k, v in threshold.items() if k != "Data"})
+    check(threshold.get("Reached") is False and threshold.get("Ending") == "Out of steps",
+          "the data file does not say the adjustment was never confirmed: %s" % threshold)
+    check(math.isnan(float(threshold.get("Mean", 0.0))), "the adjustment is recorded as set at %s" % threshold.get("Mean"))
+    check(isinstance(threshold.get("Last Value"), float), "the value last shown is not kept beside")
+    check("Warning in Adjustment 'Adjustment': Contrast not set, steps ran out, never confirmed" in log,
+          "the session log does not warn that the adjustment was not set")
+    row = estimate_row(text, "Contrast")
+    say("the exported estimate: %s" % row)
+    check(row.get("Threshold") == "not set" and row.get("Track") == "steps ran out, never confirmed",
+          "the exported text does not say the adjustment was not set: %s" % row)
+    legend = user.analysis_track_legend("Ada", "Adjustment")
+    say("the analysis window's plot: %s" % legend.replace("\n", " / "))
+    check(legend == "Contrast not set: steps ran out, never confirmed",
+          "the plot does not say the adjustment was not set: %r" % legend)
 
 
 def staircase_stopped_early(user):
@@ -136,6 +211,7 @@ def refit_of_a_refused_fit(user):
 
 
 CASES = {
+    "estimates-not-reached": estimates_not_reached,
     "staircase-stopped-early-says-what-it-has": staircase_stopped_early,
     "refit-of-a-refused-fit-shows-its-reason": refit_of_a_refused_fit,
 }

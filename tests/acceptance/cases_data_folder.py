@@ -11,14 +11,8 @@ import sqlite3
 import subprocess
 import tempfile
 
-from cases_sessions import finished_trials
-from desktop import DEMOS, Skipped, check, keep_picture, ready_with_subject, restart_and_read_recovery, say, wait_for
-
-
-def case_helpers():
-    """run_case.py, which runs the case and imports this module: its helpers that drive the program."""
-    import __main__
-    return __main__
+from desktop import Skipped, check, keep_picture, say, wait_for
+from sessions import DEMOS, finished_trials, ready_with_subject, restart_and_read_recovery
 
 
 class SmallDisk:
@@ -80,11 +74,10 @@ def full_data_folder_refuses_the_session(user):
     keeps no entry of the session. Then the disk has room again and the session runs to its end, but
     the disk fills once more while its closing message is shown (session_ends_on_a_full_disk); once
     there is room again, the next start recovers it whole (recovered_whole)."""
-    helpers = case_helpers()
-    helpers.ready_with_subject(user)
+    ready_with_subject(user)
     with SmallDisk(user.desktop.data_folder(), "4m") as disk:
         disk.fill()
-        user.select_in_outline(helpers.DEMOS["staircase"])
+        user.select_in_outline(DEMOS["staircase"])
         user.start_run("Ada")
         # Nobody presses Escape: a session that reached its start message would wait for it, then
         # end saying it did not start, and never say this.
@@ -167,8 +160,7 @@ def session_ends_on_a_full_disk(user, disk):
     note that says the same; neither says it stopped. Returns the entry's note."""
     import observers
 
-    helpers = case_helpers()
-    user.select_in_outline(helpers.DEMOS["staircase"])
+    user.select_in_outline(DEMOS["staircase"])
     user.start_run("Ada")
 
     def session_log():
@@ -232,12 +224,11 @@ def data_folder_fills_during_a_session(user):
     import observers
     from user import measured, read_data_file, record_named
 
-    helpers = case_helpers()
-    helpers.ready_with_subject(user)
+    ready_with_subject(user)
     keep_no_session_logs(user)
     application_log = user.desktop.path(".local", "state", "Tessaphorine", "Tessaphorine.log")
     with SmallDisk(user.desktop.data_folder(), "4m") as disk:
-        user.select_in_outline(helpers.DEMOS["staircase"])
+        user.select_in_outline(DEMOS["staircase"])
         user.start_run("Ada")
         judged = observers.two_interval_observer("Contrast", "Contrast", observers.weibull_judgement(5.0, 3.0, 0.5, 31))
         answered = [0]

@@ -8,7 +8,8 @@ import os
 import re
 import time
 
-from desktop import DEMOS, LUMINANCE_WEIGHTS, check, read_text, ready_with_subject, run_demo, run_session, say
+from desktop import LUMINANCE_WEIGHTS, check, read_text, say
+from sessions import DEMOS, ready_with_subject, run_demo, run_session
 
 
 def demo_staircase(user):

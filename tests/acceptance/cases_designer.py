@@ -3,7 +3,8 @@ names the values the run will use."""
 
 import os
 
-from desktop import DEMOS, check, keep_picture, ready_with_subject, say, wait_for
+from desktop import check, keep_picture, say, wait_for
+from sessions import DEMOS, ready_with_subject
 
 
 def find_nodes(node, name):

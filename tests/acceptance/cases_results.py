@@ -2,7 +2,8 @@
 
 import os
 
-from desktop import DEMOS, check, run_demo, say
+from desktop import check, say
+from sessions import DEMOS, run_demo
 
 
 def report_reads_in_a_browser(user):

@@ -5,8 +5,9 @@ window that lists them, at once and after a restart."""
 import os
 import time
 
-from desktop import (DEMOS, check, digest, read_text, ready_with_subject, restart, restart_and_read_recovery,
-                     run_session, say, stop_session_at_question, wait_for)
+from desktop import check, digest, read_text, say, wait_for
+from sessions import (DEMOS, finished_trials, ready_with_subject, restart, restart_and_read_recovery, run_session,
+                      stop_session_at_question)
 
 
 def lists_the_same_after_a_restart(user, titles):
@@ -15,14 +16,6 @@ def lists_the_same_after_a_restart(user, titles):
     again = user.analysis_session_titles("Ada")
     say("after a restart it lists: %s" % " | ".join(again))
     check(again == titles, "after a restart the analysis window lists %s, not %s" % (again, titles))
-
-
-def finished_trials(journal_path):
-    """The trials a session's journal marks as finished (the marks are synced at each trial's end)."""
-    import re
-    with open(journal_path, "rb") as handle:
-        text = handle.read().decode("utf-8", errors="replace")
-    return len(re.findall(r"^trial \d+ \d+$", text, re.MULTILINE))
 
 
 def killed_session_is_recovered(user):
@@ -66,7 +59,6 @@ def killed_session_is_recovered(user):
 def settled_digest(path):
     """The file's digest once it has stopped growing (a session log takes the run's last lines after
     its summary)."""
-    from desktop import wait_for
     sizes = []
     wait_for("%s to stop growing" % os.path.basename(path),
              lambda: sizes.append(os.path.getsize(path)) or (len(sizes) > 8 and len(set(sizes[-8:])) == 1),
@@ -179,7 +171,6 @@ def start_left_to_time_out_then_session(user):
     """Nobody presses Escape at the start message: the session does not start, the log says why, and
     the next session takes the next number, both logs kept."""
     import observers
-    from desktop import wait_for
 
     ready_with_subject(user)
     user.select_in_outline(DEMOS["plates"])

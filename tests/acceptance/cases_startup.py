@@ -1,8 +1,10 @@
 """Acceptance cases of the program's start: what a user is told when it cannot keep their work."""
 
 import os
+import time
 
-from desktop import check, digest, say, wait_for
+from desktop import check, digest, keep_picture, say, wait_for
+from sessions import DEMOS
 
 
 def read_only_support_folder(user):
@@ -66,8 +68,7 @@ def damaged_experiments_file(user):
     user.attach()
     alert = user.alert_with("could not be read", bound=60.0)
     told = user.alert_text(alert)
-    import __main__  # run_case.py, which runs the case: its picture keeper
-    __main__.keep_picture(user.desktop.screenshot(0, 0, 1920, 1080), "damaged-experiments-file-alert")
+    keep_picture(user.desktop.screenshot(0, 0, 1920, 1080), "damaged-experiments-file-alert")
     say("the program said: " + told.replace("\n", " / "))
     kept = [name for name in os.listdir(support) if name.startswith("DefaultExperiments.etspx.unreadable-")]
     check(len(kept) == 1, "not one file kept beside the store: %s" % os.listdir(support))
@@ -90,10 +91,6 @@ CASES = {
 
 
 # ---- The first start, and what the next start keeps ----
-
-import time  # noqa: E402
-
-from desktop import DEMOS  # noqa: E402
 
 
 def first_start(user):

@@ -9,12 +9,7 @@ import sqlite3
 import tempfile
 
 from desktop import check, digest, keep_picture, say, wait_for
-
-
-def case_helpers():
-    """run_case.py, which runs the case and imports this module: its helpers that drive the program."""
-    import __main__
-    return __main__
+from sessions import ready_with_subject, stop_session_at_question
 
 
 def store_path(user):
@@ -66,7 +61,7 @@ def store_through_a_link_with_a_foreign_log(user):
 
 
 def foreign_log_at_start(user, through_link):
-    case_helpers().ready_with_subject(user, "Ada")
+    ready_with_subject(user, "Ada")
     user.make_subject_and_group("Bea")
     user.desktop.quit()
     link = store_path(user)
@@ -132,8 +127,8 @@ def moved_session_is_kept(user):
     """A kept session whose files the user moved into a subfolder by hand: at the next start its entry
     stays, the user is told in one alert at each start where its files were looked for, and the
     Subjects panel marks it; it is still there after another start."""
-    case_helpers().ready_with_subject(user, "Ada")
-    alert = case_helpers().stop_session_at_question(user, 21, 2)
+    ready_with_subject(user, "Ada")
+    alert = stop_session_at_question(user, 21, 2)
     user.click_button(alert, "Yes")
     wait_for("the keep question to go", lambda: not user.alerts(), bound=30.0)
     data = user.newest(".dtspx")
@@ -176,14 +171,10 @@ CASES = {
 
 # ---- A damaged subject database ----
 
-from desktop import ready_with_subject  # noqa: E402
-
 
 def damage_page(path, table):
     """Overwrites the last 67 bytes of the page that holds the table's rows (where its first row
     lies), as a failing disk or a stray write leaves a file; answers SQLite's check of it."""
-    import contextlib
-    import sqlite3
     with contextlib.closing(sqlite3.connect(path)) as db:
         page = db.execute("SELECT rootpage FROM sqlite_master WHERE name = ?", (table,)).fetchone()[0]
         page_size = db.execute("PRAGMA page_size").fetchone()[0]
@@ -200,8 +191,6 @@ def damage_page(path, table):
 def damaged_database_is_set_aside(user):
     """The subject database damaged on disk between two starts: the next start sets it aside whole,
     tells the user where it went, and goes on with a new database that keeps what is added to it."""
-    import contextlib
-    import sqlite3
     ready_with_subject(user, "Ada")
     user.desktop.quit()
     support = user.desktop.path(".local", "share", "Tessaphorine")

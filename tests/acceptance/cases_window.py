@@ -2,6 +2,9 @@
 
 import re
 
+from desktop import check, say, wait_for
+from sessions import DEMOS, ready_with_subject, restart, right_at_first, run_session
+
 
 def figures(legend_line):
     """The estimate and its spread in a legend's line "Contrast = 11.004 */ 1.109"."""
@@ -15,7 +18,6 @@ def staircase_opens_on_the_runs_estimate(user):
     mean), and again after a restart. A second session, seen twice and then never, is cut short at
     the maximum: the Subjects panel's entry of that session says so."""
     import observers
-    from run_case import check, ready_with_subject, restart, right_at_first, run_session, say
     from user import read_data_file, record_named
 
     ready_with_subject(user)
@@ -57,8 +59,6 @@ CASES = {
 
 
 # ---- The windows on a laptop's screen ----
-
-from desktop import DEMOS, check, say, wait_for  # noqa: E402
 
 
 def laptop_windows_fit(user):

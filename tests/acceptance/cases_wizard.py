@@ -1,13 +1,15 @@
 """Wizard experiments as a newcomer meets them: made at the first start on another screen than the one
-the account was set up on, and the application log of a first hour with the wizard read through.
-Each case runs inside run_case.py, whose helpers it takes from the running harness."""
+the account was set up on, and the application log of a first hour with the wizard read through;
+compositions that keep their time, and the experiments the wizard makes run to their end."""
 
 import re
-import sys
+import time
 
-
-def _harness():
-    return sys.modules["__main__"]
+from desktop import LUMINANCE_WEIGHTS, check, keep_picture, say, wait_for
+from display_figures import check_display_everywhere
+from reports import report_text
+from sessions import check_log_reads, ready_with_subject, restart
+from wizard import run_wizard_experiment, wizard_experiments
 
 
 def _made_on_this_screen(user):
@@ -27,25 +29,24 @@ def wizard_after_screen_change(user):
     """An account set up on a full-HD screen (the assistant, then Quit), started next on a laptop's
     1366 x 768: a wizard experiment made at once runs to its end with the display's "Default"
     calibration and a field of view taken from the Display preferences."""
-    h = _harness()
     user.attach()
     user.finish_setup_assistant()
-    h.check(user.desktop.quit() == 0, "the program did not quit cleanly on Ctrl+C")
+    check(user.desktop.quit() == 0, "the program did not quit cleanly on Ctrl+C")
 
     user.desktop.change_screen("1366x768")
     user.desktop.launch()
-    log = h.wizard_experiments(user, (("Wizard Laptop Staircase", "Staircase", "Yes/No", "Grating", False, False),),
-                               ready=_made_on_this_screen)
+    log = wizard_experiments(user, (("Wizard Laptop Staircase", "Staircase", "Yes/No", "Grating", False, False),),
+                             ready=_made_on_this_screen)
     view = re.search(r"Field of View: ([0-9.]+) x ([0-9.]+) deg, Viewing distance: (\d+) mm", log)
-    h.check(view, "the session log gives no field of view:\n%s" % log[:3000])
+    check(view, "the session log gives no field of view:\n%s" % log[:3000])
     width, height, distance = float(view.group(1)), float(view.group(2)), int(view.group(3))
-    h.say("the session ran with a field of view of %.1f x %.1f deg at %d mm" % (width, height, distance))
-    h.check(3.0 < height <= width < 90.0, "the field of view %.1f x %.1f deg is not a display's" % (width, height))
-    h.check(distance > 0, "the viewing distance is %d mm" % distance)
-    h.check("Resolution: 1366 x 768 pixels" in log, "the session did not run at the laptop's 1366 x 768")
+    say("the session ran with a field of view of %.1f x %.1f deg at %d mm" % (width, height, distance))
+    check(3.0 < height <= width < 90.0, "the field of view %.1f x %.1f deg is not a display's" % (width, height))
+    check(distance > 0, "the viewing distance is %d mm" % distance)
+    check("Resolution: 1366 x 768 pixels" in log, "the session did not run at the laptop's 1366 x 768")
     application = user.desktop.application_log()
     for words in MISSING_DISPLAY_SETTINGS:
-        h.check(words not in application, "the application log says %r:\n%s" % (
+        check(words not in application, "the application log says %r:\n%s" % (
             words, "\n".join(line for line in application.splitlines() if words in line)[:2000]))
 
 
@@ -65,11 +66,10 @@ def first_hour_log(user):
     experiment checked. The session warns of no colour matrix; the application log holds no property list,
     no "(null)", none of FIRST_HOUR_NOISE, and the wizard's heading stands right above its hints."""
     import accessible as a
-    h = _harness()
-    log = h.wizard_experiments(user, (("Wizard First Custom", "Bayesian", "Yes/No", "Custom", False, False),))
+    log = wizard_experiments(user, (("Wizard First Custom", "Bayesian", "Yes/No", "Custom", False, False),))
     colour = [line for line in log.splitlines() if "No color calibration data" in line]
-    h.check(not colour, "the session warns of colour matrices its achromatic stimuli do not use:\n%s"
-            % "\n".join(colour))
+    check(not colour, "the session warns of colour matrices its achromatic stimuli do not use:\n%s"
+          % "\n".join(colour))
 
     user.make_wizard_experiment("Wizard First Static", "None", "n-Forced Choice", "Static")
     user.select_in_outline("Wizard First Static")
@@ -78,24 +78,24 @@ def first_hour_log(user):
     # The experiment checked with its new event, whose category is still to be chosen.
     user.select_in_outline("Wizard First Static")
     user.click_button(user.main_window(), "Check")
-    h.wait_for("the check to name the new event",
-               lambda: "does not support event 'New Event'" in user.desktop.application_log())
+    wait_for("the check to name the new event",
+             lambda: "does not support event 'New Event'" in user.desktop.application_log())
 
     application = user.desktop.application_log()
-    h.check_log_reads(application, "the application log")
+    check_log_reads(application, "the application log")
     lines = application.splitlines()
     for words in FIRST_HOUR_NOISE:
         noisy = [line for line in lines if words in line]
-        h.check(not noisy, "the application log holds %d lines with %r:\n%s" % (len(noisy), words,
-                                                                                "\n".join(noisy[:5])))
+        check(not noisy, "the application log holds %d lines with %r:\n%s" % (len(noisy), words,
+                                                                              "\n".join(noisy[:5])))
     dumped = [line for line in lines if re.match(r"^\s*([{}()],?|\w+ = .*;)\s*$", line)]
-    h.check(not dumped, "the application log holds %d lines of property lists:\n%s" % (
+    check(not dumped, "the application log holds %d lines of property lists:\n%s" % (
         len(dumped), "\n".join(dumped[:20])))
     headings = [i for i, line in enumerate(lines) if line.startswith("Wizard Warnings:")]
-    h.check(len(headings) == 2, "%d hint headings for two wizard experiments" % len(headings))
+    check(len(headings) == 2, "%d hint headings for two wizard experiments" % len(headings))
     for i in headings:
-        h.check(i + 1 < len(lines) and lines[i + 1].startswith("\t- "),
-                "the hint heading is not followed by a hint: %r" % lines[i + 1:i + 2])
+        check(i + 1 < len(lines) and lines[i + 1].startswith("\t- "),
+              "the hint heading is not followed by a hint: %r" % lines[i + 1:i + 2])
 
 
 # The last presentation's records of a session log: the duration its frames were set to last and
@@ -115,33 +115,33 @@ PRESENTATION_EVENTS = re.compile(
     re.DOTALL)
 
 
-def _report_durations_are_the_runs(h, stimulus, report, log):
+def _report_durations_are_the_runs(stimulus, report, log):
     """The saved report's sentences of time against the session log's last presentation, the
     composition's: it lasts the whole duration its frames make, and each stimulus it gives a time of
     its own is one of the presentation's events, in order, at that onset and for that duration (each
     of a timeline's stimuli is). A stimulus that the run draws only within the composition's own
     event, as a dynamic sequence draws its stimuli in turns, is given no time of its own."""
     records = PRESENTATION_EVENTS.findall(log)
-    h.check(records, "the %s's session log has no events of its presentation:\n%s" % (stimulus, log[-3000:]))
+    check(records, "the %s's session log has no events of its presentation:\n%s" % (stimulus, log[-3000:]))
     lines, whole, frames, frame = records[-1]
     events = [(float(onset), float(duration))
               for onset, duration in re.findall(r"Onset: ([0-9.]+) Duration: ([0-9.]+)", lines)]
     whole, frames, frame = float(whole), int(frames), float(frame)
     told = re.search(r"\b%s was a [^.]*? of the stimuli described below[^.]*?, lasting ([0-9.]+) s\." % stimulus,
                      report)
-    h.check(told, "the %s's report gives it no duration:\n%s" % (stimulus, report[report.find("Stimuli "):][:2000]))
+    check(told, "the %s's report gives it no duration:\n%s" % (stimulus, report[report.find("Stimuli "):][:2000]))
     shown = [(float(began or 0.0), float(duration)) for duration, began in re.findall(
         r"It was shown for ([0-9.]+) s\.(?: On its timeline it began ([0-9.]+) s after the timeline's start\.)?",
         report[told.end():])]
-    h.say("the %s: the report's %s s, stimuli at (onset, duration) %s; the run's %d frames of %.6f s, %.6f s, "
-          "events %s" % (stimulus, told.group(1), shown, frames, frame, whole, events))
-    h.check(abs(float(told.group(1)) - whole) < 1e-3 and abs(frames * frame - whole) < frame / 2,
-            "the %s's report says it lasted %s s, the run showed %d frames of %.6f s for %.6f s"
-            % (stimulus, told.group(1), frames, frame, whole))
+    say("the %s: the report's %s s, stimuli at (onset, duration) %s; the run's %d frames of %.6f s, %.6f s, "
+        "events %s" % (stimulus, told.group(1), shown, frames, frame, whole, events))
+    check(abs(float(told.group(1)) - whole) < 1e-3 and abs(frames * frame - whole) < frame / 2,
+          "the %s's report says it lasted %s s, the run showed %d frames of %.6f s for %.6f s"
+          % (stimulus, told.group(1), frames, frame, whole))
     if shown or stimulus == "Timeline":
-        h.check(len(shown) == len(events) and all(abs(a - b) < 1e-3 for told_event, run_event in zip(shown, events)
-                                                  for a, b in zip(told_event, run_event)),
-                "the %s's report shows its stimuli at (onset, duration) %s, the run %s" % (stimulus, shown, events))
+        check(len(shown) == len(events) and all(abs(a - b) < 1e-3 for told_event, run_event in zip(shown, events)
+                                                for a, b in zip(told_event, run_event)),
+              "the %s's report shows its stimuli at (onset, duration) %s, the run %s" % (stimulus, shown, events))
 
 
 def composed_stimuli_keep_time(user):
@@ -153,29 +153,28 @@ def composed_stimuli_keep_time(user):
     allows 2 s more than the set duration: a fault of ours, such as the random dots' 630 ms a frame,
     takes several times longer. With reports switched on, each experiment's saved report gives the
     times its session log shows."""
-    h = _harness()
-    ready = h.ready_with_subject
+    ready = ready_with_subject
     logs = {}
     for name, stimulus in (("Wizard Laptop Dynamic", "Dynamic"), ("Wizard Laptop Timeline", "Timeline")):
-        log = logs[stimulus] = h.wizard_experiments(user, ((name, "None", "Yes/No", stimulus, False, False),),
-                                                    ready=ready)
+        log = logs[stimulus] = wizard_experiments(user, ((name, "None", "Yes/No", stimulus, False, False),),
+                                                  ready=ready)
         ready = lambda user: None
         records = PRESENTATION_RECORD.findall(log)
-        h.check(records, "%s's session log has no records of its presentation:\n%s" % (name, log[-3000:]))
+        check(records, "%s's session log has no records of its presentation:\n%s" % (name, log[-3000:]))
         wanted, frames, lasted, issuing, intervals, frame = records[-1]
         wanted, lasted = float(wanted), float(lasted)
-        h.say("%s: set to %.3f s (%s frames), lasted %.3f s; a frame %.1f ms, of which %.2f ms issuing its drawing"
-              % (stimulus, wanted, frames, lasted, 1000 * float(frame), 1000 * float(issuing)))
-        h.check(int(intervals) == int(frames), "%s showed %s frame intervals of its %s frames" % (
+        say("%s: set to %.3f s (%s frames), lasted %.3f s; a frame %.1f ms, of which %.2f ms issuing its drawing"
+            % (stimulus, wanted, frames, lasted, 1000 * float(frame), 1000 * float(issuing)))
+        check(int(intervals) == int(frames), "%s showed %s frame intervals of its %s frames" % (
             stimulus, intervals, frames))
-        h.check(wanted > 0.0 and lasted < wanted + 2.0, "%s lasted %.3f s, set to %.3f s" % (stimulus, lasted, wanted))
-        h.check("Resolution: 1366 x 768 pixels" in log, "the session did not run at the laptop's 1366 x 768")
+        check(wanted > 0.0 and lasted < wanted + 2.0, "%s lasted %.3f s, set to %.3f s" % (stimulus, lasted, wanted))
+        check("Resolution: 1366 x 768 pixels" in log, "the session did not run at the laptop's 1366 x 768")
 
-    h.restart(user, switch_on="ReportGenerationFeature")
+    restart(user, switch_on="ReportGenerationFeature")
     for stimulus, log in logs.items():
         name = "Wizard Laptop %s" % stimulus
-        report = h.report_text(user.save_report_as_html(name, "%s report.html" % name))
-        _report_durations_are_the_runs(h, stimulus, report, log)
+        report = report_text(user.save_report_as_html(name, "%s report.html" % name))
+        _report_durations_are_the_runs(stimulus, report, log)
 
 
 def _frame_figures(log):
@@ -190,32 +189,32 @@ def _frame_figures(log):
     return lines, presentations, [(int(late), int(timed)) for late, timed in summaries]
 
 
-def _check_frame_figures(h, log, what):
+def _check_frame_figures(log, what):
     """The session's own figures: one summary, equal to the sum of its presentations' intervals, and
     one missed-frames line for every presentation with late frames, the lines adding up to it."""
     lines, presentations, summaries = _frame_figures(log)
-    h.check(len(summaries) == 1, "%s has %d frame summaries" % (what, len(summaries)))
+    check(len(summaries) == 1, "%s has %d frame summaries" % (what, len(summaries)))
     late, timed = summaries[0]
-    h.check(presentations, "%s gives no presentation's frame durations" % what)
-    h.check(timed == sum(count for count, _ in presentations),
-            "%s sums %d frames, its presentations timed %s" % (what, timed, presentations))
-    h.check(late == sum(missed for _, missed in presentations),
-            "%s has %d late frames, its presentations %s" % (what, late, presentations))
-    h.check(len(lines) == sum(1 for _, missed in presentations if missed),
-            "%s: %d missed-frames lines for %d presentations with late frames" % (
+    check(presentations, "%s gives no presentation's frame durations" % what)
+    check(timed == sum(count for count, _ in presentations),
+          "%s sums %d frames, its presentations timed %s" % (what, timed, presentations))
+    check(late == sum(missed for _, missed in presentations),
+          "%s has %d late frames, its presentations %s" % (what, late, presentations))
+    check(len(lines) == sum(1 for _, missed in presentations if missed),
+          "%s: %d missed-frames lines for %d presentations with late frames" % (
                 what, len(lines), sum(1 for _, missed in presentations if missed)))
-    h.check(late == sum(n for n, _ in lines), "%s: the missed-frames lines %s do not add up to %d" % (
+    check(late == sum(n for n, _ in lines), "%s: the missed-frames lines %s do not add up to %d" % (
         what, lines, late))
-    h.say("%s: %d of %d frames late in %d presentations, %d lines" % (what, late, timed, len(presentations),
-                                                                      len(lines)))
+    say("%s: %d of %d frames late in %d presentations, %d lines" % (what, late, timed, len(presentations),
+                                                                    len(lines)))
 
 
-def _run_on_screen(h, user, screen, made_on, name, seed):
+def _run_on_screen(user, screen, made_on, name, seed):
     """The program quit and started again on another screen, the experiment made on made_on run
     there: the question before the run names the mode that no display offers now, as the designer
     log does; it runs at that screen's size with its own frame figures, and every place gives that
     screen's size and field of view. Reports are switched on on the way."""
-    h.check(user.desktop.quit() == 0, "the program did not quit cleanly on Ctrl+C")
+    check(user.desktop.quit() == 0, "the program did not quit cleanly on Ctrl+C")
     user.switch_on_user_default("ReportGenerationFeature")
     user.desktop.change_screen(screen)
     user.desktop.launch()
@@ -223,26 +222,26 @@ def _run_on_screen(h, user, screen, made_on, name, seed):
     user.skip_calibration_reminder()
     user.wait_for_splash_to_close()
     answered = len(user.run_alerts_answered)
-    log = h.run_wizard_experiment(user, name, "None", "Yes/No", seed=seed)
+    log = run_wizard_experiment(user, name, "None", "Yes/No", seed=seed)
     width, height = screen.split("x")
-    h.check("Resolution: %s x %s pixels" % (width, height) in log, "%s did not run at %s" % (name, screen))
-    _check_frame_figures(h, log, "%s on %s" % (name, screen))
+    check("Resolution: %s x %s pixels" % (width, height) in log, "%s did not run at %s" % (name, screen))
+    _check_frame_figures(log, "%s on %s" % (name, screen))
     application = user.desktop.application_log()
     missing = re.findall(r"the display mode (.+?) of display (\d+) is not available on this computer's displays",
                          application)
-    h.check(missing, "the designer log does not say the mode of %s is not available on %s" % (name, screen))
+    check(missing, "the designer log does not say the mode of %s is not available on %s" % (name, screen))
     mode, display = missing[-1]
-    h.check(mode.startswith("%s x %s " % tuple(made_on.split("x"))),
-            "the designer log names the mode %s, not the one %s was made in (%s)" % (mode, name, made_on))
+    check(mode.startswith("%s x %s " % tuple(made_on.split("x"))),
+          "the designer log names the mode %s, not the one %s was made in (%s)" % (mode, name, made_on))
     questions = [t for t in user.run_alerts_answered[answered:] if "inconsistencies" in t]
-    h.say("the question before the run: %s" % [t.replace("\n", " / ") for t in questions])
+    say("the question before the run: %s" % [t.replace("\n", " / ") for t in questions])
     named = "The experiment's display mode %s of display %s is not available on this computer's displays." % (
         mode, display)
-    h.check(questions and all(named in t for t in questions),
-            "the question before the run does not name the missing mode %s: %s" % (mode, questions))
-    h.check("have been reset to default settings" not in application,
-            "the application log claims a reset of the display settings")
-    h.check_display_everywhere(user, name, log, report=True)
+    check(questions and all(named in t for t in questions),
+          "the question before the run does not name the missing mode %s: %s" % (mode, questions))
+    check("have been reset to default settings" not in application,
+          "the application log claims a reset of the display settings")
+    check_display_everywhere(user, name, log, report=True)
 
 
 def experiment_made_on_another_screen(user):
@@ -255,7 +254,6 @@ def experiment_made_on_another_screen(user):
     the same in the Display preferences, the experiment's sheet, the session log, the data file and
     (once reports are on) the saved report."""
     import accessible as a
-    h = _harness()
     laptop, desk = "Wizard Laptop Timeline", "Wizard Desk Timeline"
     shown = {}
 
@@ -268,14 +266,14 @@ def experiment_made_on_another_screen(user):
         user.finish_setup_assistant(look)
         user.make_subject_and_group("Ada")
 
-    log = h.wizard_experiments(user, ((laptop, "None", "Yes/No", "Timeline", False, False),), ready=set_up)
-    h.check("Resolution: 1366 x 768 pixels" in log, "the first session did not run at the laptop's 1366 x 768")
-    _check_frame_figures(h, log, "the laptop's session")
-    h.check_display_everywhere(user, laptop, log, preferences=shown["preferences"])
+    log = wizard_experiments(user, ((laptop, "None", "Yes/No", "Timeline", False, False),), ready=set_up)
+    check("Resolution: 1366 x 768 pixels" in log, "the first session did not run at the laptop's 1366 x 768")
+    _check_frame_figures(log, "the laptop's session")
+    check_display_everywhere(user, laptop, log, preferences=shown["preferences"])
 
-    _run_on_screen(h, user, "1920x1080", "1366x768", laptop, 1)
+    _run_on_screen(user, "1920x1080", "1366x768", laptop, 1)
     user.make_wizard_experiment(desk, "None", "Yes/No", "Timeline")
-    _run_on_screen(h, user, "1366x768", "1920x1080", desk, 2)
+    _run_on_screen(user, "1366x768", "1920x1080", desk, 2)
 
 
 CASES = {
@@ -287,10 +285,6 @@ CASES = {
 
 
 # ---- Experiments the wizard makes, run to their end ----
-
-import time  # noqa: E402
-
-from desktop import LUMINANCE_WEIGHTS, check, keep_picture, say, wizard_experiments  # noqa: E402
 
 
 # Experiments made with the new-experiment wizard as a user makes them, each run as made to its end

@@ -6,7 +6,6 @@ their controls, the files in the home, the log."""
 
 import ctypes
 import hashlib
-import math
 import os
 import re
 import shutil
@@ -309,6 +308,30 @@ class Screenshot:
                 yield self.pixel(x, y)
 
 
+def keep_picture(shot, name):
+    """Keeps the screenshot as <name>.png in the folder TP_PICTURES names, when it names one."""
+    import struct
+    import zlib
+    folder = os.environ.get("TP_PICTURES")
+    if not folder:
+        return
+    rows = b"".join(b"\0" + bytes(c for x in range(shot.width) for c in shot.pixel(x, y)) for y in range(shot.height))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    header = struct.pack(">IIBBBBB", shot.width, shot.height, 8, 2, 0, 0, 0)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name + ".png"), "wb") as handle:
+        handle.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows))
+                     + chunk(b"IEND", b""))
+
+
+# The luminance of a pixel's gun values under the default calibration (the primaries and white
+# of its "Trinitron" chromaticities): the second row of its RGB to XYZ matrix.
+LUMINANCE_WEIGHTS = (0.24448, 0.67224, 0.08328)
+
+
 class Bell:
     """The X server's bell as a user hears it, through the keyboard extension's bell notices on a
     connection of its own. The program rings it when a message waits for Escape."""
@@ -445,317 +468,7 @@ class Keys(XConnection):
         return (sent + time.monotonic()) / 2.0
 
 
-# ---- What the cases of every topic share: the demos by name, the log's readability, the way to a
-# subject and through a session, and the wizard's experiments ----
-
-DEMOS = {
-    "staircase": "Demo - Gabor detection, staircase",
-    "constant": "Demo - Orientation discrimination, constant stimuli",
-    "bayesian": "Demo - Gabor detection, Bayesian",
-    "dots": "Demo - Motion direction, random dots",
-    "plates": "Demo - Colour plates",
-    "plaid": "Demo - Plaid detection, yes/no",
-    "adjustment": "Demo - Contrast adjustment",
-}
-
-
-# What a log line a user reads never holds: a null, an empty slot (a pair of brackets or quotes with
-# nothing between them, a list with an empty item), or a warning that one of the program's own
-# variables was missing.
-UNREADABLE_LOG_LINES = (
-    ("a null", re.compile(r"\(null\)")),
-    ("an empty slot", re.compile(r"\(\)|\[\]|''|: ,|, ,|, \)")),
-    ("a warning about the program's own variable", re.compile(r"Warning in setVariable: \[[A-Z]+\] did not exist")),
-)
-
-
-def check_log_reads(text, whose):
-    """Every line of the log says what it is about: none holds what UNREADABLE_LOG_LINES lists."""
-    found = ["%s: %r" % (what, line) for line in text.split("\n") for what, pattern in UNREADABLE_LOG_LINES
-             if pattern.search(line)]
-    check(not found, "%s holds %d lines a user cannot read:\n%s" % (whose, len(found), "\n".join(found[:20])))
-
-
-def ready_with_subject(user, subject="Ada"):
-    user.attach()
-    user.finish_setup_assistant()
-    user.make_subject_and_group(subject)
-
-
-def run_session(user, key, answer, subject="Ada"):
-    """Runs the demo through Run and the session sheet, answered by the observer, and waits for its
-    own data file (a session before it keeps its files); answers that file's path."""
-    import observers
-    known = set(user.desktop.files_in_data_folder(".ltspx"))
-    known_data = set(user.desktop.files_in_data_folder(".dtspx"))
-    user.select_in_outline(DEMOS[key])
-    user.start_run(subject)
-
-    def log_path():
-        return user.newest(".ltspx", besides=known)
-
-    with observers.LogReadingObserver(user.desktop, log_path, answer) as observer:
-        data_path = user.wait_for_session_end(bound=400.0, known=known_data)
-    if observer.error:
-        raise observer.error
-    say("%d answers given; data file %s" % (observer.answers, os.path.relpath(data_path, user.desktop.home)))
-    log = read_text(log_path())
-    check("Error in Method" not in log and "aborted due to" not in log and "stopped by the user" not in log,
-          "the session did not end by itself:\n" + log[-3000:])
-    check_log_reads(log, "the session log")
-    events = user.newest(".rtspx")
-    check(events and os.path.getsize(events) > 0, "no events report beside the data file")
-    return data_path
-
-
-def run_demo(user, key, answer, subject="Ada"):
-    """Runs the demo for a new subject, answered by the observer; answers the data file's contents."""
-    from user import read_data_file
-
-    ready_with_subject(user, subject)
-    data = read_data_file(run_session(user, key, answer, subject))
-
-    # The analysis window lists the session; exported as text, it holds the run's events.
-    row = user.analysis_session_row(subject)
-    user.click(row)
-    exported = user.export_selected_session_as_text()
-    text = read_text(exported)
-    say("exported %s (%d bytes)" % (os.path.relpath(exported, user.desktop.home), len(text)))
-    check(text.startswith("TESSAPHORINE SESSION DATA"), "the exported text has no header: %r" % text[:80])
-    check(DEMOS[key] in text, "the exported text does not name the experiment")
-    return data
-
-
-def right_at_first(trials):
-    """A judgement right for the first trials, then always wrong: an observer who stops seeing."""
-    judged = [0]
-
-    def right(level):
-        judged[0] += 1
-        return judged[0] <= trials
-
-    return right
-
-
-def restart(user, switch_on=None):
-    """Quits the program and starts it again, past the calibration reminder of a second start; the
-    user default switch_on (a feature's key) is switched on in between."""
-    check(user.desktop.quit() == 0, "the program did not quit cleanly")
-    if switch_on:
-        user.switch_on_user_default(switch_on)
-    user.desktop.launch()
-    user.attach()
-    user.skip_calibration_reminder()
-
-
-def restart_and_read_recovery(user, trials):
-    """Starts the program again and reads the alert of the sessions it recovered, which must name the
-    trials kept; answers OK. Returns the alert's text."""
-    user.desktop.launch()
-    user.attach()
-    alert = user.alert_with("were recovered", bound=60.0)
-    told = user.alert_text(alert)
-    say("the next start said: " + told.replace("\n", " / "))
-    check("%d trials" % trials in told, "the recovery alert does not name %d trials" % trials)
-    user.click_button(alert, "OK")
-    return told
-
-
-def stop_session_at_question(user, seed, stop_after):
-    """Runs the staircase demo for Ada and stops it with Escape in the trial after stop_after answers;
-    answers the keep question's alert."""
-    import observers
-    user.select_in_outline(DEMOS["staircase"])
-    user.start_run("Ada")
-    answer = observers.two_interval_observer("Contrast", "Contrast", observers.weibull_judgement(5.0, 3.0, 0.5, seed))
-    with observers.LogReadingObserver(user.desktop, lambda: user.newest(".ltspx"), answer,
-                                      stop_after=stop_after) as observer:
-        alert = user.alert_with("Would you like to keep the Session data?", bound=300.0)
-    check(observer.stopped, "the observer never stopped the session")
-    return alert
-
-
-def keep_picture(shot, name):
-    """Keeps the screenshot as <name>.png in the folder TP_PICTURES names, when it names one."""
-    import struct
-    import zlib
-    folder = os.environ.get("TP_PICTURES")
-    if not folder:
-        return
-    rows = b"".join(b"\0" + bytes(c for x in range(shot.width) for c in shot.pixel(x, y)) for y in range(shot.height))
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-
-    header = struct.pack(">IIBBBBB", shot.width, shot.height, 8, 2, 0, 0, 0)
-    os.makedirs(folder, exist_ok=True)
-    with open(os.path.join(folder, name + ".png"), "wb") as handle:
-        handle.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows))
-                     + chunk(b"IEND", b""))
-
-
-# The luminance of a pixel's gun values under the default calibration (the primaries and white
-# of its "Trinitron" chromaticities): the second row of its RGB to XYZ matrix.
-LUMINANCE_WEIGHTS = (0.24448, 0.67224, 0.08328)
-
-
-# The trials a method's skeleton runs, whatever the observer answers: a first try of a minute or so.
-WIZARD_TRIALS = {"Bayesian": 35, "Constant Stimuli": 30}
-
-
-# The keys the wizard names for the keyboard, and how many of them answer each procedure.
-WIZARD_KEYS = ("left_arrow", "right_arrow", "up_arrow")
-
-
-WIZARD_ANSWERS = {"n-Forced Choice": 2, "Discrimination": 2, "Yes/No": 3, "Adjustment": 3}
-
-
-def wizard_experiments(user, table, watch=None, ready=ready_with_subject):
-    """Each experiment of the table made through the wizard's sheet, then run as made by an observer at
-    chance (run_wizard_experiment). ready brings the program to a subject to run with. Returns the
-    last session's log."""
-    ready(user)
-    log = None
-    for seed, (name, method, procedure, stimulus, interleaving, conditional) in enumerate(table):
-        say("%s: %s, %s, %s%s%s" % (name, method, procedure, stimulus, ", interleaved" if interleaving else "",
-                                   ", bound" if conditional else ""))
-        user.make_wizard_experiment(name, method, procedure, stimulus, interleaving, conditional)
-        log = run_wizard_experiment(user, name, method, procedure, seed, watch)
-    check_log_reads(user.desktop.application_log(), "the application log")
-    return log
-
-
-def run_wizard_experiment(user, name, method, procedure, seed=0, watch=None):
-    """A wizard experiment of the outline run as made by an observer at chance: it ends by itself,
-    with its trials in its data file (as many as its method's skeleton runs), the keys the wizard
-    named, no error, and the display's "Default" calibration. Its session log says what each line is
-    about. watch, when given, wraps the observer's answer function and so sees the session's lines
-    first. Returns the session's log."""
-    import observers
-    from user import measured, read_data_file, records
-
-    # The files of the sessions before this one.
-    known = {suffix: user.desktop.files_in_data_folder(suffix) for suffix in (".dtspx", ".ltspx")}
-
-    def session_log():
-        fresh = [f for f in user.desktop.files_in_data_folder(".ltspx") if f not in known[".ltspx"]]
-        return max(fresh, key=os.path.getmtime) if fresh else None
-
-    user.select_in_outline(name)
-    started = time.monotonic()
-    user.start_run("Ada")
-    keys = WIZARD_KEYS[:WIZARD_ANSWERS[procedure]]
-    answer = observers.chance_observer(keys, seed + 1)
-    with observers.LogReadingObserver(user.desktop, session_log, watch(answer) if watch else answer) \
-            as observer:
-        data_path = user.wait_for_session_end(bound=400.0, known=known[".dtspx"])
-    if observer.error:
-        raise observer.error
-    log = read_text(session_log())
-    check("stopped by the user" not in log and "aborted due to" not in log,
-          "%s did not end by itself:\n%s" % (name, log[-3000:]))
-    errors = [line for line in log.split("\n") if line.startswith("Error")]
-    check(not errors, "%s logged errors: %s" % (name, errors[:5]))
-    check("Response for interval # 1: left_arrow" in log, "%s does not answer with the keys its hint names" % name)
-    check("\nCalibration: Default\n" in log, "%s did not run with the display's Default calibration" % name)
-    check_log_reads(log, "%s's session log" % name)
-    data = read_data_file(data_path)
-    trials = [r for r in records(data) if isinstance(r, dict) and r.get("MethodName") == procedure]
-    check(trials, "%s: no record of its procedure in %s" % (name, data_path))
-    answered_trials = sum(len(measured(r, "Response")) for r in trials)
-    if method in WIZARD_TRIALS:
-        check(answered_trials == WIZARD_TRIALS[method],
-              "%s ran %d trials, not %d" % (name, answered_trials, WIZARD_TRIALS[method]))
-    say("  %d trials, %d answers in %.0f s; %s" % (answered_trials, observer.answers, time.monotonic() - started,
-                                                 os.path.relpath(data_path, user.desktop.home)))
-    return log
-
-
-# ---- The display's size and field of view, wherever the user reads them ----
-
-def subtended(length, distance):
-    """The angle in degrees a length subtends, centred on the line of sight, at the distance."""
-    return 2.0 * math.degrees(math.atan(length / 2.0 / distance))
-
-
-def written_as(text, exact):
-    """Whether a figure written with its own decimals is the exact one: off by at most half its last
-    digit (and what a float's last bits give). "346.999512" is not 347, "18.47" is not 18.4604."""
-    found = re.fullmatch(r"\s*-?\d+(?:\.(\d*))?\s*", text or "")
-    return bool(found) and abs(float(text) - exact) <= 0.5 * 10.0 ** -len(found.group(1) or "") + 1e-4
-
-
-def display_figures_of_log(log):
-    """The session log's set-up summary: its pixel, field of view and viewing distance, by figure."""
-    pixel = re.search(r"Resolution: \d+ x \d+ pixels, Pixel Size: ([0-9.]+) mm \(([0-9.]+) arcmin\)", log)
-    view = re.search(r"Field of View: ([0-9.]+) x ([0-9.]+) deg, Viewing distance: (\d+) mm", log)
-    check(pixel and view, "the session log gives no display geometry:\n%s" % log[:3000])
-    return {"pixel": pixel.group(1), "pixel arcmin": pixel.group(2), "horizontal": view.group(1),
-            "vertical": view.group(2), "distance": view.group(3)}
-
-
-def display_figures_of_data(path):
-    """The session data file's display keys, by figure."""
-    from user import read_data_file
-    experiment = read_data_file(path).get("Experiment", {}).get("Properties", {})
-    keys = {"width": "DisplayWidthMM", "height": "DisplayHeightMM", "distance": "DisplayViewingDistance",
-            "horizontal": "FOVWidthDeg", "vertical": "FOVHeightDeg"}
-    return {figure: str(experiment.get(key, "")) for figure, key in keys.items()}
-
-
-def report_text(path):
-    """A saved report's text as a reader takes it in: its tags gone, its entities read, its spaces one."""
-    import html
-    return re.sub(r"\s+", " ", html.unescape(re.sub(r"<[^>]*>", " ", read_text(path))))
-
-
-def display_figures_of_report(path):
-    """The saved report's sentence on the viewing distance, the field of view and a pixel, by figure."""
-    text = report_text(path)
-    view = re.search(r"viewed the display from (\d+) mm, at which it covered ([0-9.]+) \u00d7 ([0-9.]+) degrees "
-                     r"of visual angle; one pixel subtended ([0-9.]+) seconds of arc", text)
-    check(view, "the report does not say what the display covered:\n%s" % text[text.find("Apparatus"):][:2000])
-    return {"distance": view.group(1), "horizontal": view.group(2), "vertical": view.group(3),
-            "pixel arcsec": view.group(4)}
-
-
-def check_display_figures(desktop, places, size_mm=None):
-    """The screen's size (size_mm, or as the X server reports it), and the field of view it subtends
-    at the viewing distance the places give, read alike in every place: each figure as written there
-    is the exact one to its last digit. places: (what, figures by name) pairs."""
-    width_mm, height_mm = size_mm or desktop.screen_millimetres()
-    pixels = int(desktop.screen.split("x")[0])
-    for what, figures in places:
-        say("  %s: %s" % (what, ", ".join("%s %s" % item for item in sorted(figures.items()))))
-    distances = [figures.get("distance", "") for _, figures in places]
-    check(all(re.fullmatch(r"\d+(\.\d*)?", d) for d in distances) and len({float(d) for d in distances}) == 1,
-          "the places give the viewing distances %s" % distances)
-    distance = float(distances[0])
-    horizontal, vertical = subtended(width_mm, distance), subtended(height_mm, distance)
-    exact = {"width": width_mm, "height": height_mm, "distance": distance, "horizontal": horizontal,
-             "vertical": vertical, "pixel": width_mm / pixels, "pixel arcmin": 60.0 * horizontal / pixels,
-             "pixel arcsec": 3600.0 * horizontal / pixels}
-    say("on the %s screen of %g x %g mm at %g mm: %.4f x %.4f deg" % (desktop.screen, width_mm, height_mm,
-                                                                      distance, horizontal, vertical))
-    for what, figures in places:
-        wrong = ["%s %r (exactly %.6f)" % (figure, text, exact[figure]) for figure, text in sorted(figures.items())
-                 if not written_as(text, exact[figure])]
-        check(not wrong, "%s on the %s screen reads %s" % (what, desktop.screen, ", ".join(wrong)))
-
-
-def check_display_everywhere(user, experiment, log, preferences=None, report=False, size_mm=None):
-    """After a session of the experiment: the screen's size and field of view read alike
-    (check_display_figures) in the Display preferences (or the page read at the set-up), the
-    experiment's sheet, the session's log and data file and, with report, its report saved as HTML."""
-    places = [("the Display preferences", preferences or user.display_preferences()),
-              ("%s's sheet" % experiment, user.experiment_display_sheet(experiment)),
-              ("the session log", display_figures_of_log(log)),
-              ("the data file", display_figures_of_data(user.newest(".dtspx")))]
-    if report:
-        places.append(("the saved report", display_figures_of_report(
-            user.save_report_as_html(experiment, "%s report.html" % experiment))))
-    check_display_figures(user.desktop, places, size_mm)
-
+# ---- What a case checks, says and reads ----
 
 def check(condition, message):
     if not condition:
@@ -777,7 +490,3 @@ def read_text(path):
             return handle.read()
     except OSError:
         return ""
-
-
-def lines_matching(text, pattern):
-    return [m for m in re.finditer(pattern, text, re.MULTILINE)]

@@ -7,17 +7,18 @@ X server of its own, used from outside as a user would, its files read back.
 Prints what it did and "1 passed, 0 failed" or "0 passed, 1 failed" at its end; exits non-zero on
 failure. Setting TP_KEEP_ACCEPTANCE_HOME keeps the home for a look afterwards."""
 
+import importlib
 import os
+import re
 import sys
 import traceback
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
 
+import accessible  # noqa: E402
 from desktop import Desktop, Failure, Skipped, read_text, say  # noqa: E402
-# The helpers that the topic modules take from the harness (the module they are handed, or __main__).
-from desktop import (DEMOS, check, check_display_everywhere, check_log_reads, keep_picture,  # noqa: E402,F401
-                     ready_with_subject, report_text, restart, right_at_first, run_demo, run_session,
-                     run_wizard_experiment, stop_session_at_question, wait_for, wizard_experiments)
+from user import User  # noqa: E402
 
 # The exit status of a skipped case (CTest's SKIP_RETURN_CODE).
 SKIPPED = 77
@@ -29,17 +30,13 @@ SCREENS = {
     "experiment-made-on-another-screen": "1366x768",
     "sheet-confirmed-on-a-new-screen": "1366x768",
 }
-# Every case lives in the module of its topic, which names it in CASES, or makes it in cases(harness)
-# from the helpers the harness hands it (those of desktop.py).
+# Every case lives in the module of its topic, cases_<topic>.py, which names it in its CASES.
 CASES = {}
-for module_name in ("cases_startup", "cases_demos", "cases_window", "cases_store", "cases_sessions",
-                    "cases_adjustment", "cases_wizard", "cases_judgement", "cases_designer", "cases_results",
-                    "cases_access", "cases_data_folder", "cases_geometry", "cases_conclusions",
-                    "cases_calibrations"):
-    module = __import__(module_name)
-    if hasattr(module, "cases"):
-        CASES.update(module.cases(sys.modules[__name__]))
-    CASES.update(getattr(module, "CASES", {}))
+for topic in sorted(name[:-len(".py")] for name in os.listdir(HERE) if re.fullmatch(r"cases_\w+\.py", name)):
+    for name, case in importlib.import_module(topic).CASES.items():
+        if name in CASES:
+            raise SystemExit("the case %s is named twice (again in %s)" % (name, topic))
+        CASES[name] = case
 
 
 def main():
@@ -49,8 +46,8 @@ def main():
     program, name = sys.argv[1], sys.argv[2]
     # TP_SCREEN (e.g. "1366x768") runs a case on another screen, to measure it there.
     desktop = Desktop(program, screen=os.environ.get("TP_SCREEN") or SCREENS.get(name, "1920x1080")).start()
+    # The accessibility client talks to the buses of the process's environment when first used.
     desktop.use_in_this_process()
-    from user import User  # the accessibility client talks to this desktop's buses
     user = User(desktop)
     passed = False
     skipped = None
@@ -63,7 +60,6 @@ def main():
     except Exception:
         traceback.print_exc()
         try:
-            import accessible
             if user.app is not None:
                 say("\nWhat the program showed:\n" + "\n".join(
                     line for line in accessible.dump(user.app, limit=6) if "(hidden)" not in line))
