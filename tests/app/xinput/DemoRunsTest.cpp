@@ -17,6 +17,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -117,6 +118,15 @@ QString lastLines(const DemoRun& run)
     return run.log.mid(std::max<qsizetype>(0, run.log.size() - 60)).join('\n');
 }
 
+// A warning that marks the method's estimate rather than a fault of the run.
+bool isEstimateMark(const QString& warning)
+{
+    return warning.contains(QStringLiteral("Warning in Method '")) ||
+           warning.contains(QStringLiteral("Warning in fitDataSet: the fit of FitTag")) ||
+           (warning.contains(QStringLiteral("Warning in Constant Stimuli event '")) &&
+            warning.contains(QStringLiteral("the scores are reported without a fit")));
+}
+
 class DemoRuns : public test::KeyboardSession {
 protected:
     void SetUp() override
@@ -133,10 +143,12 @@ protected:
     {
         DemoRun outcome = runDemo(name, keyboard, answer, change);
         // A run ends cleanly, or with warnings when they are only the marks of its method's estimate
-        // (an estimate a short design cannot place well is one).
+        // (an estimate a short design cannot place well is one, and so is a fit that a step in the
+        // scores of a sighted observer left unmade: the fit's own line and the event's line that the
+        // scores are reported without one).
         constexpr int kEndedWithWarnings = 0xFF01;
         const QStringList warnings = outcome.log.filter(QStringLiteral("Warning in "));
-        const bool onlyMarks = !warnings.isEmpty() && warnings.filter(QStringLiteral("Warning in Method '")) == warnings;
+        const bool onlyMarks = !warnings.isEmpty() && std::all_of(warnings.begin(), warnings.end(), isEstimateMark);
         EXPECT_EQ(outcome.status, onlyMarks ? kEndedWithWarnings : 0) << lastLines(outcome).toStdString();
         EXPECT_TRUE(outcome.log.contains(QStringLiteral("Experiment ended with 0 Warnings, 0 Errors")) ||
                     outcome.events.size() > 0);
