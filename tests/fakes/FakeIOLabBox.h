@@ -71,12 +71,13 @@ private:
 };
 
 // A short reply time-out for the life of the object. The fake box puts its reply in place before the
-// command's write returns, so only the driver's reader thread stands between them; a tenth of a
-// second leaves that thread ample room on a loaded machine, while a silent box or a clearing of the
-// queue costs that tenth instead of half a second.
+// command's write returns, so only the driver's reader thread stands between them. A tenth of a
+// second was not always enough for that thread with four times as many busy processes as processors
+// (a reopened box's answer came too late); a quarter of a second is, while a silent box or a
+// clearing of the queue still costs that quarter instead of half a second.
 class ShortReplyTimeout {
 public:
-    static constexpr long kMilliseconds = 100;
+    static constexpr long kMilliseconds = 250;
     ShortReplyTimeout() { setIOLabReplyTimeout(kMilliseconds); }
     ~ShortReplyTimeout() { setIOLabReplyTimeout(0); }
     ShortReplyTimeout(const ShortReplyTimeout&) = delete;
