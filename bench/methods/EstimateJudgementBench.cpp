@@ -2,9 +2,9 @@
 // placed among the levels tested, the trend test of the answers against a constant proportion, the
 // steady observer that says whether the design could tell one from chance, and the check that the
 // fit did not run away. The analysis window makes it once for every fit it shows.
-#include "methods/fitting/EstimateStanding.h"
-#include "methods/fitting/FitRefusals.h"
-#include "methods/fitting/StandingPhrases.h"
+#include "methods/estimates/EstimateStanding.h"
+#include "methods/estimates/FitRefusals.h"
+#include "methods/estimates/StandingPhrases.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // reports, interleaved instances each on its own grid, the answers it scores as correct or as half,
 // the settings it refuses, its settings dump, and simulated observers whose threshold it finds.
 
-#include "methods/fitting/EstimateRecord.h"
+#include "methods/estimates/EstimateRecord.h"
 #include "methods/trialmethods/BayesianMethod.h"
 #include "methods/procedures/ProcedureResponse.h"
 #include "model/files/Log.h"

@@ -3,7 +3,7 @@
 // unsure answers in the slice of each procedure, interleaved instances, the fit with its threshold
 // and slope, and the method built by the runner's factory and run by its trial loop.
 
-#include "methods/fitting/EstimateRecord.h"
+#include "methods/estimates/EstimateRecord.h"
 #include "methods/trialmethods/ConstantStimuliMethod.h"
 #include "methods/startup/MethodsStartUp.h"
 #include "methods/procedures/ProcedureResponse.h"

@@ -5,9 +5,9 @@
 // constant-stimuli scores fitted and kept or refused as the method keeps them, the Bayesian grid
 // placing and updating its trials and its answers counted as the method counts them.
 
-#include "methods/fitting/EstimateRecord.h"
+#include "methods/estimates/EstimateRecord.h"
+#include "methods/estimates/StandingPhrases.h"
 #include "methods/fitting/PsychometricFunctions.h"
-#include "methods/fitting/StandingPhrases.h"
 #include "methods/procedures/ProcedureResponse.h"
 #include "methods/trialmethods/BayesianGrid.h"
 #include "methods/trialmethods/BayesianMethod.h"

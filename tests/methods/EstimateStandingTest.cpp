@@ -1,11 +1,11 @@
 // The judgement of a psychometric estimate against the levels tested and the chance level, the
 // words every place that shows the estimate uses for it, and the keys a method's fit carries.
 
-#include "methods/fitting/EstimateRecord.h"
-#include "methods/fitting/EstimateStanding.h"
-#include "methods/fitting/FitRefusals.h"
+#include "methods/estimates/EstimateRecord.h"
+#include "methods/estimates/EstimateStanding.h"
+#include "methods/estimates/FitRefusals.h"
+#include "methods/estimates/StandingPhrases.h"
 #include "methods/fitting/PsychometricFunctions.h"
-#include "methods/fitting/StandingPhrases.h"
 #include "model/values/PropertyList.h"
 
 #include <gtest/gtest.h>

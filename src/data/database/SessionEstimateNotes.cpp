@@ -1,6 +1,6 @@
 #include "data/database/SessionEstimateNotes_p.h"
 
-#include "methods/fitting/EstimateRecord.h"
+#include "methods/estimates/EstimateRecord.h"
 #include "model/values/PropertyListIO.h"
 #include "runner/session/EstimateOutcome.h"
 

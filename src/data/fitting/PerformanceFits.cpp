@@ -2,11 +2,11 @@
 
 #include "data/plot/PlotNames.h"
 #include "data/tables/ResultValues_p.h"
+#include "methods/estimates/EstimateRecord.h"
+#include "methods/estimates/FitRefusals.h"
+#include "methods/estimates/StandingPhrases.h"
 #include "methods/fitting/DataSetFit.h"
-#include "methods/fitting/EstimateRecord.h"
-#include "methods/fitting/FitRefusals.h"
 #include "methods/fitting/PsychometricFunctions.h"
-#include "methods/fitting/StandingPhrases.h"
 #include "model/files/Log.h"
 #include "model/values/ValueStrings.h"
 

@@ -5,7 +5,7 @@
 // a run's own fitted function, with its data points as an overlay series.
 
 #include "data/fitting/AnalysisSettings_p.h"
-#include "methods/fitting/TestedLevels.h"
+#include "methods/estimates/TestedLevels.h"
 #include "model/values/PropertyList.h"
 
 #include <QStringList>

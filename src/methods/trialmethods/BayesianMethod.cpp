@@ -1,8 +1,8 @@
 #include "methods/trialmethods/BayesianMethod.h"
 
-#include "methods/fitting/EstimateRecord.h"
+#include "methods/estimates/EstimateRecord.h"
 #include "methods/fitting/PsychometricFunctions.h"
-#include "methods/fitting/StandingPhrases.h"
+#include "methods/estimates/StandingPhrases.h"
 #include "methods/procedures/InstanceChoice_p.h"
 #include "methods/trialmethods/LevelSpacing_p.h"
 #include "methods/procedures/ProcedureResponse.h"

@@ -1,10 +1,10 @@
 #include "methods/trialmethods/ConstantStimuliMethod.h"
 
+#include "methods/estimates/EstimateRecord.h"
+#include "methods/estimates/FitRefusals.h"
+#include "methods/estimates/StandingPhrases.h"
 #include "methods/fitting/DataSetFit.h"
-#include "methods/fitting/EstimateRecord.h"
-#include "methods/fitting/FitRefusals.h"
 #include "methods/fitting/PsychometricFunctions.h"
-#include "methods/fitting/StandingPhrases.h"
 #include "methods/procedures/InstanceChoice_p.h"
 #include "methods/procedures/ProcedureResponse.h"
 #include "model/files/Log.h"

@@ -1,6 +1,6 @@
 #include "methods/trialmethods/MethodEvent_p.h"
 
-#include "methods/fitting/EstimateRecord.h"
+#include "methods/estimates/EstimateRecord.h"
 #include "methods/procedures/InstanceChoice_p.h"
 #include "model/files/Log.h"
 #include "model/parameters/Errors.h"

@@ -3,7 +3,7 @@
 #include "data/database/SessionListModel_p.h"
 #include "data/database/SubjectListModel.h"
 #include "data/database/SubjectsPanel.h"
-#include "methods/fitting/EstimateRecord.h"
+#include "methods/estimates/EstimateRecord.h"
 #include "support/Pictures.h"
 #include "support/PreferenceValues.h"
 #include "support/data/SubjectDatabaseFixture.h"

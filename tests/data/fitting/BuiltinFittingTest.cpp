@@ -5,11 +5,11 @@
 #include "data/fitting/BuiltinFitting.h"
 
 #include "data/fitting/PerformanceFits_p.h"
+#include "methods/estimates/EstimateRecord.h"
+#include "methods/estimates/StandingPhrases.h"
 #include "methods/fitting/DataSetFit.h"
-#include "methods/fitting/EstimateRecord.h"
 #include "methods/fitting/FitRandom.h"
 #include "methods/fitting/PsychometricFunctions.h"
-#include "methods/fitting/StandingPhrases.h"
 #include "model/files/Log.h"
 #include "model/numerics/ParallelWork.h"
 #include "support/data/FittingData.h"

@@ -7,7 +7,7 @@
 #include "data/analysis/ResultTreeModel.h"
 #include "data/plot/DataGraphView.h"
 #include "data/tables/Spreadsheet_p.h"
-#include "methods/fitting/EstimateRecord.h"
+#include "methods/estimates/EstimateRecord.h"
 #include "support/Pictures.h"
 #include "support/PreferenceValues.h"
 #include "support/UserEdits.h"

@@ -7,8 +7,8 @@
 // fit's record (EstimateRecord). A fit whose parameters ran away is no estimate at all (FitRefusals).
 // Stateless; safe on any thread.
 
-#include "methods/fitting/ChanceTests.h"
-#include "methods/fitting/TestedLevels.h"
+#include "methods/estimates/ChanceTests.h"
+#include "methods/estimates/TestedLevels.h"
 
 #include <optional>
 #include <span>

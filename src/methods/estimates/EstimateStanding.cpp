@@ -1,4 +1,4 @@
-#include "methods/fitting/EstimateStanding.h"
+#include "methods/estimates/EstimateStanding.h"
 
 #include <algorithm>
 #include <cmath>

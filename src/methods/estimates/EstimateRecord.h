@@ -3,7 +3,7 @@
 // file, keeps the judgement of its estimate, how the judgement is written there, and how a reader of
 // the record takes it back to judge the estimate again alike. Stateless; safe on any thread.
 
-#include "methods/fitting/EstimateStanding.h"
+#include "methods/estimates/EstimateStanding.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 // The statistics by which the answers of a session are told from chance: a test for a trend with
 // the level and a binomial test of the answers as a whole. Stateless; safe on any thread.
 
-#include "methods/fitting/TestedLevels.h"
+#include "methods/estimates/TestedLevels.h"
 
 #include <optional>
 #include <span>

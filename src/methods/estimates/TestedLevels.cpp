@@ -1,4 +1,4 @@
-#include "methods/fitting/TestedLevels.h"
+#include "methods/estimates/TestedLevels.h"
 
 #include "model/values/PropertyList.h"
 

@@ -1,8 +1,8 @@
-#include "methods/fitting/StandingPhrases.h"
+#include "methods/estimates/StandingPhrases.h"
 
-#include "methods/fitting/ChanceTests.h"
-#include "methods/fitting/EstimateStanding.h"
-#include "methods/fitting/TestedLevels.h"
+#include "methods/estimates/ChanceTests.h"
+#include "methods/estimates/EstimateStanding.h"
+#include "methods/estimates/TestedLevels.h"
 
 #include <cmath>
 #include <optional>

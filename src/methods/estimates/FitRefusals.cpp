@@ -1,8 +1,8 @@
-#include "methods/fitting/FitRefusals.h"
+#include "methods/estimates/FitRefusals.h"
 
+#include "methods/estimates/StandingPhrases.h"
+#include "methods/estimates/TestedLevels.h"
 #include "methods/fitting/PsychometricFunctions.h"
-#include "methods/fitting/StandingPhrases.h"
-#include "methods/fitting/TestedLevels.h"
 
 #include <cmath>
 

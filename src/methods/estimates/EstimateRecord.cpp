@@ -1,6 +1,6 @@
-#include "methods/fitting/EstimateRecord.h"
+#include "methods/estimates/EstimateRecord.h"
 
-#include "methods/fitting/StandingPhrases.h"
+#include "methods/estimates/StandingPhrases.h"
 #include "model/values/PropertyList.h"
 
 #include <QStringList>

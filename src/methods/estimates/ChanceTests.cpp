@@ -1,4 +1,4 @@
-#include "methods/fitting/ChanceTests.h"
+#include "methods/estimates/ChanceTests.h"
 
 #include "methods/fitting/PsychometricFunctions.h"
 
