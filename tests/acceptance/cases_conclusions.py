@@ -167,13 +167,7 @@ def refit_of_a_refused_fit(user):
     check("Not Fitted" in fitting, "the run made a fit of these scores: %s" % fitting)
     reason = fitting["Not Fitted"]
 
-    tree = user.analysis_outline()
-    user.click(user.analysis_session_row("Ada"))
-    user.desktop.key("Right")
-    user.click(a.find(tree, "table cell", "Constant stimuli (Two intervals)"))
-    user.desktop.key("Right")
-    user.click(a.find(tree, "table cell", "Performance (Tilt)"))
-    window = user.main_window()
+    window = user.open_analysis_data_set("Ada", "Constant stimuli (Two intervals)", "Performance (Tilt)")
     plot = a.find(window, None, "Plot")
     first = "Not fitted: " + reason
 

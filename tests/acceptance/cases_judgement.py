@@ -18,13 +18,7 @@ AT_CHANCE = ("too few to tell an observer from chance", "too few to show a stead
 def window_note(user, group, data_set, phrase):
     """The note beside the plot once the session's data set is chosen in the analysis window."""
     import accessible as a
-    tree = user.analysis_outline()
-    user.click(user.analysis_session_row("Ada"))
-    user.desktop.key("Right")
-    user.click(a.find(tree, "table cell", group))
-    user.desktop.key("Right")
-    user.click(a.find(tree, "table cell", data_set))
-    note = a.find(user.main_window(), "label", lambda n: phrase in n)
+    note = a.find(user.open_analysis_data_set("Ada", group, data_set), "label", lambda n: phrase in n)
     say("beside the plot: %r" % a.name_of(note))
     return a.name_of(note)
 
@@ -144,13 +138,7 @@ def refit_always_wrong(user):
         user, "constant", observers.two_interval_observer("Tilt", "Carrier Orientation", observers.never_right)))
     run_miss_rate = 100.0 * record_named(data, "Constant stimuli (Two intervals)")["Fitting"]["Miss Rate"]
 
-    tree = user.analysis_outline()
-    user.click(user.analysis_session_row("Ada"))
-    user.desktop.key("Right")
-    user.click(a.find(tree, "table cell", "Constant stimuli (Two intervals)"))
-    user.desktop.key("Right")
-    user.click(a.find(tree, "table cell", "Performance (Tilt)"))
-    window = user.main_window()
+    window = user.open_analysis_data_set("Ada", "Constant stimuli (Two intervals)", "Performance (Tilt)")
     shown = a.text_of(a.find(window, "spin button", "Miss rate"))
     say("the fit panel's miss rate %r; the run's %.1f %%" % (shown, run_miss_rate))
     number = re.search(r"[-0-9.]+", shown)
@@ -308,36 +296,10 @@ def fit_outside_the_tilts_is_marked(user):
     check(phrases in text, "the analysis window's Fitting table does not say it:\n" + text[:3000])
 
     # The run's fit in the outline, under its session and its method's group.
-    tree = user.analysis_outline()
-    user.click(user.analysis_session_row("Ada"))
-    user.desktop.key("Right")
-    user.click(a.find(tree, "table cell", "Constant stimuli (Two intervals)"))
-    user.desktop.key("Right")
-    user.click(a.find(tree, "table cell", "Model/Fit (Increasing Weibull)"))
-    note = a.find(user.main_window(), "label", lambda n: "outside the levels tested" in n)
+    window = user.open_analysis_data_set("Ada", "Constant stimuli (Two intervals)", "Model/Fit (Increasing Weibull)")
+    note = a.find(window, "label", lambda n: "outside the levels tested" in n)
     say("beside the plot: %r" % a.name_of(note))
     check(a.name_of(note) == phrases[0].upper() + phrases[1:] + ".", "the note beside the plot: %r" % a.name_of(note))
-
-
-def plot_legend_of(user, group, data_set):
-    """The plot's legend, as a screen reader reads it, once the data set of the newest session's group
-    is chosen in the analysis window."""
-    import accessible as a
-    tree = user.analysis_outline()
-    user.click(user.analysis_session_row("Ada"))
-    user.desktop.key("Right")
-    user.click(a.find(tree, "table cell", group))
-    user.desktop.key("Right")
-    user.click(a.find(tree, "table cell", data_set))
-    plot = a.find(user.main_window(), None, "Plot")
-
-    def legend():
-        try:
-            return plot.description or None
-        except Exception:
-            return None
-
-    return wait_for("the plot's legend", legend)
 
 
 def dots_seen_with_alpha_below_zero(user):
@@ -360,7 +322,7 @@ def dots_seen_with_alpha_below_zero(user):
     check(threshold is not None and 0.0 < threshold < 40.0,
           "the data file keeps no threshold above zero among the coherences: %s" % threshold)
     for data_set in ("Model/Fit (Increasing Logistic)", "Performance (Coherence)"):
-        legend = plot_legend_of(user, "Constant stimuli (Yes or no)", data_set)
+        legend = user.analysis_legend("Ada", "Constant stimuli (Yes or no)", data_set)
         say("%s: %r" % (data_set, legend))
         keep_picture(user.desktop.screenshot(*a.extents(user.main_window())),
                      "acceptance-dots-seen-with-alpha-below-zero-%s" % data_set.split(" ")[0].replace("/", "-"))

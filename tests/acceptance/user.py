@@ -397,17 +397,21 @@ class User:
         a.find(tree, "table cell", lambda n: n.upper().startswith(subject.upper() + " ("))
         return [a.name_of(cell) for cell in a.find_all(tree, "table cell") if a.name_of(cell)]
 
-    def analysis_track_legend(self, subject, group):
-        """Opens the subject's newest session in the analysis window down to its group's "Threshold
-        across trials" and selects it: answers what the plot then says, its legends' lines as a
-        screen reader reads them."""
+    def open_analysis_data_set(self, subject, group, data_set):
+        """Opens the subject's newest session in the analysis window down to the data set of its group
+        and selects it: answers the window."""
         tree = self.analysis_outline()
         self.click(self.analysis_session_row(subject))
         self.desktop.key("Right")
         self.click(a.find(tree, "table cell", group))
         self.desktop.key("Right")
-        self.click(a.find(tree, "table cell", "Threshold across trials"))
-        plot = a.find(self.main_window(), None, "Plot")
+        self.click(a.find(tree, "table cell", data_set))
+        return self.main_window()
+
+    def analysis_legend(self, subject, group, data_set):
+        """What the plot says once the data set is opened (open_analysis_data_set): its legends' lines
+        as a screen reader reads them."""
+        plot = a.find(self.open_analysis_data_set(subject, group, data_set), None, "Plot")
 
         def legend():
             try:
@@ -416,6 +420,10 @@ class User:
                 return None
 
         return wait_for("the plot's legend", legend)
+
+    def analysis_track_legend(self, subject, group):
+        """The legend of the group's "Threshold across trials" in the subject's newest session."""
+        return self.analysis_legend(subject, group, "Threshold across trials")
 
     def export_selected_session_as_text(self):
         """Export, "Export as Text File", into the folder the chooser offers; answers the file."""
