@@ -152,7 +152,6 @@ def refit_of_a_refused_fit(user):
     reason. Chosen in the analysis window, the performance is refitted at once, and again by Fit, by
     the standard fit and by a parametric bootstrap: each time the legend and the note beside the plot
     give the run's reason first, and the log never calls the values invalid arguments."""
-    import pyatspi
     import accessible as a
     import observers
     from user import read_data_file, record_named
@@ -186,19 +185,8 @@ def refit_of_a_refused_fit(user):
     a.settle(1.0)
     keep_picture(user.desktop.screenshot(*a.extents(window)), "acceptance-refit-of-a-refused-fit")
 
-    fit = a.find(window, "check box", "Fit")
-    method_box = a.find_labelled(window, "combo box", "Method")
     for choice in ("Standard", "Parametric Bootstrap"):
-        if a.name_of(method_box) != choice:
-            user.click(method_box)
-            a.settle(0.3)
-            user.click(a.find(method_box, "list item", choice))
-            wait_for("%s chosen" % choice, lambda: a.name_of(method_box) == choice)
-        started = user.desktop.application_log().count("Method: ")
-        user.click(fit)
-        wait_for("the %s's start" % choice, lambda: user.desktop.application_log().count("Method: ") > started, 60.0)
-        wait_for("the %s's end" % choice, lambda: not a.find(window, "check box", lambda n: n in ("Fit", "Stop"))
-                 .getState().contains(pyatspi.STATE_CHECKED), 120.0)
+        user.refit(window, choice)
         shown("refitted by the %s" % choice)
     check("invalid arguments" not in user.desktop.application_log(),
           "the application log calls valid values invalid arguments")

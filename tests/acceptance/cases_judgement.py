@@ -129,7 +129,6 @@ def refit_always_wrong(user):
     answers below chance, with no number that is not one. Refitted again by a parametric
     bootstrap, the fit is marked alike, or refused with the reason it differs from the fit to the
     answers themselves."""
-    import pyatspi
     import accessible as a
     import observers
     from user import read_data_file, record_named
@@ -149,16 +148,8 @@ def refit_always_wrong(user):
     before = plot.description
     # The refit's best-fit values are drawn, not read out: the plot's pixels show it was made.
     drawn = user.desktop.screenshot(*a.extents(plot)).data
-    fit = a.find(window, "check box", "Fit")
-    user.click(fit)
-
-    def refitted():
-        # The button stays down while the fit runs; the note comes back with its result.
-        if a.find(window, "check box", lambda n: n in ("Fit", "Stop")).getState().contains(pyatspi.STATE_CHECKED):
-            return None
-        return next(a.matching(window, "label", lambda n: "outside the levels tested" in n), None)
-
-    note = a.name_of(wait_for("the refit's note", refitted, 120.0))
+    user.refit(window)
+    note = a.name_of(a.find(window, "label", lambda n: "outside the levels tested" in n))
     legend = wait_for("the plot's legend", lambda: plot.description or None)
     say("the run's legend: %r" % before)
     say("the refit's legend: %r" % legend)
@@ -174,23 +165,8 @@ def refit_always_wrong(user):
 
     # The same answers refitted by a parametric bootstrap: kept and marked alike, or refused with
     # the reason the two differ and the estimate of the fit to the answers beside it.
-    method = a.find_labelled(window, "combo box", "Method")
-    user.click(method)
-    a.settle(0.3)
-    user.click(a.find(method, "list item", "Parametric Bootstrap"))
-    wait_for("the parametric bootstrap chosen", lambda: a.name_of(method) == "Parametric Bootstrap")
-    started = user.desktop.application_log().count("Method: Parametric Bootstrap")
-    user.click(fit)
-    # The fit's start, which the log tells, has taken the earlier note away.
-    wait_for("the bootstrap's start", lambda: user.desktop.application_log().count(
-        "Method: Parametric Bootstrap") > started, 60.0)
-
-    def bootstrapped():
-        if a.find(window, "check box", lambda n: n in ("Fit", "Stop")).getState().contains(pyatspi.STATE_CHECKED):
-            return None
-        return next(a.matching(window, "label", lambda n: "below chance" in n), None)
-
-    note = a.name_of(wait_for("the bootstrap's note", bootstrapped, 120.0))
+    user.refit(window, "Parametric Bootstrap")
+    note = a.name_of(a.find(window, "label", lambda n: "below chance" in n))
     legend = wait_for("the plot's legend", lambda: plot.description or None)
     say("the bootstrap's legend: %r" % legend)
     say("beside the plot: %r" % note)

@@ -425,6 +425,23 @@ class User:
         """The legend of the group's "Threshold across trials" in the subject's newest session."""
         return self.analysis_legend(subject, group, "Threshold across trials")
 
+    def refit(self, window, method=None):
+        """Presses Fit beside the analysis window's plot, with the fit method chosen first when one is
+        given, and waits for the fit to start (the application log names its method) and to end (the
+        button, down while the fit runs, rises)."""
+        if method is not None:
+            box = a.find_labelled(window, "combo box", "Method")
+            if a.name_of(box) != method:
+                self.click(box)
+                a.settle(0.3)
+                self.click(a.find(box, "list item", method))
+                wait_for("%s chosen" % method, lambda: a.name_of(box) == method)
+        started = self.desktop.application_log().count("Method: ")
+        self.click(a.find(window, "check box", "Fit"))
+        wait_for("the fit's start", lambda: self.desktop.application_log().count("Method: ") > started, 60.0)
+        wait_for("the fit's end", lambda: not a.find(window, "check box", lambda n: n in ("Fit", "Stop"))
+                 .getState().contains(a.pyatspi.STATE_CHECKED), 120.0)
+
     def export_selected_session_as_text(self):
         """Export, "Export as Text File", into the folder the chooser offers; answers the file."""
         before = set(self.desktop.files_in_data_folder(".txt"))
