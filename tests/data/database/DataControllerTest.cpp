@@ -31,6 +31,21 @@ using tp::test::SubjectDatabaseFixture;
 
 namespace {
 
+// Ann of the Controls group, the Contrast experiment, and her data folder, made as a run makes it.
+struct AnnsSessions : SubjectDatabaseFixture {
+    const SubjectEntry ann = subject("Ann");
+    const GroupEntry controls = group("Controls");
+    const ExperimentEntry contrast = experiment("00001", "Contrast");
+    const QString folder = home.file("Data/Exp_00001/Subject_Ann");
+    const bool folderMade = QDir().mkpath(folder);
+
+    // A session of Ann's in the Contrast experiment, its files named `name` in her folder.
+    std::optional<SessionEntry> annsSession(qint64 index, const QString& name)
+    {
+        return session(ann, controls, contrast, index, QDir(folder).filePath(name));
+    }
+};
+
 // Selects a row of a list as a click does; with `keep`, as a click with Control held.
 void selectRow(QItemSelectionModel& selection, int row, bool keep = false)
 {
@@ -427,19 +442,15 @@ TEST(SubjectDatabase, SavingIsACheckpointOfTheCommittedChanges)
 // is recovered (3), and a whole session (5) is left alone.
 TEST(SubjectDatabase, RecoveryRemovesTheEntryOfASessionKilledBeforeItsFirstTrialAndKeepsOneWithTrials)
 {
-    SubjectDatabaseFixture f;
-    const SubjectEntry ann = f.subject("Ann");
-    const GroupEntry controls = f.group("Controls");
-    const ExperimentEntry contrast = f.experiment("00001", "Contrast");
-    const QString folder = f.home.file("Data/Exp_00001/Subject_Ann");
-    ASSERT_TRUE(QDir().mkpath(folder));
+    AnnsSessions f;
+    ASSERT_TRUE(f.folderMade);
     // The journals the runs left, killed after the given number of whole trials.
     ExperimentLog log;
     for (const int trials : {0, 2}) {
         const int index = trials + 1;
-        ASSERT_TRUE(f.session(ann, controls, contrast, index, QDir(folder).filePath(QStringLiteral("Ann_%1").arg(index))));
+        ASSERT_TRUE(f.annsSession(index, QStringLiteral("Ann_%1").arg(index)));
         SessionJournal journal(log);
-        ASSERT_TRUE(journal.open(Dictionary{{"Path", folder}, {"Subject", Dictionary{{"Name", "Ann"}}}, {"Session", index}},
+        ASSERT_TRUE(journal.open(Dictionary{{"Path", f.folder}, {"Subject", Dictionary{{"Name", "Ann"}}}, {"Session", index}},
                                  Dictionary{{"Subject", "Ann"}, {"Session", index}}, test::experimentNode({}), false));
         for (int trial = 1; trial <= trials; ++trial) {
             journal.append(Dictionary{{"Kind", "Procedure"}, {"Name", "Choice"}, {"Response", "Hit"}, {"stimulusRT", 0.4}});
@@ -448,9 +459,9 @@ TEST(SubjectDatabase, RecoveryRemovesTheEntryOfASessionKilledBeforeItsFirstTrial
         journal.close(false);
     }
 
-    ASSERT_TRUE(f.session(ann, controls, contrast, 4, QDir(folder).filePath("Ann_4")));
+    ASSERT_TRUE(f.annsSession(4, "Ann_4"));
     f.home.writeFile("Data/Exp_00001/Subject_Ann/Ann_4.ltspx", "the session log, opened before the run");
-    ASSERT_TRUE(f.session(ann, controls, contrast, 5, QDir(folder).filePath("Ann_5")));
+    ASSERT_TRUE(f.annsSession(5, "Ann_5"));
     f.home.writeFile("Data/Exp_00001/Subject_Ann/Ann_5.dtspx", "");
     f.home.writeFile("Data/Exp_00001/Subject_Ann/Ann_5.rtspx", "");
 
@@ -458,16 +469,16 @@ TEST(SubjectDatabase, RecoveryRemovesTheEntryOfASessionKilledBeforeItsFirstTrial
 
     ASSERT_EQ(recovered.size(), 1u);
     EXPECT_EQ(recovered[0].trials, 2);
-    std::vector<SessionRow> left = f.sessionsOf(ann);
+    std::vector<SessionRow> left = f.sessionsOf(f.ann);
     std::sort(left.begin(), left.end(),
               [](const SessionRow& a, const SessionRow& b) { return a.session.index < b.session.index; });
     ASSERT_EQ(left.size(), 2u) << "the sessions killed before their first trial keep no entry";
     EXPECT_EQ(left[0].session.index, 3);
     EXPECT_EQ(left[1].session.index, 5);
-    EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath("Ann_4.ltspx"))) << "a log is never removed";
+    EXPECT_TRUE(QFileInfo::exists(QDir(f.folder).filePath("Ann_4.ltspx"))) << "a log is never removed";
     EXPECT_TRUE(left[0].session.notes.contains("Recovered after an interrupted run: 2 trials"));
-    EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath("Ann_3.dtspx")));
-    EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath("Ann_1.journal")));
+    EXPECT_TRUE(QFileInfo::exists(QDir(f.folder).filePath("Ann_3.dtspx")));
+    EXPECT_FALSE(QFileInfo::exists(QDir(f.folder).filePath("Ann_1.journal")));
 }
 
 // An entry whose notes say its trials are safe in its journal: once recovery has written its files
@@ -476,20 +487,16 @@ TEST(SubjectDatabase, RecoveryRemovesTheEntryOfASessionKilledBeforeItsFirstTrial
 // with the reason, though both the look at the entries and the look at the data folder find it.
 TEST(SubjectDatabase, ARecoveredEntrysNotesNoLongerSendToItsJournalAndAJournalKeptIsAnsweredOnce)
 {
-    SubjectDatabaseFixture f;
-    const SubjectEntry ann = f.subject("Ann");
-    const GroupEntry controls = f.group("Controls");
-    const ExperimentEntry contrast = f.experiment("00001", "Contrast");
-    const QString folder = f.home.file("Data/Exp_00001/Subject_Ann");
-    ASSERT_TRUE(QDir().mkpath(folder));
+    AnnsSessions f;
+    ASSERT_TRUE(f.folderMade);
     ExperimentLog log;
     const QString ended = QStringLiteral("Ended after its last trial, but its data file could not be written.");
     for (const int index : {1, 2}) {
         std::optional<SessionEntry> entry =
-            f.session(ann, controls, contrast, index, QDir(folder).filePath(QStringLiteral("Ann_%1").arg(index)));
+            f.annsSession(index, QStringLiteral("Ann_%1").arg(index));
         ASSERT_TRUE(entry);
         SessionJournal journal(log);
-        ASSERT_TRUE(journal.open(Dictionary{{"Path", folder}, {"Subject", Dictionary{{"Name", "Ann"}}}, {"Session", index}},
+        ASSERT_TRUE(journal.open(Dictionary{{"Path", f.folder}, {"Subject", Dictionary{{"Name", "Ann"}}}, {"Session", index}},
                                  Dictionary{{"Subject", "Ann"}, {"Session", index}}, test::experimentNode({}), false));
         for (int trial = 1; trial <= 2; ++trial) {
             journal.append(Dictionary{{"Kind", "Procedure"}, {"Name", "Choice"}, {"Response", "Hit"}, {"stimulusRT", 0.4}});
@@ -499,21 +506,21 @@ TEST(SubjectDatabase, ARecoveredEntrysNotesNoLongerSendToItsJournalAndAJournalKe
         entry->notes = ended + u' ' + journal.keptNote();
         ASSERT_TRUE(f.controller.changeSession(*entry));
     }
-    ASSERT_TRUE(QDir().mkpath(QDir(folder).filePath("Ann_2.dtspx")));
+    ASSERT_TRUE(QDir().mkpath(QDir(f.folder).filePath("Ann_2.dtspx")));
 
     const std::vector<RecoveredSession> outcomes = f.controller.recoverInterruptedSessions(f.home.file("Data"));
 
     ASSERT_EQ(outcomes.size(), 2u);
     std::map<qint64, SessionEntry> entries;
-    for (const SessionRow& row : f.sessionsOf(ann))
+    for (const SessionRow& row : f.sessionsOf(f.ann))
         entries[row.session.index] = row.session;
     EXPECT_EQ(entries[1].notes, ended + "\nRecovered after an interrupted run: 2 trials.");
     const RecoveredSession& kept = outcomes[0].status == RecoveredSession::Status::NotWritten ? outcomes[0] : outcomes[1];
     EXPECT_EQ(kept.status, RecoveredSession::Status::NotWritten);
     EXPECT_EQ(kept.session, "2");
-    EXPECT_TRUE(kept.error.contains(QDir(folder).filePath("Ann_2.dtspx") + "' is a folder")) << kept.error.toStdString();
+    EXPECT_TRUE(kept.error.contains(QDir(f.folder).filePath("Ann_2.dtspx") + "' is a folder")) << kept.error.toStdString();
     EXPECT_TRUE(entries[2].notes.contains("safe in the session journal")) << "still true: the journal is kept";
-    EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath("Ann_2.journal")));
+    EXPECT_TRUE(QFileInfo::exists(QDir(f.folder).filePath("Ann_2.journal")));
 }
 
 // A session recovered from a journal that no entry names (its entry removed by an earlier version's
@@ -562,17 +569,13 @@ TEST(SubjectDatabase, ASessionRecoveredWithoutAnEntryIsGivenOne)
 // entry looks at them as well.
 TEST(SubjectDatabase, ASessionListedBeforeItsRunWroteItsFilesIsFoundOnceTheyAreThere)
 {
-    SubjectDatabaseFixture f;
-    const SubjectEntry ann = f.subject("Ann");
-    const GroupEntry controls = f.group("Controls");
-    const ExperimentEntry contrast = f.experiment("00001", "Contrast");
-    const QString folder = f.home.file("Data/Exp_00001/Subject_Ann");
-    ASSERT_TRUE(QDir().mkpath(folder));
+    AnnsSessions f;
+    ASSERT_TRUE(f.folderMade);
     selectRow(f.controller.subjectsSelection(), 0);  // the panel was opened once, Ann chosen
-    const std::optional<SessionEntry> earlier = f.session(ann, controls, contrast, 1, QDir(folder).filePath("ANN_1"));
+    const std::optional<SessionEntry> earlier = f.annsSession(1, "ANN_1");
     ASSERT_TRUE(earlier);
     f.home.writeFile("Data/Exp_00001/Subject_Ann/ANN_1.dtspx", "");
-    std::optional<SessionEntry> running = f.session(ann, controls, contrast, 2, QDir(folder).filePath("ANN_2"));
+    std::optional<SessionEntry> running = f.annsSession(2, "ANN_2");
     ASSERT_TRUE(running);
     SessionListModel& listed = f.controller.getSubjectSessionsController();
     ASSERT_EQ(listed.rowCount(), 2);
@@ -592,7 +595,7 @@ TEST(SubjectDatabase, ASessionListedBeforeItsRunWroteItsFilesIsFoundOnceTheyAreT
     EXPECT_EQ(f.controller.sessionsSelection().selectedRows().size(), 1);
     EXPECT_TRUE(f.controller.sessionsSelection().isRowSelected(listed.rowOf(earlier->id)));
 
-    ASSERT_TRUE(QFile::remove(QDir(folder).filePath("ANN_2.dtspx")));
+    ASSERT_TRUE(QFile::remove(QDir(f.folder).filePath("ANN_2.dtspx")));
     SessionEntry noted = *running;
     noted.notes = QStringLiteral("moved away");
     ASSERT_TRUE(f.controller.changeSession(noted));
@@ -604,15 +607,11 @@ TEST(SubjectDatabase, ASessionListedBeforeItsRunWroteItsFilesIsFoundOnceTheyAreT
 // told too; a session that began is no longer pending.
 TEST(SubjectDatabase, AtStartOnlyAnEntryThatNeverBeganIsRemovedAndOneWhoseFilesAreNotFoundIsKeptAndTold)
 {
-    SubjectDatabaseFixture f;
-    const SubjectEntry ann = f.subject("Ann");
-    const GroupEntry controls = f.group("Controls");
-    const ExperimentEntry contrast = f.experiment("00001", "Contrast");
-    const QString folder = f.home.file("Data/Exp_00001/Subject_Ann");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    std::optional<SessionEntry> moved = f.session(ann, controls, contrast, 1, QDir(folder).filePath("ANN_1"));
-    std::optional<SessionEntry> neverBegun = f.session(ann, controls, contrast, 2, QDir(folder).filePath("ANN_2"));
-    std::optional<SessionEntry> whole = f.session(ann, controls, contrast, 3, QDir(folder).filePath("ANN_3"));
+    AnnsSessions f;
+    ASSERT_TRUE(f.folderMade);
+    std::optional<SessionEntry> moved = f.annsSession(1, "ANN_1");
+    std::optional<SessionEntry> neverBegun = f.annsSession(2, "ANN_2");
+    std::optional<SessionEntry> whole = f.annsSession(3, "ANN_3");
     ASSERT_TRUE(moved && neverBegun && whole);
     EXPECT_TRUE(moved->pending) << "a registration is pending until the run's first trial";
     ASSERT_TRUE(f.controller.markSessionBegun(*moved));
@@ -625,18 +624,18 @@ TEST(SubjectDatabase, AtStartOnlyAnEntryThatNeverBeganIsRemovedAndOneWhoseFilesA
     f.controller.recoverInterruptedSessions(f.home.file("Data"));
 
     std::map<qint64, SessionEntry> left;
-    for (const SessionRow& row : f.sessionsOf(ann))
+    for (const SessionRow& row : f.sessionsOf(f.ann))
         left[row.session.index] = row.session;
     ASSERT_EQ(left.size(), 2u);
     EXPECT_TRUE(left.count(1)) << "the moved session keeps its entry";
     EXPECT_FALSE(left.count(2)) << "the session that never began is removed";
     EXPECT_FALSE(left[3].pending) << "a session with its data file has begun";
-    EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath("ANN_2.ltspx"))) << "a log is never removed";
+    EXPECT_TRUE(QFileInfo::exists(QDir(f.folder).filePath("ANN_2.ltspx"))) << "a log is never removed";
     ASSERT_EQ(f.dialogs.alerts.size(), 1u);
     const QString told = f.dialogs.alerts[0].message;
     EXPECT_EQ(f.dialogs.alerts[0].title, "The files of some sessions are not found");
-    EXPECT_TRUE(told.contains(QDir(folder).filePath("ANN_1"))) << told.toStdString();
-    EXPECT_TRUE(told.contains("removed") && told.contains(QDir(folder).filePath("ANN_2"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QDir(f.folder).filePath("ANN_1"))) << told.toStdString();
+    EXPECT_TRUE(told.contains("removed") && told.contains(QDir(f.folder).filePath("ANN_2"))) << told.toStdString();
     EXPECT_FALSE(told.contains("ANN_3")) << told.toStdString();
 
     // The panel marks it; once it is located at its new path the mark goes.
